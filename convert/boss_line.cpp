@@ -1,0 +1,113 @@
+// convert/boss_line.cpp: boss lines to boss records.
+#include "convert/boss_line.h"
+
+#include <array>
+
+#include "convert/comma_fields.h"
+#include "nodelist/locate_nodelist.h"
+#include "nodelist/lookup_boss.h"
+#include "run/run.h"
+
+namespace tarnvek {
+namespace {
+
+constexpr std::array<std::string_view, 7> kDoubledPrefixes = {
+    "2:2:", "16:16:", "3:3:", "4:4:", "5:5:", "6:6:", "1:1:"};
+
+bool endsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() &&
+         std::string_view(text).substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+void cutDoubledZonePrefixes(std::string& line) {
+  // The old program searched the whole line again after every cut, which is
+  // quadratic on a long line. Building the line anew and cutting a pattern
+  // as soon as it ends gives the same text in one pass: the patterns only
+  // overlap where the earlier-ending one is also the one cut first.
+  if (line.find(":") == std::string::npos) {
+    return;
+  }
+  std::string kept;
+  kept.reserve(line.size());
+  for (char c : line) {
+    kept.push_back(c);
+    if (c != ':') {
+      continue;
+    }
+    for (std::string_view pattern : kDoubledPrefixes) {
+      if (endsWith(kept, pattern)) {
+        kept.resize(kept.size() - pattern.size());
+        break;
+      }
+    }
+  }
+  line.swap(kept);
+}
+
+std::string_view stripZonePrefixes(std::string_view rest) {
+  for (;;) {
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits >= rest.size() || rest[digits] != ':') {
+      return rest;
+    }
+    rest.remove_prefix(digits + 1);
+  }
+}
+
+const char* statusMarker(std::string_view rest) {
+  bool down = false;
+  bool hold = false;
+  bool pvt = false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = rest.find(',', start);
+    std::string_view field = rest.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos
+                                               : comma - start);
+    down = down || field == "Down";
+    hold = hold || field == "Hold";
+    pvt = pvt || field == "Pvt";
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    start = comma + 1;
+  }
+  return pvt ? "_pvt" : hold ? "_hold" : down ? "_down" : "";
+}
+
+void handleBossLine(Run& run) {
+  RunState& state = run.state;
+  cutDoubledZonePrefixes(state.currentLine);
+  state.bossRest = std::string(stripZonePrefixes(
+      cutAfterFirstComma(cutAfterFirstComma(state.currentLine))));
+  state.bossMarker = statusMarker(state.bossRest);
+  state.bossAddress = std::string(takeField(state.bossRest));
+  const std::string& address = state.bossAddress;
+  if (!address.empty() && address[0] >= '1' && address[0] <= '9') {
+    state.bossRecord = "Boss," + state.bossMarker +
+                       state.zonePrefix[state.listIndex - 1] + address;
+    state.output->writeLine(state.bossRecord);
+    return;
+  }
+  state.skipPoints = true;
+  if (run.settings.noLookup) {
+    state.statusText = "Error at " + address + " , canceled !";
+    run.screen.showStatus(state.statusText);
+    flushOutputBeforeLog(run);
+    run.log.writeLog("? " + currentTime(run) + "  Error at " + address +
+                     " , canceled !");
+    return;
+  }
+  state.statusText = "Error at " + address +
+                     " , comparing to actual nodelist, please wait !";
+  run.screen.showStatus(state.statusText);
+  locateNodelist(run);
+  lookupBoss(run);
+}
+
+}  // namespace tarnvek

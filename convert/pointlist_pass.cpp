@@ -1,0 +1,153 @@
+// convert/pointlist_pass.cpp: the slots, the opening of each list and of
+// FDPOINT.PVT, and the line loop.
+#include "convert/pointlist_pass.h"
+
+#include <optional>
+
+#include "convert/boss_line.h"
+#include "convert/day_file_search.h"
+#include "convert/point_record.h"
+#include "platform/dos_names.h"
+#include "run/failure.h"
+#include "run/run.h"
+
+namespace tarnvek {
+namespace {
+
+void handleZoneLine(Run& run) {
+  run.state.zonePrefix[run.state.listIndex - 1] =
+      zonePrefixOf(run.state.currentLine);
+}
+
+// The opens of a pass; under the output failure an open that fails leaves
+// its file unopened, and its first use then fails with 52.
+void openListFiles(Run& run) {
+  RunState& state = run.state;
+  std::unique_ptr<File> pointlist;
+  attempt(run, [&] {
+    pointlist = run.files.open(state.listFilePath, OpenMode::kRead,
+                               Deny::kWrite);
+  });
+  state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
+  std::unique_ptr<File> output;
+  attempt(run, [&] {
+    output = run.files.open(state.outputFileName, OpenMode::kAppend,
+                            Deny::kReadWrite);
+  });
+  state.output = std::make_unique<LineWriter>(std::move(output));
+}
+
+void readPointlist(Run& run) {
+  RunState& state = run.state;
+  LineReader& reader = *state.pointlist;
+  while (!reader.atEnd()) {
+    reader.readLine(state.currentLine);
+    switch (classifyLine(state.currentLine)) {
+      case LineClass::kComment:
+      case LineClass::kRegion:
+        break;
+      case LineClass::kZone:
+        handleZoneLine(run);
+        break;
+      case LineClass::kBoss:
+        state.pointCount = 0;
+        state.skipPoints = false;
+        handleBossLine(run);
+        break;
+      case LineClass::kPoint:
+        if (!state.skipPoints) {
+          ++state.pointCount;
+          convertPointLine(run);
+        }
+        break;
+    }
+  }
+}
+
+void closeListFiles(Run& run) {
+  RunState& state = run.state;
+  state.pointlist->close();
+  state.output->close();
+  state.pointlist.reset();
+  state.output.reset();
+}
+
+}  // namespace
+
+LineClass classifyLine(std::string_view line) {
+  if (line.starts_with(';')) {
+    return LineClass::kComment;
+  }
+  if (line.starts_with("Zone")) {
+    return LineClass::kZone;
+  }
+  if (line.starts_with("Region")) {
+    return LineClass::kRegion;
+  }
+  if (line.starts_with("Host")) {
+    return LineClass::kBoss;
+  }
+  return LineClass::kPoint;
+}
+
+std::string zonePrefixOf(std::string_view line) {
+  std::size_t comma = line.find(',');
+  std::string four(comma == std::string_view::npos ? line.substr(0, 4)
+                                                   : line.substr(comma + 1, 4));
+  for (char& c : four) {
+    c = dosUpper(c);
+  }
+  std::size_t end = four.find(',');
+  if (end == std::string::npos) {
+    raiseFailure(failures::kIllegalFunctionCall, "taking the zone of",
+                 std::string(line.substr(0, 60)));
+  }
+  return four.substr(0, end) + ":";
+}
+
+void convertAllLists(Run& run) {
+  RunSettings& settings = run.settings;
+  RunState& state = run.state;
+  for (int slot = 1; slot <= 5; ++slot) {
+    state.listIndex = slot;
+    const std::string& name = settings.pointlistNames[slot - 1];
+    if (name.empty() || name == " ") {
+      return;
+    }
+    // A search that fails finds nothing: no earlier name may stand in.
+    state.listFileName.clear();
+    state.listFilePath.clear();
+    std::optional<FoundFile> found;
+    attempt(run, [&] { found = findDayNumberedFile(run.files, name); });
+    if (found) {
+      state.listFileName = found->name;
+      state.listFilePath = found->path;
+    } else {
+      attempt(run, [&] {
+        run.log.writeLog("?           Error: " + name + " not available !");
+      });
+      state.listNotice = "  " + name + ".??? not available !";
+    }
+    attempt(run, [&] { run.screen.showStatus(state.listNotice); });
+    state.zonePrefix[slot - 1] = " 2:";
+    if (!found) {
+      continue;
+    }
+    state.progressText =
+        "adding converted " + state.listFileName + " to FDPOINT.PVT";
+    attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+    attempt(run, [&] {
+      run.log.writeLog("+ " + currentTime(run) + "  converting " +
+                       state.listFileName);
+    });
+    openListFiles(run);
+    run.handlerInForce = Handler::kList;
+    // Lines ahead of a list's first boss line belong to no boss.
+    state.pointCount = 0;
+    state.skipPoints = true;
+    readPointlist(run);
+    closeListFiles(run);
+  }
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,67 @@
+// nodelist/lookup_boss.cpp: the nodelist lookup of an unusable boss.
+#include "nodelist/lookup_boss.h"
+
+#include <memory>
+#include <optional>
+
+#include "nodelist/nodelist_index.h"
+#include "run/failure.h"
+#include "run/run.h"
+
+namespace tarnvek {
+
+std::string phoneTextOf(std::string_view bossRest) {
+  for (int cut = 0; cut < 3; ++cut) {
+    std::size_t comma = bossRest.find(',');
+    if (comma != std::string_view::npos) {
+      bossRest = bossRest.substr(comma + 1, 200);
+    }
+  }
+  std::size_t comma = bossRest.find(',');
+  if (comma == std::string_view::npos) {
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "taking the phone number of the boss",
+                 std::string(bossRest.substr(0, 60)));
+  }
+  return std::string(bossRest.substr(0, comma));
+}
+
+void lookupBoss(Run& run) {
+  RunState& state = run.state;
+  std::string phoneText = phoneTextOf(state.bossRest);
+  std::unique_ptr<File> file =
+      run.files.open(state.nodelistFile, OpenMode::kRead, Deny::kWrite);
+  // The index is worth keeping only while the very same file is found.
+  FileIdentity identity = file->identity();
+  if (!run.nodelistIndex) {
+    run.nodelistIndex = std::make_unique<NodelistIndex>();
+  }
+  NodelistIndex& index = *run.nodelistIndex;
+  if (!index.isFor(state.nodelistFile, identity)) {
+    index.reset(state.nodelistFile, identity);
+  }
+  std::optional<NodelistHit> hit;
+  {
+    LineReader reader(std::move(file), index.resumeOffset());
+    hit = index.find(phoneText, reader);
+    reader.close();
+  }
+  if (!hit) {
+    flushOutputBeforeLog(run);
+    run.log.writeLog("? " + currentTime(run) + "  Error at " +
+                     state.bossAddress + " , canceled");
+    return;
+  }
+  state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
+                     hit->net + "/" + hit->node;
+  state.statusText = "Hit !  Changed to " + state.bossRecord;
+  run.screen.showStatus(state.statusText);
+  state.output->writeLine(state.bossRecord);
+  flushOutputBeforeLog(run);
+  run.log.writeLog("? " + currentTime(run) + "  Error at " + state.bossAddress +
+                   " , compared to actual nodelist\r            changed to " +
+                   state.bossRecord + "\r");
+  state.skipPoints = false;
+}
+
+}  // namespace tarnvek

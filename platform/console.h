@@ -1,0 +1,48 @@
+// platform/console.h: where the 80x25 screen is shown, and the console
+// lines for failures. The screen's rules are screen/screen.h's; a console
+// only shows the picture it is handed.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tarnvek {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+/// The picture: code page 437 cells, row-major, and the cursor (1-based).
+struct ScreenImage {
+  ScreenImage() { cells.fill(' '); }
+  std::array<unsigned char, kScreenColumns * kScreenRows> cells;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+
+  unsigned char& at(int row, int column) {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+  unsigned char at(int row, int column) const {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  /// The picture changed; a live console may draw it now or a little later.
+  virtual void screenChanged(const ScreenImage& image) = 0;
+  /// Draws the picture now (live), before the program waits.
+  virtual void present(const ScreenImage& image) = 0;
+  /// At every end: the last live drawing and the terminal restored, or the
+  /// snapshot on standard output.
+  virtual void finish(const ScreenImage& image) = 0;
+  /// One line on standard error.
+  virtual void reportFailure(const std::string& line) = 0;
+  /// Standard input and standard output are both terminals.
+  virtual bool isInteractive() = 0;
+  /// Waits for one key.
+  virtual void waitForKey() = 0;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,80 @@
+// platform/dos_file_system.h: DOS drives, current directories and names on
+// top of a host file system. Each drive letter maps to a host directory and
+// owns its current directory; names are resolved one component at a time,
+// an exact match first, else the first match in byte order without regard
+// to case. This is the one place where DOS path rules live.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/host_file_system.h"
+
+namespace tarnvek {
+
+/// Host directory of each drive A to Z; no value: the drive does not exist.
+using DriveMap = std::array<std::optional<std::string>, 26>;
+
+class DosFileSystem : public FileSystem {
+ public:
+  /// `hostCurrentDirectory` becomes the start directory, written on the
+  /// drive whose directory is its longest prefix (the lowest mapped drive's
+  /// root when none holds it).
+  DosFileSystem(HostFileSystem& host, DriveMap drives,
+                const std::string& hostCurrentDirectory);
+
+  std::string currentDirectory() override;
+  void changeDrive(char letter) override;
+  void changeDirectory(const std::string& path) override;
+  std::optional<std::vector<std::string>> listFiles(
+      const std::string& directory) override;
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode,
+                             Deny deny) override;
+  void remove(const std::string& name) override;
+
+ private:
+  struct Location {
+    int drive = 0;
+    std::vector<std::string> components;  // from the drive's root
+  };
+  Location parse(const std::string& path);
+  /// The host path of a directory given by its components, matching each;
+  /// nothing when one is missing or no directory.
+  std::optional<std::string> resolveDirectory(int drive,
+                                              const std::vector<std::string>&
+                                                  components,
+                                              std::size_t count);
+  std::optional<std::string> matchEntry(const std::string& hostDirectory,
+                                        const std::string& name,
+                                        HostKind* kind);
+  std::string hostRoot(int drive) const;
+
+  HostFileSystem& host_;
+  DriveMap drives_;
+  int currentDrive_ = 25;
+  std::array<std::vector<std::string>, 26> currentDirectories_;
+};
+
+/// The drive map of an environment: TARNVEK_DRIVE_A to TARNVEK_DRIVE_Z, Z:
+/// being "/" unless set. `lookup` gives a variable's value.
+template <typename Lookup>
+DriveMap driveMapFrom(Lookup lookup) {
+  DriveMap drives;
+  for (int drive = 0; drive < 26; ++drive) {
+    std::string name = "TARNVEK_DRIVE_";
+    name += static_cast<char>('A' + drive);
+    std::optional<std::string> value = lookup(name);
+    if (value && !value->empty()) {
+      drives[drive] = *value;
+    }
+  }
+  if (!drives[25]) {
+    drives[25] = "/";
+  }
+  return drives;
+}
+
+}  // namespace tarnvek

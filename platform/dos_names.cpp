@@ -1,0 +1,61 @@
+// platform/dos_names.cpp: DOS name comparison and patterns.
+#include "platform/dos_names.h"
+
+namespace tarnvek {
+
+char dosUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (dosUpper(a[i]) != dosUpper(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+  // Iterative glob with one back-up point for the last '*' seen.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t starPattern = std::string_view::npos;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || dosUpper(pattern[p]) == dosUpper(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++;
+      starName = n;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') {
+    ++p;
+  }
+  return p == pattern.size();
+}
+
+bool isValidDosName(std::string_view name, bool allowPatterns) {
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127 || c == '"' || c == '<' || c == '>' || c == '|') {
+      return false;
+    }
+    if (!allowPatterns && (c == '*' || c == '?')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tarnvek

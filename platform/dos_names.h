@@ -1,0 +1,19 @@
+// platform/dos_names.h: how DOS compares names: letters without regard to
+// case, and the patterns '*' (any run of characters) and '?' (any one).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnvek {
+
+/// a to z as A to Z; every other character unchanged.
+char dosUpper(char c);
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+/// `name` matches `pattern` without regard to case.
+bool matchesPattern(std::string_view name, std::string_view pattern);
+/// No NUL, control character or one of " < > | (and, unless patterns are
+/// allowed, * ?).
+bool isValidDosName(std::string_view name, bool allowPatterns);
+
+}  // namespace tarnvek

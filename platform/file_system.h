@@ -1,0 +1,51 @@
+// platform/file_system.h: the DOS-style file system the program sees.
+// Drive letters, a current directory per drive, names matched without regard
+// to case, DOS sharing modes. DosFileSystem (dos_file_system.h) maps this
+// onto a host; a native Windows host could implement it directly.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace tarnvek {
+
+enum class OpenMode {
+  kRead,          // read an existing file
+  kReadOrCreate,  // read, creating an empty file when it is missing
+  kAppend,        // write at the end, creating the file when missing
+  kCreate,        // write a new, empty file (an old one is emptied)
+};
+
+/// What an open denies to the other opens of the same file.
+enum class Deny { kNone, kWrite, kReadWrite };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// The current drive and directory, "C:\FD\UTIL" (the root is "C:\").
+  virtual std::string currentDirectory() = 0;
+  /// Makes `letter` the current drive: failure 5 for a non-letter, 68 for a
+  /// drive that does not exist.
+  virtual void changeDrive(char letter) = 0;
+  /// Makes `path` (optionally with a drive) that drive's current directory:
+  /// failure 76 when it does not exist or is empty.
+  virtual void changeDirectory(const std::string& path) = 0;
+  /// The ordinary files of `directory` ("" for the current directory), names
+  /// as stored; nothing when the directory or its drive does not exist.
+  virtual std::optional<std::vector<std::string>> listFiles(
+      const std::string& directory) = 0;
+  /// Opens `name`; raises 52 for an empty name, 64 for an invalid one, 53
+  /// for a missing file, 76 for a missing directory, 70 for a refused
+  /// sharing mode. A created file gets its name in upper case.
+  virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
+                                     Deny deny) = 0;
+  /// Deletes `name`; failures as for open.
+  virtual void remove(const std::string& name) = 0;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,41 @@
+// platform/host_file_system.h: the thin host layer under DosFileSystem.
+// Host paths are absolute and use '/'. PosixHostFileSystem talks to the
+// operating system; tests use an in-memory one (tests/virtual_platform.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace tarnvek {
+
+enum class HostKind { kMissing, kFile, kDirectory, kOther };
+
+struct HostEntry {
+  std::string name;
+  HostKind kind = HostKind::kMissing;
+};
+
+class HostFileSystem {
+ public:
+  virtual ~HostFileSystem() = default;
+
+  virtual HostKind kind(const std::string& hostPath) = 0;
+  /// The entries of a directory, without "." and ".."; nothing when it does
+  /// not exist or is no directory. Raises for other host errors.
+  virtual std::optional<std::vector<HostEntry>> list(
+      const std::string& hostDirectory) = 0;
+  /// Opens a host file with the sharing protocol of the platform contract.
+  /// `dosName` names the file in failures.
+  virtual std::unique_ptr<File> open(const std::string& hostPath,
+                                     OpenMode mode, Deny deny,
+                                     const std::string& dosName) = 0;
+  virtual void remove(const std::string& hostPath,
+                      const std::string& dosName) = 0;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,26 @@
+// platform/platform.h: everything the program needs of its host, bundled.
+// PosixPlatform (posix_platform.h) is the real one; tests use
+// VirtualPlatform (tests/virtual_platform.h).
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace tarnvek {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual FileSystem& files() = 0;
+  virtual Console& console() = 0;
+  virtual Clock& clock() = 0;
+  virtual Environment& environment() = 0;
+  /// The program's arguments joined by single blanks.
+  virtual std::string commandLine() = 0;
+};
+
+}  // namespace tarnvek

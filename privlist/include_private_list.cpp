@@ -1,0 +1,84 @@
+// privlist/include_private_list.cpp: the Z_PNT_B inclusion.
+#include "privlist/include_private_list.h"
+
+#include <optional>
+
+#include "convert/day_file_search.h"
+#include "privlist/output_header.h"
+#include "run/run.h"
+
+namespace tarnvek {
+namespace {
+
+const std::string kCommentOf31Blanks = ";" + std::string(31, ' ');
+
+}  // namespace
+
+bool isCopiedPrivateLine(std::string_view line) {
+  return !line.starts_with(";S") && line != ";" && line != kCommentOf31Blanks;
+}
+
+void includePrivateList(Run& run) {
+  RunState& state = run.state;
+  state.listFileName.clear();
+  std::optional<FoundFile> found;
+  attempt(run, [&] { found = findDayNumberedFile(run.files, "z_pnt_b"); });
+  if (!found) {
+    state.statusText = "Error, no Z_PNT_B.??? found !";
+    attempt(run, [&] { run.screen.showStatus(state.statusText); });
+    return;
+  }
+  state.listFileName = found->name;
+  attempt(run, [&] {
+    run.log.writeLog("+ " + currentTime(run) + "  including " +
+                     state.listFileName + " to FDPOINT.PVT");
+  });
+  state.progressText = "including " + state.listFileName + " to FDPOINT.PVT";
+  attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+
+  std::unique_ptr<File> privateFile;
+  attempt(run, [&] {
+    privateFile = run.files.open(found->path, OpenMode::kRead, Deny::kWrite);
+  });
+  state.privateList = std::make_unique<LineReader>(std::move(privateFile));
+  std::unique_ptr<File> outputFile;
+  attempt(run, [&] {
+    outputFile = run.files.open(state.outputFileName, OpenMode::kCreate,
+                                Deny::kReadWrite);
+  });
+  state.output = std::make_unique<LineWriter>(std::move(outputFile));
+
+  // Each line is written through on its own, so that a line the disk
+  // refuses is reported by itself and missing by itself.
+  auto writeLine = [&run, &state](std::string_view line) {
+    attempt(run, [&] {
+      state.output->writeLine(line);
+      state.output->flush();
+    });
+  };
+  for (const std::string& line : outputHeaderLines()) {
+    writeLine(line);
+  }
+  // A read or an end test that fails ends the copy: nothing that was not
+  // read is written, and a list that cannot be read cannot hold the run.
+  std::string privateLine;
+  for (;;) {
+    bool atEnd = true;
+    if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
+      break;
+    }
+    if (!attempt(run,
+                 [&] { state.privateList->readLine(privateLine); })) {
+      break;
+    }
+    if (isCopiedPrivateLine(privateLine)) {
+      writeLine(privateLine);
+    }
+  }
+  attempt(run, [&] { state.output->close(); });
+  attempt(run, [&] { state.privateList->close(); });
+  state.output.reset();
+  state.privateList.reset();
+}
+
+}  // namespace tarnvek

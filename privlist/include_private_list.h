@@ -1,0 +1,20 @@
+// privlist/include_private_list.h: in ZyXELNET mode, FDPOINT.PVT begins
+// with the header block and the lines of the newest Z_PNT_B.ddd, less its
+// ";S" lines and two kinds of empty comment lines.
+#pragma once
+
+#include <string_view>
+
+namespace tarnvek {
+
+struct Run;
+
+/// Whether a private-list line is copied into FDPOINT.PVT.
+bool isCopiedPrivateLine(std::string_view line);
+
+/// Creates FDPOINT.PVT with the header and the private list, or shows that
+/// there is none. Runs under the output failure: a failing operation is
+/// shown and the inclusion goes on with the next.
+void includePrivateList(Run& run);
+
+}  // namespace tarnvek

@@ -1,0 +1,149 @@
+// run/command_line.cpp: forming the command text, splitting it into words
+// and applying them as switches, exactly as the DOS program did.
+#include "run/command_line.h"
+
+#include "run/failure.h"
+
+namespace tarnvek {
+namespace {
+
+bool contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string dropLeadingBlanks(const std::string& text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string textAfterFirstBlank(const std::string& text) {
+  std::size_t blank = text.find(' ');
+  return blank == std::string::npos ? std::string()
+                                    : text.substr(blank + 1, 200);
+}
+
+}  // namespace
+
+bool isCommandLineEmpty(const std::string& commandLine) {
+  return commandLine.find_first_not_of(' ') == std::string::npos;
+}
+
+void formCommandText(RunSettings& settings, const std::string& commandLine) {
+  std::string text = dropLeadingBlanks(commandLine);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  settings.commandText = text + " ";
+}
+
+void readEnvironment(RunSettings& settings, Environment& environment) {
+  if (!contains(settings.commandText, "/TASK")) {
+    settings.taskNumber = environment.get("TASK").value_or("");
+  }
+  settings.fdDirectory = environment.get("FD").value_or("");
+  if (settings.fdDirectory.size() < 2) {
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "taking FrontDoor's directory from FD", settings.fdDirectory);
+  }
+  settings.fdDrive = settings.fdDirectory[0];
+  settings.fdPath = settings.fdDirectory.substr(2);
+  if (!contains(settings.commandText, "/C")) {
+    settings.setupFileName = "setup" + settings.taskNumber + ".fd";
+  }
+}
+
+void splitCommandWords(RunSettings& settings) {
+  std::string& text = settings.commandText;
+  if (text == " ") {
+    return;
+  }
+  for (std::string& word : settings.commandWords) {
+    if (!contains(text, "/")) {
+      return;
+    }
+    text = dropLeadingBlanks(text);
+    std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+      raiseFailure(failures::kIllegalFunctionCall,
+                   "taking a word of the command line", text);
+    }
+    if (text[0] == '/') {
+      word = text.substr(0, blank);
+    } else {
+      // The old program takes a word from its first "/": as many characters
+      // from the first "/" of the text as the front word has, less one.
+      word = text.substr(text.find('/'), blank == 0 ? 0 : blank - 1);
+    }
+    text = text.substr(blank + 1, 200);
+  }
+}
+
+bool applySwitchWords(RunSettings& settings) {
+  for (const std::string& word : settings.commandWords) {
+    if (word.empty()) {
+      return false;
+    }
+    if (contains(word, "/H")) {
+      return true;
+    }
+    if (contains(word, "/ZYX")) {
+      settings.zyxMode = true;
+    }
+    if (contains(word, "/UP")) {
+      settings.markUnpublished = true;
+    }
+    if (contains(word, "/L=")) {
+      settings.logFileName = word.substr(3);
+    }
+    if (contains(word, "/I=")) {
+      settings.listSwitches += " " + word;
+    }
+    if (contains(word, "/TASK")) {
+      settings.taskNumber = word.substr(5);
+    }
+    if (!settings.taskNumber.empty() && settings.taskNumber[0] == '=') {
+      settings.taskNumber.erase(0, 1);
+    }
+    if (!settings.taskNumber.empty()) {
+      settings.setupFileName = "setup" + settings.taskNumber + ".fd";
+    }
+    if (contains(word, "/NOLOOK")) {
+      settings.noLookup = true;
+    }
+  }
+  return false;
+}
+
+void takeNextListName(RunSettings& settings, int slot) {
+  std::string& switches = settings.listSwitches;
+  switches = dropLeadingBlanks(switches);
+  if (switches.empty() || switches == " ") {
+    return;
+  }
+  std::size_t marker = switches.find("I=");
+  if (marker == std::string::npos) {
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "taking a pointlist name from", switches);
+  }
+  std::string name = switches.substr(marker + 2, 200);
+  std::size_t blank = name.find(' ');
+  if (blank == std::string::npos) {
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "taking a pointlist name from", name);
+  }
+  settings.pointlistNames[slot - 1] = name.substr(0, blank);
+  switches = textAfterFirstBlank(switches);
+}
+
+void takeListNames(RunSettings& settings) {
+  settings.listSwitches += " ";
+  for (int slot = 1; slot <= 5; ++slot) {
+    if (settings.listSwitches.find("/I=") != std::string::npos) {
+      takeNextListName(settings, slot);
+    }
+  }
+}
+
+}  // namespace tarnvek

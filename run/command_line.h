@@ -1,0 +1,40 @@
+// run/command_line.h: the command line and the environment turned into the
+// run's settings. Switches are found by searching for their upper-case text
+// anywhere in a word; there is no parser.
+#pragma once
+
+#include <string>
+
+#include "platform/environment.h"
+#include "run/run_settings.h"
+
+namespace tarnvek {
+
+/// Nothing, or nothing but blanks.
+bool isCommandLineEmpty(const std::string& commandLine);
+
+/// commandText := the command line without its leading blanks, a to z made
+/// upper case, and one blank appended.
+void formCommandText(RunSettings& settings, const std::string& commandLine);
+
+/// taskNumber (from TASK unless the command text holds "/TASK"), fdDirectory,
+/// fdDrive, fdPath and setupFileName (unless it holds "/C"). Raises 5 when
+/// FD is missing or shorter than two characters.
+void readEnvironment(RunSettings& settings, Environment& environment);
+
+/// Cuts commandText into at most ten words. Raises 5 when the text left
+/// holds a "/" but no blank; the words taken so far stand.
+void splitCommandWords(RunSettings& settings);
+
+/// Applies the words in order; true when a word asks for the help screen
+/// (the words after it are not applied).
+bool applySwitchWords(RunSettings& settings);
+
+/// Takes the name of one /I= word into pointlistNames[slot] (1 to 5).
+/// Raises 5 when no blank follows the name within 200 characters.
+void takeNextListName(RunSettings& settings, int slot);
+
+/// Fills the slots 1 to 5 from listSwitches, each while an /I= word is left.
+void takeListNames(RunSettings& settings);
+
+}  // namespace tarnvek

@@ -1,0 +1,60 @@
+// run/run.h: one run of the program: the platform it runs on and the
+// run-wide records every step reads and writes.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "run/failure_handling.h"
+#include "run/run_settings.h"
+#include "run/run_state.h"
+#include "screen/run_log.h"
+#include "screen/screen.h"
+
+namespace tarnvek {
+
+class NodelistIndex;
+
+struct Run {
+  explicit Run(Platform& platform);
+  ~Run();
+
+  Platform& platform;
+  FileSystem& files;
+  Screen screen;
+  RunLog log;
+  RunSettings settings;
+  RunState state;
+  Handler handlerInForce = Handler::kNone;
+  bool handling = false;  // a handler is running
+  int failuresMet = 0;
+  bool stopped = false;
+  std::unique_ptr<NodelistIndex> nodelistIndex;  // kept while the file stays
+};
+
+/// Runs one operation. Under the output failure a failure of it is shown
+/// and the run goes on with the next operation (false is returned); under
+/// every other handler the failure is raised on to the run sequence.
+template <typename Operation>
+bool attempt(Run& run, Operation&& operation) {
+  if (run.handlerInForce != Handler::kOutput) {
+    operation();
+    return true;
+  }
+  try {
+    operation();
+    return true;
+  } catch (const Failure& failure) {
+    outputFailure(run, failure);
+    return false;
+  }
+}
+
+/// Writes what FDPOINT.PVT has buffered before a log entry is made, so the
+/// log never tells of more than the file holds.
+void flushOutputBeforeLog(Run& run);
+
+/// "hh:mm:ss" now.
+std::string currentTime(Run& run);
+
+}  // namespace tarnvek

@@ -1,0 +1,170 @@
+// run/run_ends.cpp: the failure handlers and the ends of a run.
+#include "run/run_ends.h"
+
+#include <string>
+
+#include "run/help_screen.h"
+#include "run/run.h"
+
+namespace tarnvek {
+namespace {
+
+// The number as the handlers show it: a blank, its digits and a blank,
+// then errorText.
+std::string numberTwice(int number) {
+  return " " + std::to_string(number) + "  " + std::to_string(number);
+}
+
+template <typename Steps>
+int handle(Run& run, Steps&& steps) {
+  run.handling = true;
+  try {
+    return steps();
+  } catch (const Failure& inner) {
+    return stop(run, inner);
+  }
+}
+
+}  // namespace
+
+void reportFailure(Run& run, const Failure& failure) {
+  ++run.failuresMet;
+  run.platform.console().reportFailure(failureLine(failure));
+}
+
+int environmentFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+  return handle(run, [&run] {
+    run.settings.fdEnvironmentFailed = true;
+    return showHelpScreen(run);
+  });
+}
+
+int generalFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+  return handle(run, [&run, &failure] {
+    const RunSettings& settings = run.settings;
+    run.screen.clearScreen();
+    run.screen.showAt(10, 10, "Error, have a look onto " + settings.logFileName);
+    run.log.writeLog("? " + settings.startDate + "  TARNVEK [0.99c]\r" +
+                     "             a general error occured ! Check "
+                     "installation, read docs :-)" +
+                     "             " + settings.setupFileName +
+                     " or pointlist not found");
+    if (failure.number() != failures::kBadFileName) {
+      run.state.errorText = " " + std::to_string(failure.number());
+    }
+    return errorEnd(run);
+  });
+}
+
+int listFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+  return handle(run, [&run, &failure] {
+    if (failure.number() != failures::kBadFileName) {
+      run.state.errorText = " " + std::to_string(failure.number());
+      run.screen.clearScreen();
+      run.screen.showAt(1, 1, numberTwice(failure.number()));
+    }
+    return normalEnd(run);
+  });
+}
+
+void outputFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+  handle(run, [&run, &failure] {
+    if (failure.number() != failures::kBadFileName) {
+      run.state.errorText = " " + std::to_string(failure.number());
+      run.screen.showAt(24, 1, numberTwice(failure.number()));
+    }
+    return 0;
+  });
+  run.handling = false;
+}
+
+void splitFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+}
+
+int normalEnd(Run& run) {
+  run.screen.showAt(10, 30, "Ready, have fun!");
+  run.screen.moveTo(22, 1);
+  closeAllFiles(run);
+  run.state.errorText.clear();
+  return errorEnd(run);
+}
+
+int errorEnd(Run& run) {
+  if (!run.state.errorText.empty()) {
+    run.screen.clearScreen();
+  }
+  restoreStartDirectory(run);
+  if (!run.state.errorText.empty()) {
+    run.screen.showAt(23, 1,
+                      "TARNVEK [0.99c]       Error " + run.state.errorText);
+  }
+  closeAllFiles(run);
+  return exitStatus(run);
+}
+
+int stop(Run& run, const Failure& failure) {
+  ++run.failuresMet;
+  run.stopped = true;
+  Console& console = run.platform.console();
+  console.reportFailure(failureLine(failure));
+  // The screen shows the stop as DOS did: the text at the cursor.
+  run.screen.write(failureText(failure.number()));
+  run.screen.lineEnd();
+  if (console.isInteractive()) {
+    run.screen.write("Hit any key to return to system");
+    run.screen.lineEnd();
+    console.present(run.screen.image());
+    console.waitForKey();
+  }
+  return exitStatus(run);
+}
+
+void restoreStartDirectory(Run& run) {
+  const RunSettings& settings = run.settings;
+  try {
+    run.files.changeDrive(settings.startDrive);
+    run.files.changeDirectory(settings.startDir);
+  } catch (const Failure& failure) {
+    // The end must still be reached: the failure is only told.
+    reportFailure(run, failure);
+  }
+}
+
+void closeAllFiles(Run& run) {
+  RunState& state = run.state;
+  auto closeQuietly = [&run](auto& file) {
+    if (!file) {
+      return;
+    }
+    try {
+      if (file->isOpen()) {
+        file->close();
+      }
+    } catch (const Failure& failure) {
+      reportFailure(run, failure);
+    }
+    file.reset();
+  };
+  closeQuietly(state.output);
+  closeQuietly(state.pointlist);
+  closeQuietly(state.privateList);
+  try {
+    run.log.close();
+  } catch (const Failure& failure) {
+    reportFailure(run, failure);
+  }
+}
+
+int exitStatus(const Run& run) {
+  if (run.stopped) {
+    return 255;
+  }
+  return run.failuresMet > 0 ? 1 : 0;
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,157 @@
+// run/run_sequence.cpp: the steps of a run, in order. Each stretch of steps
+// runs under the failure handler that is in force for it; a failure there
+// leads to that handler and through it to an end of the run.
+#include "run/run_sequence.h"
+
+#include "convert/pointlist_pass.h"
+#include "nodelist/locate_nodelist.h"
+#include "platform/dos_names.h"
+#include "privlist/include_private_list.h"
+#include "run/command_line.h"
+#include "run/help_screen.h"
+#include "run/run.h"
+#include "run/run_ends.h"
+#include "run/setup_file.h"
+#include "screen/banner.h"
+
+namespace tarnvek {
+namespace {
+
+const char kVersionText[] = "TARNVEK v1.00";
+const char kDefaultLogName[] = "TARNVEK.LOG";
+
+void takeStartValues(Run& run) {
+  RunSettings& settings = run.settings;
+  settings.versionText = kVersionText;
+  settings.logFileName = kDefaultLogName;
+  settings.startDir = run.files.currentDirectory();
+  settings.startDrive = settings.startDir[0];
+  std::string time = run.platform.clock().timeText();
+  settings.startTime = time.substr(0, 2) + ":" + time.substr(3, 2) + ":" +
+                       time.substr(6, 2);
+  std::string date = run.platform.clock().dateText();
+  settings.startDate = date.substr(0, 2) + "-" + date.substr(3, 2) + "-" +
+                       date.substr(date.size() - 2);
+}
+
+// Steps 6 to 9: the run log and the switches. False: help was asked for.
+bool takeSwitches(Run& run) {
+  RunSettings& settings = run.settings;
+  run.log.open(run.files, settings.logFileName);
+  run.handlerInForce = Handler::kSplit;
+  try {
+    splitCommandWords(settings);
+  } catch (const Failure& failure) {
+    splitFailure(run, failure);
+  }
+  run.handlerInForce = Handler::kGeneral;
+  if (applySwitchWords(settings)) {
+    return false;
+  }
+  run.log.close();
+  run.log.open(run.files, settings.logFileName);
+  return true;
+}
+
+void removeOldOutput(Run& run) {
+  // Opening it first makes sure there is a file to delete.
+  std::unique_ptr<File> file = run.files.open(
+      run.state.outputFileName, OpenMode::kReadOrCreate, Deny::kWrite);
+  file->close();
+  run.files.remove(run.state.outputFileName);
+  // On a host that tells case apart, every spelling of the name is the one
+  // DOS file: none may be left for the passes to append to.
+  std::optional<std::vector<std::string>> names = run.files.listFiles("");
+  for (const std::string& name : names.value_or(std::vector<std::string>())) {
+    if (sameNameIgnoringCase(name, run.state.outputFileName)) {
+      run.files.remove(name);
+    }
+  }
+}
+
+// Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
+// directory, the run header, and no FDPOINT.PVT left.
+void prepareOutput(Run& run) {
+  RunSettings& settings = run.settings;
+  RunState& state = run.state;
+  drawBanner(run.screen, settings.versionText,
+             run.platform.clock().dateText());
+  run.files.changeDrive(settings.fdDrive);
+  run.files.changeDirectory(settings.fdPath);
+  readSetupFile(run);
+  showWorkingFor(run);
+  changeToNodelistDirectory(run);
+  run.log.writeLog("\r----------  " + settings.versionText + ", " +
+                   run.platform.clock().dateText());
+  state.outputFileName = "fdpoint.pvt";
+  locateNodelist(run);
+  removeOldOutput(run);
+}
+
+}  // namespace
+
+int runSteps(Run& run) {
+  RunSettings& settings = run.settings;
+  run.screen.clearScreen();
+  run.screen.showAt(1, 1, "intelligent command or filename :-)");
+  takeStartValues(run);
+  std::string commandLine = run.platform.commandLine();
+  if (isCommandLineEmpty(commandLine)) {
+    return showHelpScreen(run);
+  }
+  formCommandText(settings, commandLine);
+
+  run.handlerInForce = Handler::kEnvironment;
+  try {
+    readEnvironment(settings, run.platform.environment());
+  } catch (const Failure& failure) {
+    return environmentFailure(run, failure);
+  }
+
+  run.handlerInForce = Handler::kGeneral;
+  try {
+    if (!takeSwitches(run)) {
+      return showHelpScreen(run);
+    }
+  } catch (const Failure& failure) {
+    return generalFailure(run, failure);
+  }
+
+  run.handlerInForce = Handler::kList;
+  try {
+    takeListNames(settings);
+  } catch (const Failure& failure) {
+    return listFailure(run, failure);
+  }
+
+  run.handlerInForce = Handler::kGeneral;
+  try {
+    prepareOutput(run);
+  } catch (const Failure& failure) {
+    return generalFailure(run, failure);
+  }
+
+  // From here every road leads to the normal end.
+  run.handlerInForce = Handler::kOutput;
+  try {
+    if (settings.zyxMode) {
+      includePrivateList(run);
+    }
+    convertAllLists(run);  // puts the list failure in force
+  } catch (const Failure& failure) {
+    if (run.handlerInForce == Handler::kList) {
+      return listFailure(run, failure);
+    }
+    outputFailure(run, failure);
+  }
+  return normalEnd(run);
+}
+
+int runProgram(Platform& platform) {
+  Run run(platform);
+  int status = runSteps(run);
+  platform.console().finish(run.screen.image());
+  return status;
+}
+
+}  // namespace tarnvek

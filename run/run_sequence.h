@@ -1,0 +1,13 @@
+// run/run_sequence.h: a run from its start to its end, in its fixed order of
+// steps, with the failure handler in force for each stretch.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace tarnvek {
+
+/// Runs the program on `platform`; gives the exit status. The screen is
+/// handed to the console at the end, whichever end the run takes.
+int runProgram(Platform& platform);
+
+}  // namespace tarnvek

@@ -1,0 +1,48 @@
+// run/run_state.h: the state the steps of a run share, one instance for the
+// run: texts start empty, numbers at 0, flags clear. Each field's meaning
+// belongs to the step that writes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/line_reader.h"
+#include "platform/line_writer.h"
+
+namespace tarnvek {
+
+struct RunState {
+  std::string nodelistPath;
+  std::string systemName;
+  std::string outputFileName;
+  std::string nodelistFile;
+  int listIndex = 0;  // the slot, 1 to 5
+  std::string currentLine;
+  std::array<std::string, 5> zonePrefix;  // slots 1 to 5 at 0 to 4
+  std::string listFileName;  // as stored, without a directory part
+  std::string listFilePath;  // the directory it was found in + listFileName
+  std::string listNotice;
+  std::string statusText;
+  std::string progressText;
+  std::string errorText;
+
+  // The current boss and point. Only the point line at hand is held: a boss
+  // may have any number of points.
+  std::int64_t pointCount = 0;
+  bool skipPoints = false;
+  std::string pointNumber;
+  std::string bossRest;
+  std::string bossAddress;
+  std::string bossMarker;
+  std::string bossRecord;
+  std::string pointRecord;
+
+  // Files open across operations; every end closes them.
+  std::unique_ptr<LineReader> pointlist;
+  std::unique_ptr<LineWriter> output;  // FDPOINT.PVT
+  std::unique_ptr<LineReader> privateList;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,69 @@
+// screen/banner.cpp: the banner box and the entry row.
+#include "screen/banner.h"
+
+namespace tarnvek {
+namespace {
+
+std::string boxRow(std::string_view content) {
+  std::string row(1, kFrameCharacter);
+  row += content;
+  row += kFrameCharacter;
+  return row;
+}
+
+const char kTitle[] =
+    "              MultiZone-Pointlist-Converter     Mar, 6th 1993        "
+    "       ";
+const char kCredit[] =
+    "     freeware by Quarnel: FidoNet pointlists for FrontDoor, five at a "
+    "time  ";
+const char kContact[] =
+    "     mail: Quarnel @ 2:2490/1016.3 (FidoNet)  16:490/102.3 (ZyXELNET)"
+    "       ";
+
+static_assert(sizeof(kTitle) - 1 == 76);
+static_assert(sizeof(kCredit) - 1 == 76);
+static_assert(sizeof(kContact) - 1 == 76);
+
+}  // namespace
+
+const std::string& emptyBoxRow() {
+  static const std::string row = boxRow(std::string(76, ' '));
+  return row;
+}
+
+void drawBanner(Screen& screen, const std::string& versionText,
+                const std::string& dateText) {
+  const std::string bar(78, kFrameCharacter);
+  screen.clearScreen();
+  auto line = [&screen](std::string_view text) {
+    screen.write(text);
+    screen.lineEnd();
+  };
+  line(bar);
+  line(emptyBoxRow());
+  line(boxRow(kTitle));
+  line(emptyBoxRow());
+  line(boxRow(kCredit));
+  line(emptyBoxRow());
+  line(boxRow(kContact));
+  for (int row = 8; row <= 18; ++row) {
+    line(emptyBoxRow());
+  }
+  line(bar);
+  screen.showCentred(9, 40, versionText + "  " + dateText);
+  screen.showCentred(10, 40, "another small goody from Quarnel, have fun .....");
+  screen.showCentred(14, 37,
+                     "     using Zone:         Boss:                 Point: ");
+}
+
+void writeEntryRow(Screen& screen, std::string_view zoneText,
+                   std::string_view bossAddress, std::string_view pointNumber) {
+  screen.showAt(14, 26, zoneText);
+  screen.showAt(14, 42, "           ");
+  screen.showAt(14, 42, bossAddress);
+  screen.showAt(14, 64, "     ");
+  screen.showAt(14, 64, pointNumber);
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,28 @@
+// screen/run_log.cpp: the run log writer.
+#include "screen/run_log.h"
+
+#include "run/failure.h"
+
+namespace tarnvek {
+
+void RunLog::open(FileSystem& files, const std::string& name) {
+  file_.reset();
+  file_ = files.open(name, OpenMode::kAppend, Deny::kWrite);
+}
+
+void RunLog::close() {
+  if (file_) {
+    std::unique_ptr<File> file = std::move(file_);
+    file->close();
+  }
+}
+
+void RunLog::writeLog(const std::string& entry) {
+  if (!file_) {
+    raiseFailure(failures::kBadFileNameOrNumber, "writing to the run log");
+  }
+  std::string line = entry + "\r\n";
+  file_->write(line.data(), line.size());
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,105 @@
+// screen/screen.cpp: the screen rules of a DOS text console.
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "run/failure.h"
+#include "screen/banner.h"
+
+namespace tarnvek {
+namespace {
+constexpr int kWindowRows = 24;
+}
+
+int centredColumn(int centre, int length) {
+  // Twice the exact value, so that halves stay whole numbers.
+  int twice = 2 * centre - length;
+  if (twice % 2 == 0) {
+    return twice / 2;
+  }
+  int below = (twice - 1) / 2;
+  if (twice < 0) {
+    below = -((-twice + 1) / 2);
+  }
+  return below % 2 == 0 ? below : below + 1;
+}
+
+void Screen::clearScreen() {
+  image_.cells.fill(' ');
+  image_.cursorRow = 1;
+  image_.cursorColumn = 1;
+  changed();
+}
+
+void Screen::moveTo(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    raiseFailure(failures::kIllegalFunctionCall, "placing a text at row " +
+                                                     std::to_string(row) +
+                                                     ", column " +
+                                                     std::to_string(column));
+  }
+  image_.cursorRow = row;
+  image_.cursorColumn = column;
+}
+
+void Screen::scroll() {
+  std::memmove(&image_.at(1, 1), &image_.at(2, 1),
+               (kWindowRows - 1) * kScreenColumns);
+  std::memset(&image_.at(kWindowRows, 1), ' ', kScreenColumns);
+}
+
+void Screen::lineEnd() {
+  image_.cursorColumn = 1;
+  if (image_.cursorRow >= kWindowRows) {
+    // Row 25 lies outside the window: a line end there stays on row 24 too.
+    image_.cursorRow = kWindowRows;
+    scroll();
+  } else {
+    ++image_.cursorRow;
+  }
+}
+
+void Screen::put(unsigned char c) {
+  if (c == '\r') {
+    lineEnd();
+    return;
+  }
+  // The cursor waits after column 80 until the next character comes, so an
+  // 80-character text followed by a line end takes one row, not two.
+  if (image_.cursorColumn > kScreenColumns) {
+    lineEnd();
+  }
+  image_.at(image_.cursorRow, image_.cursorColumn) = c;
+  ++image_.cursorColumn;
+}
+
+void Screen::write(std::string_view text) {
+  for (char c : text) {
+    put(static_cast<unsigned char>(c));
+  }
+}
+
+void Screen::showAt(int row, int column, std::string_view text) {
+  moveTo(row, column);
+  write(text);
+  lineEnd();
+  changed();
+}
+
+void Screen::showCentred(int row, int centre, std::string_view text) {
+  int column = centredColumn(centre, static_cast<int>(text.size()));
+  if (column < 1) {
+    showAt(row, 1, text.substr(0, kScreenColumns));
+    return;
+  }
+  showAt(row, column, text);
+}
+
+void Screen::showStatus(std::string_view text) {
+  showAt(16, 1, emptyBoxRow());
+  showCentred(16, 40, text);
+}
+
+}  // namespace tarnvek

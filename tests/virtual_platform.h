@@ -1,0 +1,135 @@
+// tests/virtual_platform.h: the whole platform in memory, for tests. Drives
+// C: and D: are the host directories /c and /d, Z: is "/". It records what
+// was opened and how, and fails on request.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file_system.h"
+#include "platform/host_file_system.h"
+#include "platform/platform.h"
+
+namespace tarnvek {
+
+class MemoryHostFileSystem : public HostFileSystem {
+ public:
+  HostKind kind(const std::string& hostPath) override;
+  std::optional<std::vector<HostEntry>> list(
+      const std::string& hostDirectory) override;
+  std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
+                             Deny deny, const std::string& dosName) override;
+  void remove(const std::string& hostPath, const std::string& dosName) override;
+
+  /// Creates the file (and its directories) with `content`.
+  void addFile(const std::string& hostPath, const std::string& content);
+  void addDirectory(const std::string& hostPath);
+  bool hasFile(const std::string& hostPath) const;
+  const std::string& content(const std::string& hostPath) const;
+  /// The next open of `hostPath` fails with `number`.
+  void failNextOpen(const std::string& hostPath, int number);
+  /// Writes beyond this many bytes in all fail with 61 (a full disk).
+  void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
+  /// "path mode deny" for every open, in order.
+  const std::vector<std::string>& opens() const { return opens_; }
+
+ private:
+  struct Sharing {
+    bool reads = false;
+    bool writes = false;
+    bool deniesRead = false;
+    bool deniesWrite = false;
+  };
+  class MemoryFile;
+  friend class MemoryFile;
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_{"/"};
+  std::map<std::string, int> failures_;
+  std::multimap<std::string, Sharing*> openSharings_;
+  std::optional<std::size_t> spaceLeft_;
+  std::vector<std::string> opens_;
+};
+
+class VirtualConsole : public Console {
+ public:
+  void screenChanged(const ScreenImage& image) override { last = image; }
+  void present(const ScreenImage& image) override { last = image; }
+  void finish(const ScreenImage& image) override {
+    last = image;
+    ++finishes;
+  }
+  void reportFailure(const std::string& line) override {
+    failureLines.push_back(line);
+  }
+  bool isInteractive() override { return interactive; }
+  void waitForKey() override { ++keysWaited; }
+
+  /// Row `row` (1-based) of the last picture, trailing blanks removed.
+  std::string row(int row) const;
+
+  ScreenImage last;
+  int finishes = 0;
+  bool interactive = false;
+  int keysWaited = 0;
+  std::vector<std::string> failureLines;
+};
+
+class VirtualClock : public Clock {
+ public:
+  std::string timeText() override { return time; }
+  std::string dateText() override { return date; }
+  std::string time = "12:34:56";
+  std::string date = "03-06-1993";
+};
+
+class VirtualEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(const std::string& name) override {
+    auto found = variables.find(name);
+    if (found == variables.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+  std::map<std::string, std::string> variables;
+};
+
+class VirtualPlatform : public Platform {
+ public:
+  /// Starts in `startDirectory`, a host path below /c, /d or /.
+  explicit VirtualPlatform(const std::string& startDirectory = "/c");
+
+  FileSystem& files() override { return *files_; }
+  Console& console() override { return console_; }
+  Clock& clock() override { return clock_; }
+  Environment& environment() override { return environment_; }
+  std::string commandLine() override { return commandLineText; }
+
+  /// "C:\NET\POINTS.123" → "/c/NET/POINTS.123".
+  static std::string hostPathOf(const std::string& dosPath);
+  void addFile(const std::string& dosPath, const std::string& content) {
+    host.addFile(hostPathOf(dosPath), content);
+  }
+  bool hasFile(const std::string& dosPath) const {
+    return host.hasFile(hostPathOf(dosPath));
+  }
+  const std::string& content(const std::string& dosPath) const {
+    return host.content(hostPathOf(dosPath));
+  }
+
+  MemoryHostFileSystem host;
+  VirtualConsole console_;
+  VirtualClock clock_;
+  VirtualEnvironment environment_;
+  std::string commandLineText;
+
+ private:
+  std::unique_ptr<DosFileSystem> files_;
+};
+
+}  // namespace tarnvek
