@@ -1,0 +1,204 @@
+// run/command_line_test.cpp: the command text, the environment, the
+// splitting into words, the switches and the pointlist names.
+#include "run/command_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "run/failure.h"
+#include "tests/virtual_platform.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::ElementsAre;
+
+RunSettings settingsFrom(const std::string& commandLine,
+                         std::map<std::string, std::string> variables = {
+                             {"FD", "C:\\FD"}}) {
+  RunSettings settings;
+  VirtualEnvironment environment;
+  environment.variables = std::move(variables);
+  formCommandText(settings, commandLine);
+  readEnvironment(settings, environment);
+  splitCommandWords(settings);
+  applySwitchWords(settings);
+  takeListNames(settings);
+  return settings;
+}
+
+TEST(CommandText, UpperCasesLettersOnlyAndAppendsABlank) {
+  RunSettings settings;
+  formCommandText(settings, "   /zyx /i=c:\\lists\\n\xe4t\t/up ");
+  EXPECT_EQ("/ZYX /I=C:\\LISTS\\N\xe4T\t/UP  ", settings.commandText);
+  EXPECT_TRUE(isCommandLineEmpty(""));
+  EXPECT_TRUE(isCommandLineEmpty("   "));
+  EXPECT_FALSE(isCommandLineEmpty("\t"));
+}
+
+TEST(ReadEnvironment, FdOfFewerThanTwoCharactersIsFailure5) {
+  for (const char* fd : {"", "C"}) {
+    RunSettings settings;
+    VirtualEnvironment environment;
+    environment.variables["FD"] = fd;
+    environment.variables["TASK"] = "3";
+    formCommandText(settings, "/ZYX");
+    try {
+      readEnvironment(settings, environment);
+      FAIL() << fd;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(5, failure.number()) << fd;
+    }
+    EXPECT_EQ("3", settings.taskNumber) << "TASK is read before FD";
+    EXPECT_EQ("", settings.setupFileName);
+  }
+}
+
+TEST(ReadEnvironment, DriveAndPathOfFd) {
+  RunSettings settings = settingsFrom("/ZYX", {{"FD", "D:"}});
+  EXPECT_EQ('D', settings.fdDrive);
+  EXPECT_EQ("", settings.fdPath);
+  settings = settingsFrom("/ZYX", {{"FD", "c:\\Fd\\Mail"}});
+  EXPECT_EQ('c', settings.fdDrive);
+  EXPECT_EQ("\\Fd\\Mail", settings.fdPath);
+  EXPECT_EQ("c:\\Fd\\Mail", settings.fdDirectory);
+}
+
+TEST(TaskNumber, FromSwitchOrEnvironment) {
+  struct Case {
+    const char* commandLine;
+    const char* task;  // nullptr: TASK not set
+    const char* taskNumber;
+    const char* setupFileName;
+  };
+  const Case cases[] = {
+      {"/task2", nullptr, "2", "setup2.fd"},
+      {"/TASK2", nullptr, "2", "setup2.fd"},
+      {"/TASK=2", nullptr, "2", "setup2.fd"},
+      // The old program drops one "=" per word from /TASK on.
+      {"/TASK==2", nullptr, "=2", "setup=2.fd"},
+      {"/TASK==2 /ZYX", nullptr, "2", "setup2.fd"},
+      {"/TASK5", "3", "5", "setup5.fd"},
+      {"/ZYX", nullptr, "", "setup.fd"},
+      {"/ZYX", "4", "4", "setup4.fd"},
+      // /C keeps the environment step from forming the name; the first
+      // word forms it anyway once a task number is known.
+      {"/C", "2", "2", "setup2.fd"},
+      {"/C", nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> variables{{"FD", "C:\\FD"}};
+    if (c.task != nullptr) {
+      variables["TASK"] = c.task;
+    }
+    RunSettings settings = settingsFrom(c.commandLine, variables);
+    EXPECT_EQ(c.taskNumber, settings.taskNumber) << c.commandLine;
+    EXPECT_EQ(c.setupFileName, settings.setupFileName) << c.commandLine;
+  }
+}
+
+TEST(TaskNumber, TaskBeyondTheTenthWordStillStopsTheEnvironment) {
+  std::string line;
+  for (int i = 0; i < 10; ++i) {
+    line += "/ZYX ";
+  }
+  RunSettings settings =
+      settingsFrom(line + "/TASK7", {{"FD", "C:\\FD"}, {"TASK", "3"}});
+  EXPECT_EQ("", settings.taskNumber);
+  EXPECT_EQ("setup.fd", settings.setupFileName);
+}
+
+TEST(SplitCommandWords, TakesAtMostTenWordsAndStopsWithoutSlash) {
+  RunSettings settings;
+  formCommandText(settings,
+                  "/A /B /C /D /E /F /G /H1 /I /J /K trailing");
+  splitCommandWords(settings);
+  EXPECT_THAT(settings.commandWords,
+              ElementsAre("/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H1",
+                          "/I", "/J"));
+  RunSettings other;
+  formCommandText(other, "/ZYX trailing");
+  splitCommandWords(other);
+  EXPECT_THAT(other.commandWords,
+              ElementsAre("/ZYX", "", "", "", "", "", "", "", "", ""));
+}
+
+TEST(SplitCommandWords, WordWithoutSlashIsTakenFromTheFirstSlash) {
+  // The old program's quirk: characters from the first "/", as many as the
+  // front word has less one; the next word is then taken whole.
+  RunSettings settings;
+  formCommandText(settings, "ABC /ZYX /UP");
+  splitCommandWords(settings);
+  EXPECT_THAT(settings.commandWords,
+              ElementsAre("/Z", "/ZYX", "/UP", "", "", "", "", "", "", ""));
+}
+
+TEST(SplitCommandWords, CutTextWithoutBlankIsFailure5AndWordsStand) {
+  RunSettings settings;
+  formCommandText(settings, "/ZYX " + std::string(198, 'x') + " /UP");
+  try {
+    splitCommandWords(settings);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(5, failure.number());
+  }
+  EXPECT_EQ("/ZYX", settings.commandWords[0]);
+  EXPECT_EQ("", settings.commandWords[2]);
+}
+
+TEST(ApplySwitchWords, SwitchesAnywhereInAWord) {
+  RunSettings settings = settingsFrom("/zyx/up /nolook");
+  EXPECT_TRUE(settings.zyxMode);
+  EXPECT_TRUE(settings.markUnpublished);
+  EXPECT_TRUE(settings.noLookup);
+  settings = settingsFrom("/ZYX/L=X.LOG");
+  EXPECT_TRUE(settings.zyxMode);
+  EXPECT_EQ("X/L=X.LOG", settings.logFileName);
+  settings = settingsFrom("/L=C:\\LOGS\\RUN.LOG");
+  EXPECT_EQ("C:\\LOGS\\RUN.LOG", settings.logFileName);
+}
+
+TEST(ApplySwitchWords, HelpStopsTheWords) {
+  RunSettings settings;
+  VirtualEnvironment environment;
+  environment.variables["FD"] = "C:\\FD";
+  formCommandText(settings, "/UP /I=A/HOLD /ZYX");
+  readEnvironment(settings, environment);
+  splitCommandWords(settings);
+  EXPECT_TRUE(applySwitchWords(settings));
+  EXPECT_TRUE(settings.markUnpublished);
+  EXPECT_FALSE(settings.zyxMode);
+}
+
+TEST(ApplySwitchWords, EleventhWordIsNotLookedAt) {
+  RunSettings settings = settingsFrom(
+      "/A /B /C /D /E /F /G /X /Y /Z /NOLOOK");
+  EXPECT_FALSE(settings.noLookup);
+}
+
+TEST(TakeListNames, FillsSlotsInOrder) {
+  struct Case {
+    const char* commandLine;
+    std::array<std::string, 5> names;
+  };
+  const Case cases[] = {
+      {"/I=A /I=B", {"A", "B", "", "", ""}},
+      {"/I=A /I= /I=B", {"A", "", "B", "", ""}},
+      {"/I=1 /I=2 /I=3 /I=4 /I=5 /I=6", {"1", "2", "3", "4", "5"}},
+      {"/i=c:\\lists\\net /zyx", {"C:\\LISTS\\NET", "", "", "", ""}},
+      {"/ZYX", {"", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings = settingsFrom(c.commandLine);
+    EXPECT_EQ(c.names, settings.pointlistNames) << c.commandLine;
+  }
+}
+
+TEST(TakeListNames, NameWithoutBlankWithin200CharactersIsFailure5) {
+  RunSettings settings;
+  settings.listSwitches = " /I=" + std::string(250, 'N');
+  EXPECT_THROW(takeListNames(settings), Failure);
+}
+
+}  // namespace
+}  // namespace tarnvek

@@ -1,0 +1,23 @@
+// tests/run_test_support.h: a FrontDoor installation in a virtual platform,
+// and a run of the whole program on it.
+#pragma once
+
+#include <string>
+
+#include "tests/virtual_platform.h"
+
+namespace tarnvek {
+
+/// A setup file holding `nodelistPath` at byte 9904 and `systemName` at
+/// 10070, NUL-terminated, padded to FrontDoor's 14699 bytes.
+std::string setupFileBytes(const std::string& nodelistPath,
+                           const std::string& systemName);
+
+/// FD=C:\FD with C:\FD\SETUP.FD naming C:\NODELIST\ and "Test Sysop"; the
+/// nodelist directory exists and is empty. The start directory is C:\.
+void addInstallation(VirtualPlatform& platform);
+
+/// Runs the program with `commandLine`; gives the exit status.
+int runWith(VirtualPlatform& platform, const std::string& commandLine);
+
+}  // namespace tarnvek
