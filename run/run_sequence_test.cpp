@@ -1,2 +1,273 @@
-// run/run_sequence_test.cpp: tests to come.
+// run/run_sequence_test.cpp: whole runs on the virtual platform: the help
+// screen, the run log, the handler in force at each stage, the ends of a run
+// and their exit status.
+#include "run/run_sequence.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "run/failure.h"
+#include "screen/banner.h"
+#include "tests/run_test_support.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+const char kGeneralEntry[] =
+    "? 03-06-93  TARNVEK [0.99c]\r             a general error occured ! "
+    "Check installation, read docs :-)             ";
+
+struct RunSequenceTest : testing::Test {
+  RunSequenceTest() { addInstallation(platform); }
+  std::string row(int number) { return platform.console_.row(number); }
+  std::string log() { return platform.content("C:\\TARNVEK.LOG"); }
+  VirtualPlatform platform;
+};
+
+TEST_F(RunSequenceTest, EmptyCommandLineShowsHelpWithoutLog) {
+  for (const char* commandLine : {"", "   "}) {
+    VirtualPlatform fresh;
+    EXPECT_EQ(0, runWith(fresh, commandLine));
+    EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
+    std::string first = fresh.console_.row(1);
+    EXPECT_EQ(62u, first.size());
+    EXPECT_THAT(first, StartsWith("TARNVEK v1.00 "));
+    EXPECT_EQ("03-06-93 12:34:56", first.substr(45));
+    EXPECT_EQ("", fresh.console_.row(2));
+    EXPECT_EQ("TARNVEK's   command-line-switches       results",
+              fresh.console_.row(3));
+    EXPECT_EQ("", fresh.console_.row(5));
+    EXPECT_EQ("gimme at least /ZYX, ok ?", fresh.console_.row(18));
+    EXPECT_EQ("", fresh.console_.row(20));
+    EXPECT_EQ("Read documentation for details", fresh.console_.row(21));
+    EXPECT_EQ(1, fresh.console_.finishes);
+  }
+}
+
+TEST_F(RunSequenceTest, HelpTableRowLengths) {
+  runWith(platform, "");
+  // Row 7 ends in a blank, which the picture's rows leave out.
+  const std::size_t lengths[] = {62, 0,  47, 24, 0,  68, 61, 68, 77, 65,
+                                 73, 75, 69, 73, 78, 71, 0,  25, 0};
+  for (int row = 1; row <= 19; ++row) {
+    EXPECT_EQ(lengths[row - 1], this->row(row).size()) << "row " << row;
+  }
+  EXPECT_EQ("->", row(6).substr(38, 2));
+}
+
+TEST_F(RunSequenceTest, HelpSwitchShowsEnvironmentAndLeavesEmptyLog) {
+  platform.environment_.variables["TASK"] = "2";
+  EXPECT_EQ(0, runWith(platform, "/ZYX /h"));
+  EXPECT_TRUE(platform.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_EQ("", log());
+  // The last lines scrolled the top of the help away.
+  EXPECT_EQ("FrontDoor environment", row(17));
+  EXPECT_EQ("", row(18));
+  EXPECT_EQ("FrontDoor's system files are found in    C:\\FD", row(19));
+  EXPECT_EQ("FrontDoor's task no. is                  2", row(20));
+  EXPECT_EQ("FrontDoor's setupfile is                 setup2.fd", row(21));
+  EXPECT_EQ("", row(22));
+  EXPECT_EQ("Read documentation for details", row(23));
+  EXPECT_EQ("", row(24));
+}
+
+TEST_F(RunSequenceTest, MissingFdShowsHelpWithEnvironmentLines) {
+  platform.environment_.variables.erase("FD");
+  platform.environment_.variables["TASK"] = "3";
+  EXPECT_EQ(1, runWith(platform, "/ZYX"));
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_EQ(
+      "Pathname should be something like 'c:\\fd' and must match your "
+      "FD-Installation.",
+      row(24 - 1));
+  EXPECT_EQ("please add 'SET FD=PATHNAME' to your Mailerbatch.", row(22));
+  EXPECT_EQ("Environ$-Variable for FrontDoor isn't available!", row(21));
+  EXPECT_EQ("Read documentation for details", row(20));
+  EXPECT_EQ("FrontDoor's task no. is                  3", row(18));
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(HasSubstr("failure 5 (Illegal function call)")));
+}
+
+TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
+  platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
+  platform.addFile("C:\\NODELIST\\fdpoint.pvt", "older");
+  EXPECT_EQ(0, runWith(platform, "/NOLOOK"));
+  EXPECT_EQ("\r----------  TARNVEK v1.00, 03-06-1993\r\n", log());
+  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\fdpoint.pvt"));
+  EXPECT_THAT(row(10), HasSubstr("another small Ready, have fun!el"));
+  EXPECT_EQ(std::string(1, kFrameCharacter) + std::string(28, ' ') +
+                "working for Test Sysop",
+            row(18).substr(0, 51));
+  EXPECT_EQ(22, platform.console_.last.cursorRow);
+  EXPECT_EQ("C:\\", platform.files().currentDirectory());
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+}
+
+TEST_F(RunSequenceTest, OtherLogGetsTheEntriesAndTarnvekLogStaysEmpty) {
+  platform.host.addDirectory("/c/LOGS");
+  EXPECT_EQ(0, runWith(platform, "/l=c:\\logs\\run.log /I=NONE"));
+  EXPECT_EQ("", log());
+  EXPECT_EQ(
+      "\r----------  TARNVEK v1.00, 03-06-1993\r\n"
+      "?           Error: NONE not available !\r\n",
+      platform.content("C:\\LOGS\\RUN.LOG"));
+  EXPECT_THAT(row(16), HasSubstr("  NONE.??? not available !"));
+}
+
+TEST_F(RunSequenceTest, TwoRunsAppendToTheLog) {
+  runWith(platform, "/I=NONE");
+  runWith(platform, "/I=NONE");
+  const std::string oneRun =
+      "\r----------  TARNVEK v1.00, 03-06-1993\r\n"
+      "?           Error: NONE not available !\r\n";
+  EXPECT_EQ(oneRun + oneRun, log());
+}
+
+TEST_F(RunSequenceTest, GeneralFailureBeforeHeaderEndsThroughErrorEnd) {
+  platform.environment_.variables["FD"] = "C:\\MISSING";
+  EXPECT_EQ(1, runWith(platform, "/ZYX"));
+  EXPECT_EQ(std::string(kGeneralEntry) +
+                "setup.fd or pointlist not found\r\n",
+            log());
+  for (int row = 1; row <= 25; ++row) {
+    if (row != 23) {
+      EXPECT_EQ("", this->row(row)) << row;
+    }
+  }
+  EXPECT_EQ("TARNVEK [0.99c]       Error  76", row(23));
+  EXPECT_EQ(24, platform.console_.last.cursorRow);
+  EXPECT_EQ("C:\\", platform.files().currentDirectory());
+}
+
+TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
+  struct Case {
+    const char* fd;
+    const char* commandLine;
+    std::string setup;  // empty: no setup file
+    const char* errorLine;  // nullptr: failure 64, no error line
+  };
+  const Case cases[] = {
+      {"1:\\FD", "/ZYX", "", "TARNVEK [0.99c]       Error  5"},
+      {"Q:\\FD", "/ZYX", "", "TARNVEK [0.99c]       Error  68"},
+      {"C:", "/ZYX", "", "TARNVEK [0.99c]       Error  76"},
+      // No setup file reads as empty: the nodelist path fails.
+      {"C:\\FD", "/TASK9", "", "TARNVEK [0.99c]       Error  5"},
+      {"C:\\FD", "/C", "", "TARNVEK [0.99c]       Error  52"},
+      {"C:\\FD", "/TASK<", "", nullptr},
+      {"C:\\FD", "/TASK2", setupFileBytes("C:\\", "x"),
+       "TARNVEK [0.99c]       Error  76"},
+      {"C:\\FD", "/TASK2", setupFileBytes("C:\\NODELIST", "x"),
+       "TARNVEK [0.99c]       Error  76"},
+      {"C:\\FD", "/TASK2", setupFileBytes("Q:\\NODELIST\\", "x"),
+       "TARNVEK [0.99c]       Error  68"},
+      {"C:\\FD", "/TASK2", setupFileBytes("", "x"),
+       "TARNVEK [0.99c]       Error  5"},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.environment_.variables["FD"] = c.fd;
+    if (!c.setup.empty()) {
+      fresh.addFile("C:\\FD\\SETUP2.FD", c.setup);
+    }
+    EXPECT_EQ(1, runWith(fresh, c.commandLine)) << c.commandLine;
+    if (c.errorLine != nullptr) {
+      EXPECT_EQ(c.errorLine, fresh.console_.row(23)) << c.fd << c.commandLine;
+    } else {
+      EXPECT_EQ("         Error, have a look onto TARNVEK.LOG",
+                fresh.console_.row(10));
+      EXPECT_EQ("", fresh.console_.row(23));
+      EXPECT_EQ(11, fresh.console_.last.cursorRow);
+    }
+    EXPECT_THAT(fresh.content("C:\\TARNVEK.LOG"),
+                StartsWith(kGeneralEntry));
+    EXPECT_EQ("C:\\", fresh.files().currentDirectory());
+  }
+}
+
+TEST_F(RunSequenceTest, NodelistDirectoryOnAnotherDrive) {
+  platform.addFile("C:\\FD\\SETUP.FD",
+                   setupFileBytes("D:\\NL\\", std::string(13, 'n')));
+  platform.host.addDirectory("/d/NL");
+  platform.addFile("D:\\NL\\POINTS.001", "Host,1,240/5,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/I=POINTS"));
+  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("D:\\NL\\FDPOINT.PVT"));
+  EXPECT_EQ("working for nnnnnnnnnnnnn", row(18).substr(27, 25));
+  EXPECT_EQ("C:\\", platform.files().currentDirectory());
+}
+
+TEST_F(RunSequenceTest, LongSystemNameStartsAtColumnOne) {
+  std::string name(90, 'N');
+  platform.addFile("C:\\FD\\SETUP.FD", setupFileBytes("C:\\NODELIST\\", name));
+  EXPECT_EQ(0, runWith(platform, "/NOLOOK"));
+  EXPECT_EQ(("working for " + name).substr(0, 80), row(18));
+}
+
+TEST_F(RunSequenceTest, LogInMissingDirectoryStops) {
+  platform.console_.interactive = true;
+  EXPECT_EQ(255, runWith(platform, "/L=C:\\NOWHERE\\RUN.LOG /I=X"));
+  EXPECT_TRUE(platform.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_EQ("", log());
+  EXPECT_EQ("         Error, have a look onto C:\\NOWHERE\\RUN.LOG", row(10));
+  EXPECT_EQ("Bad file name or number", row(11));
+  EXPECT_EQ("Hit any key to return to system", row(12));
+  EXPECT_EQ(1, platform.console_.keysWaited);
+  EXPECT_EQ(1, platform.console_.finishes);
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(HasSubstr("failure 76"), HasSubstr("failure 52")));
+}
+
+TEST_F(RunSequenceTest, LogHeldByAnotherRunStopsWithoutKeyOffTerminal) {
+  auto held =
+      platform.files().open("C:\\TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite);
+  EXPECT_EQ(255, runWith(platform, "/ZYX"));
+  EXPECT_EQ("Bad file name or number", row(11));
+  EXPECT_EQ("", row(12));
+  EXPECT_EQ(0, platform.console_.keysWaited);
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(HasSubstr("failure 70"), HasSubstr("failure 52")));
+}
+
+TEST_F(RunSequenceTest, SplitFailureEndsTheSplittingAndCounts) {
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  // The cut to 200 characters leaves "/" without a blank after it.
+  EXPECT_EQ(1, runWith(platform, "/I=P " + std::string(197, 'x') + " /UP"));
+  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(HasSubstr("failure 5")));
+}
+
+TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {
+  EXPECT_EQ(1, runWith(platform, "/I=" + std::string(300, 'N')));
+  EXPECT_EQ(" 5  5", row(1));
+  EXPECT_EQ("                             Ready, have fun!", row(10));
+  EXPECT_EQ("", row(23));
+  EXPECT_EQ("", log());  // no header: the list names come first
+}
+
+TEST_F(RunSequenceTest, OutputFailureScrollsAndTheRunGoesOn) {
+  platform.addFile("C:\\NODELIST\\Z_PNT_B.100", ",1,x,y,z,p,9600,\r\n");
+  // The first open of FDPOINT.PVT is the removal's; the second creates it.
+  platform.host.failNextOpen("/c/NODELIST/FDPOINT.PVT",
+                             failures::kPermissionDenied, 1);
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  EXPECT_EQ(1, runWith(platform, "/ZYX /I=P"));
+  // The create failed; four header lines and one copied line could not be
+  // written; each failure scrolled the screen by one row.
+  EXPECT_EQ(6u, platform.console_.failureLines.size());
+  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_EQ(" 52  52", row(23));
+  EXPECT_EQ("", row(24));
+  // The banner stands six rows higher; later texts keep their rows.
+  EXPECT_THAT(row(4), HasSubstr("another small goody from Quarnel"));
+  EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
+}
+
+}  // namespace
+}  // namespace tarnvek

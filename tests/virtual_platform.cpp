@@ -142,8 +142,8 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
                                                  const std::string& dosName) {
   opens_.push_back(hostPath + " " + modeText(mode) + " " + denyText(deny));
   auto failure = failures_.find(hostPath);
-  if (failure != failures_.end()) {
-    int number = failure->second;
+  if (failure != failures_.end() && failure->second.second-- == 0) {
+    int number = failure->second.first;
     failures_.erase(failure);
     raiseFailure(number, "opening", dosName);
   }
@@ -205,8 +205,8 @@ const std::string& MemoryHostFileSystem::content(
 }
 
 void MemoryHostFileSystem::failNextOpen(const std::string& hostPath,
-                                        int number) {
-  failures_[hostPath] = number;
+                                        int number, int skip) {
+  failures_[hostPath] = {number, skip};
 }
 
 std::string VirtualConsole::row(int row) const {

@@ -30,8 +30,9 @@ class MemoryHostFileSystem : public HostFileSystem {
   void addDirectory(const std::string& hostPath);
   bool hasFile(const std::string& hostPath) const;
   const std::string& content(const std::string& hostPath) const;
-  /// The next open of `hostPath` fails with `number`.
-  void failNextOpen(const std::string& hostPath, int number);
+  /// The next open of `hostPath` fails with `number`; with `skip`, the
+  /// open after that many more.
+  void failNextOpen(const std::string& hostPath, int number, int skip = 0);
   /// Writes beyond this many bytes in all fail with 61 (a full disk).
   void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
   /// "path mode deny" for every open, in order.
@@ -49,7 +50,7 @@ class MemoryHostFileSystem : public HostFileSystem {
 
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_{"/"};
-  std::map<std::string, int> failures_;
+  std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
   std::optional<std::size_t> spaceLeft_;
   std::vector<std::string> opens_;

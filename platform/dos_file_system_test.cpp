@@ -1,0 +1,141 @@
+// platform/dos_file_system_test.cpp: DOS drives, current directories and
+// names over an in-memory host.
+#include "platform/dos_file_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "run/failure.h"
+#include "tests/virtual_platform.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::ElementsAre;
+
+int failureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+struct DosFileSystemTest : testing::Test {
+  DosFileSystemTest() {
+    host.addDirectory("/srv/dos/fd/util");
+    host.addDirectory("/other");
+    drives[2] = "/srv/dos";
+    drives[3] = "/other/";
+    drives[25] = "/";
+  }
+  MemoryHostFileSystem host;
+  DriveMap drives;
+};
+
+TEST_F(DosFileSystemTest, StartDirectoryIsOnTheLongestMappedPrefix) {
+  EXPECT_EQ("C:\\fd\\util",
+            DosFileSystem(host, drives, "/srv/dos/fd/util").currentDirectory());
+  EXPECT_EQ("Z:\\srv", DosFileSystem(host, drives, "/srv").currentDirectory());
+  EXPECT_EQ("D:\\", DosFileSystem(host, drives, "/other").currentDirectory());
+  // A prefix must end at a name: /srv/dosx is not on C:.
+  host.addDirectory("/srv/dosx");
+  EXPECT_EQ("Z:\\srv\\dosx",
+            DosFileSystem(host, drives, "/srv/dosx").currentDirectory());
+}
+
+TEST_F(DosFileSystemTest, EachDriveKeepsItsCurrentDirectory) {
+  DosFileSystem files(host, drives, "/srv/dos/fd/util");
+  files.changeDrive('d');
+  EXPECT_EQ("D:\\", files.currentDirectory());
+  files.changeDirectory("C:\\FD");  // another drive's directory
+  EXPECT_EQ("D:\\", files.currentDirectory());
+  files.changeDrive('C');
+  EXPECT_EQ("C:\\fd", files.currentDirectory());
+  files.changeDirectory("UTIL/../../fd/./util");
+  EXPECT_EQ("C:\\fd\\util", files.currentDirectory());
+  files.changeDirectory("..\\..\\..\\..");  // ".." stays at the root
+  EXPECT_EQ("C:\\", files.currentDirectory());
+}
+
+TEST_F(DosFileSystemTest, DriveAndDirectoryFailures) {
+  DosFileSystem files(host, drives, "/srv/dos");
+  EXPECT_EQ(5, failureOf([&] { files.changeDrive('1'); }));
+  EXPECT_EQ(68, failureOf([&] { files.changeDrive('Q'); }));
+  EXPECT_EQ(76, failureOf([&] { files.changeDirectory("\\NOWHERE"); }));
+  EXPECT_EQ(76, failureOf([&] { files.changeDirectory(""); }));
+  EXPECT_EQ("C:\\", files.currentDirectory());
+}
+
+TEST_F(DosFileSystemTest, NamesMatchWithoutRegardToCaseExactFirst) {
+  host.addFile("/srv/dos/fd/Setup.FD", "mixed");
+  host.addFile("/srv/dos/fd/setup.fd", "lower");
+  host.addFile("/srv/dos/fd/POINTS.123", "upper");
+  DosFileSystem files(host, drives, "/srv/dos");
+  auto contentOf = [&files](const std::string& name) {
+    auto file = files.open(name, OpenMode::kRead, Deny::kNone);
+    char buffer[16];
+    return std::string(buffer, file->read(buffer, sizeof buffer));
+  };
+  EXPECT_EQ("lower", contentOf("FD\\setup.fd"));
+  EXPECT_EQ("mixed", contentOf("fd/SETUP.FD"));  // "Setup.FD" sorts first
+  EXPECT_EQ("upper", contentOf("c:/FD/points.123"));
+  EXPECT_THAT(*files.listFiles("FD"),
+              ElementsAre("POINTS.123", "Setup.FD", "setup.fd"));
+  EXPECT_FALSE(files.listFiles("C:\\MISSING"));
+  EXPECT_FALSE(files.listFiles("Q:\\"));
+}
+
+TEST_F(DosFileSystemTest, CreatedFilesGetUpperCaseNames) {
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  files.open("fdpoint.pvt", OpenMode::kAppend, Deny::kReadWrite)->close();
+  EXPECT_TRUE(host.hasFile("/srv/dos/fd/FDPOINT.PVT"));
+  files.open("Fdpoint.Pvt", OpenMode::kAppend, Deny::kReadWrite)->close();
+  EXPECT_THAT(*files.listFiles(""), ElementsAre("FDPOINT.PVT"));
+  files.remove("fdpoint.pvt");
+  EXPECT_FALSE(host.hasFile("/srv/dos/fd/FDPOINT.PVT"));
+}
+
+TEST_F(DosFileSystemTest, OpenFailures) {
+  host.addFile("/srv/dos/fd/util/held", "");
+  DosFileSystem files(host, drives, "/srv/dos");
+  struct Case {
+    std::string name;
+    OpenMode mode;
+    int number;
+  };
+  const Case cases[] = {
+      {"", OpenMode::kRead, 52},
+      {"MISSING.TXT", OpenMode::kRead, 53},
+      {"NODIR\\X.TXT", OpenMode::kAppend, 76},
+      {"Q:\\X.TXT", OpenMode::kRead, 76},
+      {"1:\\X.TXT", OpenMode::kRead, 5},
+      {"FD", OpenMode::kRead, 75},  // a directory
+      {"BAD*.TXT", OpenMode::kCreate, 64},
+      {"BAD?.TXT", OpenMode::kRead, 64},
+      {"A<B", OpenMode::kAppend, 64},
+      {"A|B", OpenMode::kAppend, 64},
+      {"A\"B", OpenMode::kAppend, 64},
+      {std::string("A\0B", 3), OpenMode::kAppend, 64},
+      {"A\tB", OpenMode::kAppend, 64},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.number, failureOf([&] { files.open(c.name, c.mode, Deny::kNone); }))
+        << testing::PrintToString(c.name);
+  }
+  EXPECT_EQ(53, failureOf([&] { files.remove("MISSING"); }));
+}
+
+TEST_F(DosFileSystemTest, SharingModesOfTwoOpens) {
+  host.addFile("/srv/dos/f", "x");
+  DosFileSystem files(host, drives, "/srv/dos");
+  auto log = files.open("F", OpenMode::kAppend, Deny::kWrite);
+  EXPECT_EQ(0, failureOf([&] { files.open("F", OpenMode::kRead, Deny::kNone); }));
+  EXPECT_EQ(70, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
+  log->close();
+  EXPECT_EQ(0, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
+}
+
+}  // namespace
+}  // namespace tarnvek
