@@ -1,0 +1,20 @@
+// platform/posix_clock.h: the host's local time of day and date, in the
+// forms DOS gave them.
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+
+namespace tarnvek {
+
+/// The clock of the host, in its local time zone.
+class PosixClock : public Clock {
+ public:
+  /// The local time now, "hh:mm:ss" on a 24-hour clock.
+  std::string timeText() override;
+  /// The local date now, "mm-dd-yyyy".
+  std::string dateText() override;
+};
+
+}  // namespace tarnvek

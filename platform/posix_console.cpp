@@ -1,0 +1,201 @@
+// platform/posix_console.cpp: the live VT100 drawing and the snapshot of
+// the screen, both from the one picture the program hands over.
+#include "platform/posix_console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/cp437.h"
+
+namespace tarnvek {
+
+namespace {
+
+constexpr const char* kClearScreen = "\x1b[H\x1b[2J";
+constexpr const char* kScrollRows1To24 = "\x1b[1;24r";
+constexpr const char* kResetScrolling = "\x1b[r";
+constexpr const char* kShowCursor = "\x1b[?25h";
+
+std::string cursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Errors are passed over: a terminal that went away (EPIPE) must not take
+// the run with it, and there is nowhere left to report them.
+void sendAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t count = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (count > 0) {
+      sent += static_cast<std::size_t>(count);
+    } else if (count == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+// The coarse clock is read on every screen change, millions of times in a
+// long run; it costs next to nothing, and 40 ms hardly needs finer ticks.
+std::int64_t coarseNanoseconds() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  constexpr clockid_t kClock = CLOCK_MONOTONIC_COARSE;
+#else
+  constexpr clockid_t kClock = CLOCK_MONOTONIC;
+#endif
+  timespec now{};
+  ::clock_gettime(kClock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
+                              bool outputIsTerminal,
+                              const std::optional<std::string>& term) {
+  if (screenSetting == "live") {
+    return ConsoleMode::kLive;
+  }
+  if (screenSetting == "snapshot") {
+    return ConsoleMode::kSnapshot;
+  }
+  return outputIsTerminal && term != "dumb" ? ConsoleMode::kLive
+                                            : ConsoleMode::kSnapshot;
+}
+
+std::string screenSnapshot(const ScreenImage& image) {
+  std::string text;
+  std::size_t keep = 0;  // the length up to the last row that has text
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::size_t rowStart = text.size();
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      appendCp437AsUtf8(text, image.at(row, column));
+    }
+    // 0x00 shows as a blank too, so the trimming is done on the UTF-8.
+    std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos || end < rowStart ? rowStart : end + 1);
+    bool hasText = text.size() > rowStart;
+    text += '\n';
+    if (hasText) {
+      keep = text.size();
+    }
+  }
+  text.erase(keep);
+  return text;
+}
+
+PosixConsole::PosixConsole(ConsoleMode mode, Options options)
+    : mode_(mode), options_(options) {}
+
+ConsoleMode PosixConsole::processMode(Environment& environment) {
+  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), ::isatty(1) == 1,
+                           environment.get("TERM"));
+}
+
+void PosixConsole::screenChanged(const ScreenImage& image) {
+  if (mode_ != ConsoleMode::kLive || coarseNanoseconds() < nextDrawAt_) {
+    return;
+  }
+  draw(image);
+}
+
+void PosixConsole::present(const ScreenImage& image) {
+  if (mode_ == ConsoleMode::kLive) {
+    draw(image);
+  }
+}
+
+void PosixConsole::finish(const ScreenImage& image) {
+  if (mode_ == ConsoleMode::kSnapshot) {
+    if (!finished_) {
+      finished_ = true;
+      sendAll(options_.output, screenSnapshot(image));
+    }
+    return;
+  }
+  bool drew = draw(image);
+  if (drew || !finished_) {
+    // Resetting the scrolling region homes the cursor, so it is put back.
+    sendAll(options_.output,
+            std::string(kResetScrolling) +
+                cursorTo(shown_.cursorRow, shown_.cursorColumn) + kShowCursor);
+  }
+  finished_ = true;
+}
+
+void PosixConsole::reportFailure(const std::string& line) {
+  sendAll(options_.error, line + "\n");
+}
+
+bool PosixConsole::isInteractive() {
+  return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
+}
+
+void PosixConsole::waitForKey() {
+  termios saved{};
+  bool terminal = ::tcgetattr(options_.input, &saved) == 0;
+  if (terminal) {
+    termios keys = saved;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    ::tcsetattr(options_.input, TCSANOW, &keys);
+  }
+  // A key such as an arrow arrives as several bytes at once; reading them
+  // together keeps the rest from turning up at the shell prompt later.
+  char key[16];
+  while (::read(options_.input, key, terminal ? sizeof key : 1) < 0 &&
+         errno == EINTR) {
+  }
+  if (terminal) {
+    ::tcsetattr(options_.input, TCSANOW, &saved);
+  }
+}
+
+bool PosixConsole::draw(const ScreenImage& image) {
+  std::string out;
+  bool cursorKnown = started_;
+  if (!started_) {
+    out = std::string(kClearScreen) + kScrollRows1To24 + kShowCursor;
+    shown_ = ScreenImage();
+    started_ = true;
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int first = 1;
+    while (first <= kScreenColumns &&
+           image.at(row, first) == shown_.at(row, first)) {
+      ++first;
+    }
+    if (first > kScreenColumns) {
+      continue;
+    }
+    int last = kScreenColumns;
+    while (image.at(row, last) == shown_.at(row, last)) {
+      --last;
+    }
+    out += cursorTo(row, first);
+    for (int column = first; column <= last; ++column) {
+      appendCp437AsUtf8(out, image.at(row, column));
+      shown_.at(row, column) = image.at(row, column);
+    }
+  }
+  int cursorRow = std::clamp(image.cursorRow, 1, kScreenRows);
+  int cursorColumn = std::clamp(image.cursorColumn, 1, kScreenColumns);
+  if (!out.empty() || !cursorKnown || cursorRow != shown_.cursorRow ||
+      cursorColumn != shown_.cursorColumn) {
+    out += cursorTo(cursorRow, cursorColumn);
+    shown_.cursorRow = cursorRow;
+    shown_.cursorColumn = cursorColumn;
+  }
+  nextDrawAt_ = coarseNanoseconds() + options_.drawIntervalNanoseconds;
+  if (out.empty()) {
+    return false;
+  }
+  sendAll(options_.output, out);
+  return true;
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,86 @@
+// platform/posix_console.h: the screen on a POSIX host. Live, it is drawn
+// on the terminal with VT100 sequences as it changes; as a snapshot, it is
+// written once to standard output at the end. Failure lines go to standard
+// error either way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace tarnvek {
+
+/// Drawn on the terminal as it changes, or written once at the end.
+enum class ConsoleMode { kLive, kSnapshot };
+
+/// The mode of a process: TARNVEK_SCREEN "live" or "snapshot" decides;
+/// otherwise live when standard output is a terminal and TERM is not "dumb".
+ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
+                              bool outputIsTerminal,
+                              const std::optional<std::string>& term);
+
+/// The snapshot of a screen: rows 1 to 25 as UTF-8, each without trailing
+/// blanks and ended by LF, the empty rows at the bottom left out.
+std::string screenSnapshot(const ScreenImage& image);
+
+/// The console of a POSIX process, on descriptors given to it.
+class PosixConsole : public Console {
+ public:
+  /// Where a console reads and writes, and how often it draws at most.
+  struct Options {
+    /// Keys come from here.
+    int input = 0;
+    /// The drawing or the snapshot goes here.
+    int output = 1;
+    /// Failure lines go here.
+    int error = 2;
+    /// screenChanged draws only this long after the last drawing.
+    std::int64_t drawIntervalNanoseconds = 40'000'000;
+  };
+
+  /// A console in `mode`; nothing is sent until the first drawing.
+  explicit PosixConsole(ConsoleMode mode, Options options);
+  /// A console in `mode` on the standard descriptors.
+  explicit PosixConsole(ConsoleMode mode) : PosixConsole(mode, Options()) {}
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  /// The mode of this process, from its standard output and `environment`.
+  static ConsoleMode processMode(Environment& environment);
+
+  /// Live: draws the changes when the last drawing is old enough.
+  void screenChanged(const ScreenImage& image) override;
+  /// Live: draws the changes now.
+  void present(const ScreenImage& image) override;
+  /// Live: draws the changes, resets the scrolling region and leaves the
+  /// cursor where the picture has it. Snapshot: writes the snapshot, on the
+  /// first call only.
+  void finish(const ScreenImage& image) override;
+  /// `line` and a LF on the error stream.
+  void reportFailure(const std::string& line) override;
+  /// Both the input and the output are terminals.
+  bool isInteractive() override;
+  /// Reads one key, the terminal (if it is one) taken out of line mode and
+  /// echo for it and restored afterwards.
+  void waitForKey() override;
+
+  /// The mode chosen at construction.
+  ConsoleMode mode() const { return mode_; }
+
+ private:
+  /// Sends what differs from the picture the terminal shows; whether
+  /// anything was sent.
+  bool draw(const ScreenImage& image);
+
+  ConsoleMode mode_;
+  Options options_;
+  bool started_ = false;   // the terminal was cleared and set up
+  bool finished_ = false;  // finish() did its work once
+  ScreenImage shown_;      // what the terminal shows, cursor included
+  std::int64_t nextDrawAt_ = 0;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,28 @@
+// platform/posix_environment_test.cpp: environment variables of the
+// process, set and cleared by the test itself.
+#include "platform/posix_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tarnvek {
+namespace {
+
+TEST(PosixEnvironment, GivesSetValuesAndNothingForUnsetOnes) {
+  ::setenv("TARNVEK_TEST_SET", "points", 1);
+  ::setenv("TARNVEK_TEST_EMPTY", "", 1);
+  ::unsetenv("TARNVEK_TEST_UNSET");
+  PosixEnvironment environment;
+  EXPECT_EQ(std::optional<std::string>("points"),
+            environment.get("TARNVEK_TEST_SET"));
+  // Set but empty is still set.
+  EXPECT_EQ(std::optional<std::string>(""),
+            environment.get("TARNVEK_TEST_EMPTY"));
+  EXPECT_EQ(std::nullopt, environment.get("TARNVEK_TEST_UNSET"));
+  ::unsetenv("TARNVEK_TEST_SET");
+  ::unsetenv("TARNVEK_TEST_EMPTY");
+}
+
+}  // namespace
+}  // namespace tarnvek

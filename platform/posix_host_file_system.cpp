@@ -1,0 +1,373 @@
+// platform/posix_host_file_system.cpp: host files through POSIX calls, and
+// the sharing protocol of the platform contract on top of open-file-
+// description locks.
+#include "platform/posix_host_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix_errors.h"
+#include "run/failure.h"
+
+namespace tarnvek {
+
+namespace {
+
+[[noreturn]] void raiseHostError(int error, const char* doing,
+                                 const std::string& name) {
+  raiseFailure(failureNumberForErrno(error), doing, name);
+}
+
+HostKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return HostKind::kFile;
+  }
+  if (S_ISDIR(mode)) {
+    return HostKind::kDirectory;
+  }
+  return HostKind::kOther;
+}
+
+struct ModeTraits {
+  int flags = 0;
+  bool reads = false;
+  bool writes = false;
+  const char* doing = "";
+};
+
+// Writing opens are read-write, so that they can take the shared locks, and
+// append, so that every write lands at the end.
+ModeTraits traitsOf(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return {O_RDONLY, true, false, "opening for reading"};
+    case OpenMode::kReadOrCreate:
+      return {O_RDONLY | O_CREAT, true, false, "opening for reading"};
+    case OpenMode::kAppend:
+      return {O_RDWR | O_CREAT | O_APPEND, false, true,
+              "opening for appending"};
+    case OpenMode::kCreate:
+      break;
+  }
+  return {O_RDWR | O_CREAT | O_APPEND, false, true, "creating"};
+}
+
+struct flock sharingLock(short type, int byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kSharingLockBase + byte);
+  lock.l_len = 1;
+  lock.l_pid = 0;  // required for open-file-description locks
+  return lock;
+}
+
+// Returns the errno of a failed lock call, 0 on success.
+int claimByte(int fd, int byte) {
+  struct flock lock = sharingLock(F_RDLCK, byte);
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// Whether an open other than `fd`'s holds `byte`; sets *error on failure.
+bool heldByOther(int fd, int byte, int* error) {
+  struct flock lock = sharingLock(F_WRLCK, byte);
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+    *error = errno;
+    return false;
+  }
+  return lock.l_type != F_UNLCK;
+}
+
+// Takes this open's sharing locks, or gives the failure that refuses it
+// (0 when the open may go on).
+//
+// The bytes are claimed first and checked second. Checking first would
+// leave a window in which two processes both see no conflict and both
+// claim; claiming first means that of two racing opens at least the later
+// check sees the other's claim. The cost is that both may be refused, which
+// is safe. The check asks as if for a write lock, which any shared lock of
+// another open blocks; the locks of this open's own description never
+// conflict with it, so only other opens are seen, in this process or not.
+int takeSharing(int fd, const ModeTraits& traits, Deny deny) {
+  bool deniesRead = deny == Deny::kReadWrite;
+  bool deniesWrite = deny != Deny::kNone;
+  struct Claim {
+    bool made;
+    int byte;
+  };
+  const Claim claims[] = {
+      {traits.reads, kReadsByte},
+      {traits.writes, kWritesByte},
+      {deniesRead, kDeniesReadByte},
+      {deniesWrite, kDeniesWriteByte},
+  };
+  for (const Claim& claim : claims) {
+    if (!claim.made) {
+      continue;
+    }
+    int error = claimByte(fd, claim.byte);
+    if (error == EAGAIN || error == EACCES) {
+      // Someone holds a write lock there: outside the protocol, but a
+      // refusal all the same.
+      return failures::kPermissionDenied;
+    }
+    if (error != 0) {
+      return failureNumberForErrno(error);
+    }
+  }
+  // What another open must not hold: the deny byte of each access wanted,
+  // the access byte of each deny made.
+  const Claim conflicts[] = {
+      {traits.reads, kDeniesReadByte},
+      {traits.writes, kDeniesWriteByte},
+      {deniesRead, kReadsByte},
+      {deniesWrite, kWritesByte},
+  };
+  for (const Claim& conflict : conflicts) {
+    if (!conflict.made) {
+      continue;
+    }
+    int error = 0;
+    if (heldByOther(fd, conflict.byte, &error)) {
+      return failures::kPermissionDenied;
+    }
+    if (error != 0) {
+      return failureNumberForErrno(error);
+    }
+  }
+  return 0;
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t count = ::read(openFd("reading"), buffer, size);
+      if (count >= 0) {
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EINTR) {
+        raiseHostError(errno, "reading", name_);
+      }
+    }
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer,
+                     std::size_t size) override {
+    for (;;) {
+      ssize_t count =
+          ::pread(openFd("reading"), buffer, size, static_cast<off_t>(offset));
+      if (count >= 0) {
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EINTR) {
+        raiseHostError(errno, "reading", name_);
+      }
+    }
+  }
+
+  void seek(std::uint64_t offset) override {
+    if (::lseek(openFd("seeking"), static_cast<off_t>(offset), SEEK_SET) ==
+        -1) {
+      raiseHostError(errno, "seeking", name_);
+    }
+  }
+
+  void write(const char* data, std::size_t size) override {
+    int fd = openFd("writing");
+    std::size_t written = 0;
+    while (written < size) {
+      ssize_t count = ::write(fd, data + written, size - written);
+      if (count > 0) {
+        written += static_cast<std::size_t>(count);
+        continue;
+      }
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      // A write that takes nothing and reports nothing is a full disk too.
+      int failure =
+          count < 0 ? failureNumberForErrno(errno) : failures::kDiskFull;
+      cutBack(fd, written);
+      raiseFailure(failure, "writing", name_);
+    }
+  }
+
+  FileIdentity identity() override {
+    struct stat status {};
+    if (::fstat(openFd("examining"), &status) != 0) {
+      raiseHostError(errno, "examining", name_);
+    }
+    FileIdentity identity;
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modifiedNanoseconds =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+        status.st_mtim.tv_nsec;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    return identity;
+  }
+
+  void close() override {
+    if (fd_ < 0) {
+      return;
+    }
+    int fd = fd_;
+    fd_ = -1;
+    // On EINTR the descriptor is gone all the same; retrying could close
+    // someone else's.
+    if (::close(fd) != 0 && errno != EINTR) {
+      raiseHostError(errno, "closing", name_);
+    }
+  }
+
+  const std::string& name() const override { return name_; }
+
+ private:
+  int openFd(const char* doing) const {
+    if (fd_ < 0) {
+      raiseFailure(failures::kBadFileNameOrNumber, doing, name_);
+    }
+    return fd_;
+  }
+
+  // Writes append, and each leaves the position at the end of what it
+  // wrote; so the bytes of a failed call are the `written` bytes before the
+  // position, whatever the file held when the call began.
+  static void cutBack(int fd, std::size_t written) {
+    if (written == 0) {
+      return;
+    }
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < static_cast<off_t>(written)) {
+      return;
+    }
+    // When this fails too, the write's own failure is still the one raised.
+    int ignored = ::ftruncate(fd, end - static_cast<off_t>(written));
+    (void)ignored;
+  }
+
+  int fd_;
+  std::string name_;
+};
+
+}  // namespace
+
+HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
+  struct stat status {};
+  if (::stat(hostPath.c_str(), &status) == 0) {
+    return kindOfMode(status.st_mode);
+  }
+  if (::lstat(hostPath.c_str(), &status) == 0) {
+    return HostKind::kOther;
+  }
+  return HostKind::kMissing;
+}
+
+std::optional<std::vector<HostEntry>> PosixHostFileSystem::list(
+    const std::string& hostDirectory) {
+  DIR* directory = ::opendir(hostDirectory.c_str());
+  if (directory == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return std::nullopt;
+    }
+    raiseHostError(errno, "listing", hostDirectory);
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, ::closedir);
+  std::vector<HostEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        raiseHostError(errno, "listing", hostDirectory);
+      }
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    HostKind kind = HostKind::kOther;
+    switch (entry->d_type) {
+      case DT_REG:
+        kind = HostKind::kFile;
+        break;
+      case DT_DIR:
+        kind = HostKind::kDirectory;
+        break;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        // Links are followed, and some file systems give no type at all.
+        struct stat status {};
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
+          kind = kindOfMode(status.st_mode);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back({std::move(name), kind});
+  }
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
+                                                OpenMode mode, Deny deny,
+                                                const std::string& dosName) {
+  ModeTraits traits = traitsOf(mode);
+  int fd = -1;
+  do {
+    fd = ::open(hostPath.c_str(), traits.flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    raiseHostError(errno, traits.doing, dosName);
+  }
+  auto file = std::make_unique<PosixFile>(fd, dosName);
+  // A directory opens read-only without complaint on POSIX; DOS refuses it.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    raiseHostError(errno, traits.doing, dosName);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
+  }
+  // A refusal closes the file with `file`, and the close ends every lock
+  // this open claimed.
+  if (int failure = takeSharing(fd, traits, deny); failure != 0) {
+    raiseFailure(failure, traits.doing, dosName);
+  }
+  // Emptied only now: an open that is refused must not destroy a file
+  // another open holds.
+  if (mode == OpenMode::kCreate && ::ftruncate(fd, 0) != 0) {
+    raiseHostError(errno, traits.doing, dosName);
+  }
+  return file;
+}
+
+void PosixHostFileSystem::remove(const std::string& hostPath,
+                                 const std::string& dosName) {
+  if (::unlink(hostPath.c_str()) != 0) {
+    raiseHostError(errno, "deleting", dosName);
+  }
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,474 @@
+// platform/posix_host_file_system_test.cpp: the POSIX host layer on real
+// files in a fresh temporary directory: kinds, listings, open modes, the
+// sharing protocol (within this process and against another), and writes
+// cut back when the host refuses them.
+#include "platform/posix_host_file_system.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "run/failure.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+using testing::Property;
+using testing::Throws;
+
+// A directory of its own under the host's temporary directory, removed with
+// everything in it at the end.
+struct ScopedTempDir {
+  ScopedTempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnvek-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
+    path = pattern;
+  }
+  ~ScopedTempDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+void putFile(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string fileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+std::string readAll(File& file) {
+  std::string contents;
+  char buffer[7];  // small, so that a read takes several calls
+  while (std::size_t count = file.read(buffer, sizeof buffer)) {
+    contents.append(buffer, count);
+  }
+  return contents;
+}
+
+auto throwsFailure(int number) {
+  return Throws<Failure>(Property(&Failure::number, number));
+}
+
+struct PosixHostFileSystemTest : testing::Test {
+  ScopedTempDir dir;
+  std::string file = dir.path + "/POINTS.PVT";
+  PosixHostFileSystem host;
+};
+
+TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
+  putFile(file, "x");
+  std::filesystem::create_directory(dir.path + "/NET");
+  std::filesystem::create_symlink(file, dir.path + "/to-file");
+  std::filesystem::create_symlink(dir.path + "/NET", dir.path + "/to-dir");
+  std::filesystem::create_symlink(dir.path + "/gone", dir.path + "/dangling");
+  struct Case {
+    const char* name;
+    HostKind kind;
+  };
+  const Case cases[] = {
+      {"POINTS.PVT", HostKind::kFile}, {"NET", HostKind::kDirectory},
+      {"to-file", HostKind::kFile},    {"to-dir", HostKind::kDirectory},
+      {"dangling", HostKind::kOther},  // the name is there, its file is not
+      {"missing", HostKind::kMissing}, {"POINTS.PVT/x", HostKind::kMissing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.kind, host.kind(dir.path + "/" + c.name)) << c.name;
+  }
+  EXPECT_EQ(HostKind::kOther, host.kind("/dev/null"));
+}
+
+TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
+  putFile(dir.path + "/b.txt", "");
+  putFile(dir.path + "/B.TXT", "");
+  std::filesystem::create_directory(dir.path + "/NET");
+  std::filesystem::create_symlink(dir.path + "/NET", dir.path + "/link");
+  std::filesystem::create_symlink(dir.path + "/gone", dir.path + "/x");
+  auto entries = host.list(dir.path);
+  ASSERT_TRUE(entries);
+  auto entry = [](const char* name, HostKind kind) {
+    return testing::AllOf(Field(&HostEntry::name, name),
+                          Field(&HostEntry::kind, kind));
+  };
+  EXPECT_THAT(*entries, ElementsAre(entry("B.TXT", HostKind::kFile),
+                                    entry("NET", HostKind::kDirectory),
+                                    entry("b.txt", HostKind::kFile),
+                                    entry("link", HostKind::kDirectory),
+                                    entry("x", HostKind::kOther)));
+}
+
+TEST_F(PosixHostFileSystemTest, ListGivesNothingForMissingOrNoDirectory) {
+  putFile(file, "x");
+  EXPECT_EQ(std::nullopt, host.list(dir.path + "/missing"));
+  EXPECT_EQ(std::nullopt, host.list(file));
+  EXPECT_EQ(std::nullopt, host.list(file + "/below"));
+  auto empty = host.list(dir.path);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(1u, empty->size());
+}
+
+TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
+  struct Case {
+    OpenMode mode;
+    bool exists;            // the file is there before the open, with "old"
+    const char* readsBack;  // what the open reads, "-" for a writing open
+    const char* after;      // the file after writing "new" (when writing)
+  };
+  const Case cases[] = {
+      {OpenMode::kRead, true, "old", "old"},
+      {OpenMode::kReadOrCreate, true, "old", "old"},
+      {OpenMode::kReadOrCreate, false, "", ""},
+      {OpenMode::kAppend, true, "-", "oldnew"},
+      {OpenMode::kAppend, false, "-", "new"},
+      {OpenMode::kCreate, true, "-", "new"},
+      {OpenMode::kCreate, false, "-", "new"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    std::filesystem::remove(file);
+    if (c.exists) {
+      putFile(file, "old");
+    }
+    auto opened = host.open(file, c.mode, Deny::kNone, "POINTS.PVT");
+    if (std::string(c.readsBack) != "-") {
+      EXPECT_EQ(c.readsBack, readAll(*opened)) << "row " << row;
+    } else {
+      opened->write("new", 3);
+    }
+    opened->close();
+    EXPECT_EQ(c.after, fileContents(file)) << "row " << row;
+    ++row;
+  }
+}
+
+TEST_F(PosixHostFileSystemTest, ReadMissingFileRaises53WithWhatAndName) {
+  struct Case {
+    OpenMode mode;
+    const char* doing;
+  };
+  const Case cases[] = {
+      {OpenMode::kRead, "opening for reading"},
+      {OpenMode::kReadOrCreate, "opening for reading"},
+      {OpenMode::kAppend, "opening for appending"},
+      {OpenMode::kCreate, "creating"},
+  };
+  for (const Case& c : cases) {
+    try {
+      host.open(dir.path + "/missing/FILE", c.mode, Deny::kNone,
+                "C:\\MISSING\\FILE");
+      ADD_FAILURE() << c.doing << ": no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(53, failure.number()) << c.doing;
+      EXPECT_EQ(c.doing, failure.doing());
+      EXPECT_EQ("C:\\MISSING\\FILE", failure.name()) << c.doing;
+    }
+  }
+}
+
+TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
+                        OpenMode::kAppend, OpenMode::kCreate}) {
+    EXPECT_THAT([&] { host.open(dir.path, mode, Deny::kNone, "NET"); },
+                throwsFailure(75))
+        << "mode " << static_cast<int>(mode);
+  }
+}
+
+TEST_F(PosixHostFileSystemTest, ReadAtSeekAndIdentity) {
+  putFile(file, "0123456789");
+  auto opened = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  char buffer[4];
+  ASSERT_EQ(3u, opened->readAt(7, buffer, sizeof buffer));
+  EXPECT_EQ("789", std::string(buffer, 3));
+  ASSERT_EQ(4u, opened->read(buffer, sizeof buffer));  // readAt did not move
+  EXPECT_EQ("0123", std::string(buffer, 4));
+  opened->seek(8);
+  EXPECT_EQ("89", readAll(*opened));
+  EXPECT_EQ(0u, opened->readAt(50, buffer, sizeof buffer));
+
+  struct stat status {};
+  ASSERT_EQ(0, ::stat(file.c_str(), &status));
+  FileIdentity identity = opened->identity();
+  EXPECT_EQ(10u, identity.size);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_ino), identity.inode);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_dev), identity.device);
+  EXPECT_EQ(status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec,
+            identity.modifiedNanoseconds);
+  EXPECT_EQ("POINTS.PVT", opened->name());
+}
+
+TEST_F(PosixHostFileSystemTest, WriteToReadingOpenAndUseAfterCloseRaise) {
+  putFile(file, "old");
+  auto opened = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  EXPECT_THAT([&] { opened->write("x", 1); }, throwsFailure(57));
+  opened->close();
+  opened->close();  // a second close has nothing left to do
+  char buffer[1];
+  EXPECT_THAT([&] { opened->read(buffer, 1); }, throwsFailure(52));
+  EXPECT_EQ("old", fileContents(file));
+}
+
+TEST_F(PosixHostFileSystemTest, RemoveDeletesFilesOnly) {
+  putFile(file, "x");
+  host.remove(file, "POINTS.PVT");
+  EXPECT_EQ(HostKind::kMissing, host.kind(file));
+  EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(53));
+  std::filesystem::create_directory(dir.path + "/NET");
+  EXPECT_THAT([&] { host.remove(dir.path + "/NET", "NET"); },
+              throwsFailure(75));
+}
+
+// The sharing bytes an open holds, as seen by another open of the file:
+// the digits of the bytes held, "013" for B+0, B+1 and B+3.
+std::string heldSharingBytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string held;
+  for (int byte = 0; byte < 4; ++byte) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSharingLockBase + byte;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+      held += "?";
+    } else if (lock.l_type != F_UNLCK) {
+      held += static_cast<char>('0' + byte);
+    }
+  }
+  ::close(fd);
+  return held;
+}
+
+TEST_F(PosixHostFileSystemTest, OpenHoldsTheBytesOfItsAccessAndDenyMode) {
+  struct Case {
+    OpenMode mode;
+    Deny deny;
+    const char* held;
+  };
+  const Case cases[] = {
+      {OpenMode::kRead, Deny::kNone, "0"},
+      {OpenMode::kRead, Deny::kWrite, "03"},
+      {OpenMode::kRead, Deny::kReadWrite, "023"},
+      {OpenMode::kReadOrCreate, Deny::kWrite, "03"},
+      // Writing opens are read-write on the host but claim writing only.
+      {OpenMode::kAppend, Deny::kNone, "1"},
+      {OpenMode::kAppend, Deny::kWrite, "13"},
+      {OpenMode::kCreate, Deny::kReadWrite, "123"},
+  };
+  putFile(file, "");
+  int row = 0;
+  for (const Case& c : cases) {
+    auto opened = host.open(file, c.mode, c.deny, "POINTS.PVT");
+    EXPECT_EQ(c.held, heldSharingBytes(file)) << "row " << row;
+    opened->close();
+    EXPECT_EQ("", heldSharingBytes(file)) << "row " << row << " closed";
+    ++row;
+  }
+  auto dropped = host.open(file, OpenMode::kRead, Deny::kWrite, "POINTS.PVT");
+  dropped.reset();  // the destructor closes, and the locks go with it
+  EXPECT_EQ("", heldSharingBytes(file));
+}
+
+// The six kinds of open in the sharing matrix: read or write access, each
+// with no deny, deny write, deny read and write.
+struct OpenKind {
+  OpenMode mode;
+  Deny deny;
+  std::vector<int> bytes;  // the sharing bytes such an open holds
+};
+const OpenKind kOpenKinds[] = {
+    {OpenMode::kRead, Deny::kNone, {kReadsByte}},
+    {OpenMode::kRead, Deny::kWrite, {kReadsByte, kDeniesWriteByte}},
+    {OpenMode::kRead,
+     Deny::kReadWrite,
+     {kReadsByte, kDeniesReadByte, kDeniesWriteByte}},
+    {OpenMode::kAppend, Deny::kNone, {kWritesByte}},
+    {OpenMode::kAppend, Deny::kWrite, {kWritesByte, kDeniesWriteByte}},
+    {OpenMode::kAppend,
+     Deny::kReadWrite,
+     {kWritesByte, kDeniesReadByte, kDeniesWriteByte}},
+};
+
+// Row: the open already there; column: the second open, in the order of
+// kOpenKinds (read/none, read/write, read/all, write/none, write/write,
+// write/all). 'Y' the second open is allowed, 'N' it is refused with 70.
+const char* const kSharingMatrix[] = {
+    "YYNYYN",  // read, deny none
+    "YYNNNN",  // read, deny write
+    "NNNNNN",  // read, deny read and write
+    "YNNYNN",  // write, deny none
+    "YNNNNN",  // write, deny write
+    "NNNNNN",  // write, deny read and write
+};
+
+// Whether `second` may open `path` now; raises for anything but 70.
+bool opens(HostFileSystem& host, const std::string& path,
+           const OpenKind& second) {
+  try {
+    host.open(path, second.mode, second.deny, "POINTS.PVT");
+    return true;
+  } catch (const Failure& failure) {
+    if (failure.number() != failures::kPermissionDenied) {
+      throw;
+    }
+    return false;
+  }
+}
+
+TEST_F(PosixHostFileSystemTest, SharingMatrixWithinOneProcess) {
+  putFile(file, "data");
+  for (int first = 0; first < 6; ++first) {
+    auto held = host.open(file, kOpenKinds[first].mode, kOpenKinds[first].deny,
+                          "POINTS.PVT");
+    for (int second = 0; second < 6; ++second) {
+      EXPECT_EQ(kSharingMatrix[first][second] == 'Y',
+                opens(host, file, kOpenKinds[second]))
+          << "first " << first << ", second " << second;
+    }
+  }
+}
+
+// Another process holding the sharing locks of one open, the way any
+// program taking part in the protocol would, until this is destroyed.
+class LockingChild {
+ public:
+  LockingChild(const std::string& path, const std::vector<int>& bytes) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) {
+      std::abort();
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      char status = 'y';
+      int fd = ::open(path.c_str(), O_RDWR);
+      for (int byte : bytes) {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kSharingLockBase + byte;
+        lock.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+          status = 'n';
+        }
+      }
+      ssize_t ignored = ::write(ready[1], &status, 1);
+      ignored = ::read(release_[0], &status, 1);  // until the parent closes
+      (void)ignored;
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char status = 'n';
+    locked = ::read(ready[0], &status, 1) == 1 && status == 'y';
+    ::close(ready[0]);
+  }
+  ~LockingChild() {
+    ::close(release_[1]);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockingChild(const LockingChild&) = delete;
+  LockingChild& operator=(const LockingChild&) = delete;
+
+  bool locked = false;
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
+  putFile(file, "data");
+  for (int first = 0; first < 6; ++first) {
+    LockingChild child(file, kOpenKinds[first].bytes);
+    ASSERT_TRUE(child.locked) << "first " << first;
+    for (int second = 0; second < 6; ++second) {
+      EXPECT_EQ(kSharingMatrix[first][second] == 'Y',
+                opens(host, file, kOpenKinds[second]))
+          << "first " << first << ", second " << second;
+    }
+  }
+}
+
+TEST_F(PosixHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
+  putFile(file, "keep");
+  auto reader = host.open(file, OpenMode::kRead, Deny::kWrite, "POINTS.PVT");
+  EXPECT_THAT(
+      [&] { host.open(file, OpenMode::kCreate, Deny::kReadWrite, "P"); },
+      throwsFailure(70));
+  // The refused create neither emptied the file nor kept its deny-read.
+  EXPECT_EQ("keep", fileContents(file));
+  EXPECT_EQ("03", heldSharingBytes(file));
+  auto second = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  EXPECT_EQ("keep", readAll(*second));
+}
+
+// Runs `body` in a child process with a file-size limit of `limit` bytes
+// and SIGXFSZ ignored; gives the child's exit status, or -1.
+template <typename Body>
+int inChildWithSizeLimit(rlim_t limit, Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit size = {limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+      ::_exit(100);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+TEST_F(PosixHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
+  struct Case {
+    const char* first;   // written while within the limit
+    const char* second;  // the write that crosses the limit of 10 bytes
+  };
+  const Case cases[] = {
+      {"12345", "6789abcdef"},  // partly written, then refused
+      {"0123456789", "x"},      // refused outright at the limit
+  };
+  for (const Case& c : cases) {
+    int exitStatus = inChildWithSizeLimit(10, [&] {
+      try {
+        PosixHostFileSystem childHost;
+        auto out = childHost.open(file, OpenMode::kCreate, Deny::kWrite, "OUT");
+        std::string_view first = c.first;
+        std::string_view second = c.second;
+        out->write(first.data(), first.size());
+        out->write(second.data(), second.size());
+        return 0;
+      } catch (const Failure& failure) {
+        return failure.number();
+      }
+    });
+    EXPECT_EQ(61, exitStatus) << c.second;
+    EXPECT_EQ(c.first, fileContents(file)) << c.second;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvek

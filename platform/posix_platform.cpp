@@ -1,0 +1,77 @@
+// platform/posix_platform.cpp: builds the POSIX platform: signals, drive
+// directories normalised with realpath(3), the start directory, the
+// console's mode and the command line.
+#include "platform/posix_platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace tarnvek {
+
+namespace {
+
+// DosFileSystem matches the start directory against the drive directories
+// by prefix; getcwd gives a path without links, so the drives must too.
+std::optional<std::string> realDirectory(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr),
+                                              std::free);
+  struct stat status {};
+  if (real == nullptr || ::stat(real.get(), &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    return std::nullopt;
+  }
+  return std::string(real.get());
+}
+
+}  // namespace
+
+DriveMap hostDriveMap(Environment& environment) {
+  DriveMap drives = driveMapFrom(
+      [&](const std::string& name) { return environment.get(name); });
+  for (std::optional<std::string>& directory : drives) {
+    if (directory) {
+      directory = realDirectory(*directory);
+    }
+  }
+  return drives;
+}
+
+std::string hostCurrentDirectory() {
+  std::vector<char> buffer(256);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return "/";
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+std::string joinArguments(int argc, const char* const* argv) {
+  std::string line;
+  for (int index = 1; index < argc; ++index) {
+    if (index > 1) {
+      line += ' ';
+    }
+    line += argv[index];
+  }
+  return line;
+}
+
+PosixPlatform::IgnoredSignals::IgnoredSignals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+PosixPlatform::PosixPlatform(int argc, const char* const* argv)
+    : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
+      console_(PosixConsole::processMode(environment_)),
+      commandLine_(joinArguments(argc, argv)) {}
+
+}  // namespace tarnvek

@@ -1,0 +1,65 @@
+// platform/posix_platform.h: the real platform of a POSIX process, built
+// once by main() from the command line and the process's environment,
+// directories and terminal.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_file_system.h"
+#include "platform/environment.h"
+#include "platform/platform.h"
+#include "platform/posix_clock.h"
+#include "platform/posix_console.h"
+#include "platform/posix_environment.h"
+#include "platform/posix_host_file_system.h"
+
+namespace tarnvek {
+
+/// The drive map of `environment`, each directory made absolute (relative
+/// to the host's current directory) and free of links; a drive whose
+/// directory is not an existing directory does not exist.
+DriveMap hostDriveMap(Environment& environment);
+
+/// The host's current directory; "/" when it has gone.
+std::string hostCurrentDirectory();
+
+/// The arguments after the program's name, joined by single blanks.
+std::string joinArguments(int argc, const char* const* argv);
+
+/// The host of this process: its files, terminal, clock and environment.
+class PosixPlatform : public Platform {
+ public:
+  /// The platform of this process run with `argv`. From here on SIGXFSZ
+  /// and SIGPIPE are ignored, so that a file-size limit is a full disk
+  /// (failure 61) and a vanished terminal is a write error, not a death.
+  PosixPlatform(int argc, const char* const* argv);
+
+  /// The DOS drives over the host's directories.
+  FileSystem& files() override { return files_; }
+  /// The terminal, live or as a snapshot.
+  Console& console() override { return console_; }
+  /// The host's local time.
+  Clock& clock() override { return clock_; }
+  /// The process's environment variables.
+  Environment& environment() override { return environment_; }
+  /// The arguments joined by single blanks.
+  std::string commandLine() override { return commandLine_; }
+
+ private:
+  /// Ignores SIGXFSZ and SIGPIPE when constructed.
+  struct IgnoredSignals {
+    IgnoredSignals();
+  };
+
+  // In this order: the signals before anything can write, and the host
+  // and the environment before the DOS file system that uses them.
+  IgnoredSignals ignoredSignals_;
+  PosixEnvironment environment_;
+  PosixHostFileSystem host_;
+  DosFileSystem files_;
+  PosixConsole console_;
+  PosixClock clock_;
+  std::string commandLine_;
+};
+
+}  // namespace tarnvek

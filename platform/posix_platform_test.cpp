@@ -1,0 +1,113 @@
+// platform/posix_platform_test.cpp: the pieces the POSIX platform is built
+// from: drive directories from the environment, the start directory and
+// the command line.
+#include "platform/posix_platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace tarnvek {
+namespace {
+
+struct MapEnvironment : Environment {
+  std::optional<std::string> get(const std::string& name) override {
+    auto found = variables.find(name);
+    if (found == variables.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+  std::map<std::string, std::string> variables;
+};
+
+struct ScopedTempDir {
+  ScopedTempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tarnvek-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
+    // The temporary directory itself may lie behind a link.
+    path = std::filesystem::canonical(pattern).string();
+  }
+  ~ScopedTempDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesMakeNoDrive) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path + "/dos");
+  std::filesystem::create_directory_symlink(dir.path + "/dos",
+                                            dir.path + "/link");
+  std::ofstream(dir.path + "/file.txt") << "x";
+  MapEnvironment environment;
+  environment.variables = {
+      {"TARNVEK_DRIVE_C", dir.path + "/link"},
+      {"TARNVEK_DRIVE_D", dir.path + "/dos/../dos/"},
+      {"TARNVEK_DRIVE_E", dir.path + "/missing"},
+      {"TARNVEK_DRIVE_F", dir.path + "/file.txt"},  // no directory
+      {"TARNVEK_DRIVE_G", "."},  // relative to the current directory
+      {"TARNVEK_DRIVE_H", ""},
+  };
+  DriveMap drives = hostDriveMap(environment);
+  EXPECT_EQ(dir.path + "/dos", drives['C' - 'A']);
+  EXPECT_EQ(dir.path + "/dos", drives['D' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['E' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['F' - 'A']);
+  EXPECT_EQ(hostCurrentDirectory(), drives['G' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['H' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['A' - 'A']);
+  EXPECT_EQ("/", drives['Z' - 'A']);
+}
+
+TEST(HostDriveMap, DriveZCanBeMappedElsewhere) {
+  ScopedTempDir dir;
+  MapEnvironment environment;
+  environment.variables = {{"TARNVEK_DRIVE_Z", dir.path}};
+  EXPECT_EQ(dir.path, hostDriveMap(environment)['Z' - 'A']);
+}
+
+TEST(HostCurrentDirectory, IsTheRealAbsolutePath) {
+  std::string current = hostCurrentDirectory();
+  EXPECT_EQ('/', current.front());
+  EXPECT_EQ(std::filesystem::canonical(".").string(), current);
+}
+
+TEST(JoinArguments, JoinsTheArgumentsAfterTheNameWithSingleBlanks) {
+  struct Case {
+    std::vector<const char*> argv;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"tarnvek"}, ""},
+      {{"tarnvek", "/zyx", "/i=points"}, "/zyx /i=points"},
+      {{"tarnvek", "/zyx /i=points"}, "/zyx /i=points"},  // the same line
+      {{"tarnvek", "", "x"}, " x"},  // an empty argument still gets its blank
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line,
+              joinArguments(static_cast<int>(c.argv.size()), c.argv.data()))
+        << c.line;
+  }
+}
+
+TEST(PosixPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
+  const char* argv[] = {"tarnvek", "/zyx", "/i=points"};
+  PosixPlatform platform(3, argv);
+  EXPECT_EQ("/zyx /i=points", platform.commandLine());
+  struct sigaction action {};
+  ASSERT_EQ(0, ::sigaction(SIGXFSZ, nullptr, &action));
+  EXPECT_EQ(SIG_IGN, action.sa_handler);
+  ASSERT_EQ(0, ::sigaction(SIGPIPE, nullptr, &action));
+  EXPECT_EQ(SIG_IGN, action.sa_handler);
+}
+
+}  // namespace
+}  // namespace tarnvek

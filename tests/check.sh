@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# tests/check.sh: everything a fresh Debian machine needs, then every test:
+# the portable build, the modern build and a build under AddressSanitizer
+# and UndefinedBehaviorSanitizer, each with the whole suite.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+packages=(g++ cmake make libgtest-dev libgmock-dev tmux clang-format)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+jobs="$(nproc)"
+sources=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
+echo "== format"
+clang-format --dry-run --Werror $sources
+
+run_suite() {  # name, build dir, cmake options...
+  local name="$1" dir="$2"
+  shift 2
+  echo "== $name build"
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $name tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite portable build-check/portable -DCMAKE_BUILD_TYPE=Release
+# The modern build needs x86-64-v3; on an older processor it is only built.
+if grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
+  grep -qw fma /proc/cpuinfo && grep -qw movbe /proc/cpuinfo ||
+  [[ $(uname -m) != x86_64 ]]; then
+  run_suite modern build-check/modern -DCMAKE_BUILD_TYPE=Release -DTARNVEK_CPU=modern
+else
+  echo "== modern build (this processor cannot run it: tests skipped)"
+  cmake -S . -B build-check/modern -DCMAKE_BUILD_TYPE=Release -DTARNVEK_CPU=modern >/dev/null
+  cmake --build build-check/modern -j "$jobs"
+fi
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite sanitized build-check/sanitized -DCMAKE_BUILD_TYPE=Debug -DTARNVEK_SANITIZE=ON
+echo "== all tests passed"
