@@ -66,9 +66,9 @@ const char* statusMarker(std::string_view rest) {
   std::size_t start = 0;
   for (;;) {
     std::size_t comma = rest.find(',', start);
-    std::string_view field = rest.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos
-                                               : comma - start);
+    std::string_view field = rest.substr(start, comma == std::string_view::npos
+                                                    ? std::string_view::npos
+                                                    : comma - start);
     down = down || field == "Down";
     hold = hold || field == "Hold";
     pvt = pvt || field == "Pvt";
@@ -103,8 +103,8 @@ void handleBossLine(Run& run) {
                      " , canceled !");
     return;
   }
-  state.statusText = "Error at " + address +
-                     " , comparing to actual nodelist, please wait !";
+  state.statusText =
+      "Error at " + address + " , comparing to actual nodelist, please wait !";
   run.screen.showStatus(state.statusText);
   locateNodelist(run);
   lookupBoss(run);

@@ -25,8 +25,8 @@ void openListFiles(Run& run) {
   RunState& state = run.state;
   std::unique_ptr<File> pointlist;
   attempt(run, [&] {
-    pointlist = run.files.open(state.listFilePath, OpenMode::kRead,
-                               Deny::kWrite);
+    pointlist =
+        run.files.open(state.listFilePath, OpenMode::kRead, Deny::kWrite);
   });
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;

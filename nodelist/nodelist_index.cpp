@@ -76,9 +76,9 @@ bool NodelistIndex::takeLine(std::string_view phone) {
   if (haveKeywordNet_) {
     entry->second.hit = true;
     entry->second.address.net = keywordNet_;
-    entry->second.address.node =
-        parsed.isKeywordLine ? std::string("0")
-                             : std::string(parsed.secondField);
+    entry->second.address.node = parsed.isKeywordLine
+                                     ? std::string("0")
+                                     : std::string(parsed.secondField);
   }
   return parsed.sixthField == phone;
 }

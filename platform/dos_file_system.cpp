@@ -9,7 +9,9 @@
 namespace tarnvek {
 namespace {
 
-char upper(char c) { return dosUpper(c); }
+char upper(char c) {
+  return dosUpper(c);
+}
 
 bool isDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -133,8 +135,7 @@ DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
   location.drive = currentDrive_;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (!isDriveLetter(rest[0])) {
-      raiseFailure(failures::kIllegalFunctionCall, "naming the drive of",
-                   path);
+      raiseFailure(failures::kIllegalFunctionCall, "naming the drive of", path);
     }
     location.drive = upper(rest[0]) - 'A';
     rest = rest.substr(2);
@@ -164,8 +165,7 @@ DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
 }
 
 std::optional<std::string> DosFileSystem::matchEntry(
-    const std::string& hostDirectory, const std::string& name,
-    HostKind* kind) {
+    const std::string& hostDirectory, const std::string& name, HostKind* kind) {
   std::string exact = joinHost(hostDirectory, name);
   HostKind exactKind = host_.kind(exact);
   if (exactKind != HostKind::kMissing) {
@@ -213,14 +213,12 @@ std::optional<std::string> DosFileSystem::resolveDirectory(
 
 void DosFileSystem::changeDirectory(const std::string& path) {
   if (path.empty()) {
-    raiseFailure(failures::kPathNotFound, "making the directory current",
-                 path);
+    raiseFailure(failures::kPathNotFound, "making the directory current", path);
   }
   Location location = parse(path);
   if (!resolveDirectory(location.drive, location.components,
                         location.components.size())) {
-    raiseFailure(failures::kPathNotFound, "making the directory current",
-                 path);
+    raiseFailure(failures::kPathNotFound, "making the directory current", path);
   }
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;

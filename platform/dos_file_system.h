@@ -43,10 +43,8 @@ class DosFileSystem : public FileSystem {
   Location parse(const std::string& path);
   /// The host path of a directory given by its components, matching each;
   /// nothing when one is missing or no directory.
-  std::optional<std::string> resolveDirectory(int drive,
-                                              const std::vector<std::string>&
-                                                  components,
-                                              std::size_t count);
+  std::optional<std::string> resolveDirectory(
+      int drive, const std::vector<std::string>& components, std::size_t count);
   std::optional<std::string> matchEntry(const std::string& hostDirectory,
                                         const std::string& name,
                                         HostKind* kind);

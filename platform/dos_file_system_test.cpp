@@ -121,7 +121,8 @@ TEST_F(DosFileSystemTest, OpenFailures) {
       {"A\tB", OpenMode::kAppend, 64},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.number, failureOf([&] { files.open(c.name, c.mode, Deny::kNone); }))
+    EXPECT_EQ(c.number,
+              failureOf([&] { files.open(c.name, c.mode, Deny::kNone); }))
         << testing::PrintToString(c.name);
   }
   EXPECT_EQ(53, failureOf([&] { files.remove("MISSING"); }));
@@ -131,10 +132,13 @@ TEST_F(DosFileSystemTest, SharingModesOfTwoOpens) {
   host.addFile("/srv/dos/f", "x");
   DosFileSystem files(host, drives, "/srv/dos");
   auto log = files.open("F", OpenMode::kAppend, Deny::kWrite);
-  EXPECT_EQ(0, failureOf([&] { files.open("F", OpenMode::kRead, Deny::kNone); }));
-  EXPECT_EQ(70, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
+  EXPECT_EQ(0,
+            failureOf([&] { files.open("F", OpenMode::kRead, Deny::kNone); }));
+  EXPECT_EQ(
+      70, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
   log->close();
-  EXPECT_EQ(0, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
+  EXPECT_EQ(
+      0, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ class HostFileSystem {
       const std::string& hostDirectory) = 0;
   /// Opens a host file with the sharing protocol of the platform contract.
   /// `dosName` names the file in failures.
-  virtual std::unique_ptr<File> open(const std::string& hostPath,
-                                     OpenMode mode, Deny deny,
-                                     const std::string& dosName) = 0;
+  virtual std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
+                                     Deny deny, const std::string& dosName) = 0;
   virtual void remove(const std::string& hostPath,
                       const std::string& dosName) = 0;
 };

@@ -37,12 +37,16 @@ TEST(LineReader, LineEnds) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb\r", {"a", "b"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},  // LF-only files are one line
+      {"a\nb\nc\n", {"a\nb\nc\n"}},    // LF-only files are one line
       {"a\n\r\nb\r\n", {"a\n\r\nb"}},  // a CR after a text LF is text
       {"a\r\n\nb\r\n", {"a", "\nb"}},
       {std::string("a\0b\r\0\nc", 8), {"ab", "c"}},  // NULs are dropped
-      {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
-      {"\x1a" "a\r\n", {}},
+      {"a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"\x1a"
+       "a\r\n",
+       {}},
       {"", {}},
       {"no line end", {"no line end"}},
       {std::string("a\r\n\0\0", 5), {"a", ""}},
@@ -59,7 +63,8 @@ TEST(LineReader, LinesLongerThanTheBuffer) {
               ElementsAreArray(std::vector<std::string>{big, big}));
   // A CR LF split across two reads is still one line end.
   std::string split(64 * 1024 - 1, 'y');
-  EXPECT_THAT(linesOf(split + "\r\nz"), ElementsAreArray(std::vector<std::string>{split, "z"}));
+  EXPECT_THAT(linesOf(split + "\r\nz"),
+              ElementsAreArray(std::vector<std::string>{split, "z"}));
 }
 
 TEST(LineReader, ReadingPastTheEndIsFailure62) {

@@ -12,8 +12,8 @@ namespace {
 
 TEST(LineWriter, WritesLinesWithCrLfOnClose) {
   MemoryHostFileSystem host;
-  LineWriter writer(host.open("/out", OpenMode::kCreate, Deny::kReadWrite,
-                              "OUT"));
+  LineWriter writer(
+      host.open("/out", OpenMode::kCreate, Deny::kReadWrite, "OUT"));
   writer.writeLine("Boss,2:240/5");
   writer.writeLine("");
   EXPECT_EQ("", host.content("/out"));  // still buffered
@@ -23,8 +23,8 @@ TEST(LineWriter, WritesLinesWithCrLfOnClose) {
 
 TEST(LineWriter, FullDiskKeepsWholeLinesOnly) {
   MemoryHostFileSystem host;
-  LineWriter writer(host.open("/out", OpenMode::kCreate, Deny::kReadWrite,
-                              "OUT"));
+  LineWriter writer(
+      host.open("/out", OpenMode::kCreate, Deny::kReadWrite, "OUT"));
   host.setSpaceLeft(25);
   writer.writeLine("0123456789");  // 12 bytes
   writer.writeLine("0123456789");  // 24
@@ -51,8 +51,8 @@ TEST(LineWriter, UnopenedWriterIsFailure52) {
 
 TEST(LineWriter, LargeOutputIsWrittenBeforeClose) {
   MemoryHostFileSystem host;
-  LineWriter writer(host.open("/out", OpenMode::kAppend, Deny::kReadWrite,
-                              "OUT"));
+  LineWriter writer(
+      host.open("/out", OpenMode::kAppend, Deny::kReadWrite, "OUT"));
   for (int i = 0; i < 10000; ++i) {
     writer.writeLine(",1,Place,Place,Sysop,-Unpublished-,9600,");
   }

@@ -67,8 +67,7 @@ void includePrivateList(Run& run) {
     if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
       break;
     }
-    if (!attempt(run,
-                 [&] { state.privateList->readLine(privateLine); })) {
+    if (!attempt(run, [&] { state.privateList->readLine(privateLine); })) {
       break;
     }
     if (isCopiedPrivateLine(privateLine)) {

@@ -124,14 +124,14 @@ void takeNextListName(RunSettings& settings, int slot) {
   }
   std::size_t marker = switches.find("I=");
   if (marker == std::string::npos) {
-    raiseFailure(failures::kIllegalFunctionCall,
-                 "taking a pointlist name from", switches);
+    raiseFailure(failures::kIllegalFunctionCall, "taking a pointlist name from",
+                 switches);
   }
   std::string name = switches.substr(marker + 2, 200);
   std::size_t blank = name.find(' ');
   if (blank == std::string::npos) {
-    raiseFailure(failures::kIllegalFunctionCall,
-                 "taking a pointlist name from", name);
+    raiseFailure(failures::kIllegalFunctionCall, "taking a pointlist name from",
+                 name);
   }
   settings.pointlistNames[slot - 1] = name.substr(0, blank);
   switches = textAfterFirstBlank(switches);

@@ -110,12 +110,11 @@ TEST(TaskNumber, TaskBeyondTheTenthWordStillStopsTheEnvironment) {
 
 TEST(SplitCommandWords, TakesAtMostTenWordsAndStopsWithoutSlash) {
   RunSettings settings;
-  formCommandText(settings,
-                  "/A /B /C /D /E /F /G /H1 /I /J /K trailing");
+  formCommandText(settings, "/A /B /C /D /E /F /G /H1 /I /J /K trailing");
   splitCommandWords(settings);
-  EXPECT_THAT(settings.commandWords,
-              ElementsAre("/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H1",
-                          "/I", "/J"));
+  EXPECT_THAT(
+      settings.commandWords,
+      ElementsAre("/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H1", "/I", "/J"));
   RunSettings other;
   formCommandText(other, "/ZYX trailing");
   splitCommandWords(other);
@@ -171,8 +170,7 @@ TEST(ApplySwitchWords, HelpStopsTheWords) {
 }
 
 TEST(ApplySwitchWords, EleventhWordIsNotLookedAt) {
-  RunSettings settings = settingsFrom(
-      "/A /B /C /D /E /F /G /X /Y /Z /NOLOOK");
+  RunSettings settings = settingsFrom("/A /B /C /D /E /F /G /X /Y /Z /NOLOOK");
   EXPECT_FALSE(settings.noLookup);
 }
 

@@ -47,15 +47,14 @@ int showHelpScreen(Run& run) {
     screen.lineEnd();
   };
   screen.clearScreen();
-  line(settings.versionText + " " + kAuthorsNotice + "  " +
-       settings.startDate + " " + settings.startTime + "\r");
+  line(settings.versionText + " " + kAuthorsNotice + "  " + settings.startDate +
+       " " + settings.startTime + "\r");
   for (const char* text : kHelpLines) {
     line(text);
   }
   if (!settings.fdDirectory.empty()) {
     line("FrontDoor environment");
-    line("\rFrontDoor's system files are found in    " +
-         settings.fdDirectory);
+    line("\rFrontDoor's system files are found in    " + settings.fdDirectory);
   }
   if (!settings.taskNumber.empty()) {
     line("FrontDoor's task no. is                  " + settings.taskNumber);

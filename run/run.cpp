@@ -16,6 +16,8 @@ void flushOutputBeforeLog(Run& run) {
   }
 }
 
-std::string currentTime(Run& run) { return run.platform.clock().timeText(); }
+std::string currentTime(Run& run) {
+  return run.platform.clock().timeText();
+}
 
 }  // namespace tarnvek

@@ -45,7 +45,8 @@ int generalFailure(Run& run, const Failure& failure) {
   return handle(run, [&run, &failure] {
     const RunSettings& settings = run.settings;
     run.screen.clearScreen();
-    run.screen.showAt(10, 10, "Error, have a look onto " + settings.logFileName);
+    run.screen.showAt(10, 10,
+                      "Error, have a look onto " + settings.logFileName);
     run.log.writeLog("? " + settings.startDate + "  TARNVEK [0.99c]\r" +
                      "             a general error occured ! Check "
                      "installation, read docs :-)" +

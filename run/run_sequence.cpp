@@ -27,8 +27,8 @@ void takeStartValues(Run& run) {
   settings.startDir = run.files.currentDirectory();
   settings.startDrive = settings.startDir[0];
   std::string time = run.platform.clock().timeText();
-  settings.startTime = time.substr(0, 2) + ":" + time.substr(3, 2) + ":" +
-                       time.substr(6, 2);
+  settings.startTime =
+      time.substr(0, 2) + ":" + time.substr(3, 2) + ":" + time.substr(6, 2);
   std::string date = run.platform.clock().dateText();
   settings.startDate = date.substr(0, 2) + "-" + date.substr(3, 2) + "-" +
                        date.substr(date.size() - 2);
@@ -74,8 +74,7 @@ void removeOldOutput(Run& run) {
 void prepareOutput(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
-  drawBanner(run.screen, settings.versionText,
-             run.platform.clock().dateText());
+  drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   run.files.changeDrive(settings.fdDrive);
   run.files.changeDirectory(settings.fdPath);
   readSetupFile(run);

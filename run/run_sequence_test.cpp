@@ -132,8 +132,7 @@ TEST_F(RunSequenceTest, TwoRunsAppendToTheLog) {
 TEST_F(RunSequenceTest, GeneralFailureBeforeHeaderEndsThroughErrorEnd) {
   platform.environment_.variables["FD"] = "C:\\MISSING";
   EXPECT_EQ(1, runWith(platform, "/ZYX"));
-  EXPECT_EQ(std::string(kGeneralEntry) +
-                "setup.fd or pointlist not found\r\n",
+  EXPECT_EQ(std::string(kGeneralEntry) + "setup.fd or pointlist not found\r\n",
             log());
   for (int row = 1; row <= 25; ++row) {
     if (row != 23) {
@@ -149,7 +148,7 @@ TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
   struct Case {
     const char* fd;
     const char* commandLine;
-    std::string setup;  // empty: no setup file
+    std::string setup;      // empty: no setup file
     const char* errorLine;  // nullptr: failure 64, no error line
   };
   const Case cases[] = {
@@ -185,8 +184,7 @@ TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
       EXPECT_EQ("", fresh.console_.row(23));
       EXPECT_EQ(11, fresh.console_.last.cursorRow);
     }
-    EXPECT_THAT(fresh.content("C:\\TARNVEK.LOG"),
-                StartsWith(kGeneralEntry));
+    EXPECT_THAT(fresh.content("C:\\TARNVEK.LOG"), StartsWith(kGeneralEntry));
     EXPECT_EQ("C:\\", fresh.files().currentDirectory());
   }
 }

@@ -21,7 +21,7 @@ struct RunState {
   int listIndex = 0;  // the slot, 1 to 5
   std::string currentLine;
   std::array<std::string, 5> zonePrefix;  // slots 1 to 5 at 0 to 4
-  std::string listFileName;  // as stored, without a directory part
+  std::string listFileName;               // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
   std::string listNotice;
   std::string statusText;

@@ -18,7 +18,7 @@ std::string stringAt(const std::string& content, std::uint64_t position) {
 
 TEST(ReadSetupString, EndsAtNulOrEndOfFile) {
   std::string content(9903, 'x');
-  EXPECT_EQ("", stringAt(content, 9904));             // at the end
+  EXPECT_EQ("", stringAt(content, 9904));                // at the end
   EXPECT_EQ("", stringAt(content.substr(0, 10), 9904));  // beyond it
   EXPECT_EQ("", stringAt(content + std::string(1, '\0') + "C:\\", 9904));
   EXPECT_EQ("C:\\NL\\", stringAt(content + "C:\\NL\\", 9904));

@@ -52,7 +52,8 @@ void drawBanner(Screen& screen, const std::string& versionText,
   }
   line(bar);
   screen.showCentred(9, 40, versionText + "  " + dateText);
-  screen.showCentred(10, 40, "another small goody from Quarnel, have fun .....");
+  screen.showCentred(10, 40,
+                     "another small goody from Quarnel, have fun .....");
   screen.showCentred(14, 37,
                      "     using Zone:         Boss:                 Point: ");
 }

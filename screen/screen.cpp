@@ -35,10 +35,9 @@ void Screen::clearScreen() {
 
 void Screen::moveTo(int row, int column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    raiseFailure(failures::kIllegalFunctionCall, "placing a text at row " +
-                                                     std::to_string(row) +
-                                                     ", column " +
-                                                     std::to_string(column));
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "placing a text at row " + std::to_string(row) + ", column " +
+                     std::to_string(column));
   }
   image_.cursorRow = row;
   image_.cursorColumn = column;

@@ -27,13 +27,13 @@ TEST(CentredColumn, HalvesGoToTheEvenNeighbour) {
     int column;
   };
   const Case cases[] = {
-      {40, 25, 28},  // 27.5
-      {41, 25, 28},  // 28.5
-      {40, 24, 28},  {41, 24, 29}, {41, 12, 35},  // "working for " alone
-      {41, 26, 28},  {41, 27, 28}, {41, 28, 27},  {41, 80, 1},
-      {40, 78, 1},   {40, 79, 0},  // 0.5
-      {37, 54, 10},                // the label line
-      {40, 81, 0},   {40, 83, -2},
+      {40, 25, 28},                              // 27.5
+      {41, 25, 28},                              // 28.5
+      {40, 24, 28}, {41, 24, 29}, {41, 12, 35},  // "working for " alone
+      {41, 26, 28}, {41, 27, 28}, {41, 28, 27},
+      {41, 80, 1},  {40, 78, 1},  {40, 79, 0},  // 0.5
+      {37, 54, 10},                             // the label line
+      {40, 81, 0},  {40, 83, -2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.column, centredColumn(c.centre, c.length))

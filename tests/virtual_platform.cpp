@@ -125,8 +125,8 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
   std::vector<HostEntry> entries;
   for (const std::string& directory : directories_) {
     if (directory != "/" && parentOf(directory) == hostDirectory) {
-      entries.push_back({directory.substr(directory.rfind('/') + 1),
-                         HostKind::kDirectory});
+      entries.push_back(
+          {directory.substr(directory.rfind('/') + 1), HostKind::kDirectory});
     }
   }
   for (const auto& [path, content] : files_) {
@@ -204,8 +204,8 @@ const std::string& MemoryHostFileSystem::content(
   return found == files_.end() ? kNone : found->second;
 }
 
-void MemoryHostFileSystem::failNextOpen(const std::string& hostPath,
-                                        int number, int skip) {
+void MemoryHostFileSystem::failNextOpen(const std::string& hostPath, int number,
+                                        int skip) {
   failures_[hostPath] = {number, skip};
 }
 
