@@ -254,9 +254,9 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
   return names;
 }
 
-std::unique_ptr<File> DosFileSystem::open(const std::string& name,
-                                          OpenMode mode, Deny deny) {
-  std::string doing = doingText(mode);
+std::string DosFileSystem::resolveFile(const std::string& name,
+                                       const std::string& doing,
+                                       bool mayCreate) {
   if (name.empty()) {
     raiseFailure(failures::kBadFileNameOrNumber, doing, name);
   }
@@ -276,7 +276,7 @@ std::unique_ptr<File> DosFileSystem::open(const std::string& name,
   std::optional<std::string> stored =
       matchEntry(*directory, location.components.back(), &kind);
   if (!stored) {
-    if (mode == OpenMode::kRead) {
+    if (!mayCreate) {
       raiseFailure(failures::kFileNotFound, doing, name);
     }
     // DOS stores the names it creates in upper case.
@@ -288,36 +288,18 @@ std::unique_ptr<File> DosFileSystem::open(const std::string& name,
   } else if (kind == HostKind::kDirectory) {
     raiseFailure(failures::kPathFileAccessError, doing, name);
   }
-  return host_.open(joinHost(*directory, *stored), mode, deny, name);
+  return joinHost(*directory, *stored);
+}
+
+std::unique_ptr<File> DosFileSystem::open(const std::string& name,
+                                          OpenMode mode, Deny deny) {
+  std::string hostPath =
+      resolveFile(name, doingText(mode), mode != OpenMode::kRead);
+  return host_.open(hostPath, mode, deny, name);
 }
 
 void DosFileSystem::remove(const std::string& name) {
-  const std::string doing = "deleting";
-  if (name.empty()) {
-    raiseFailure(failures::kBadFileNameOrNumber, doing, name);
-  }
-  if (!isValidDosName(name, false)) {
-    raiseFailure(failures::kBadFileName, doing, name);
-  }
-  Location location = parse(name);
-  if (location.components.empty()) {
-    raiseFailure(failures::kPathFileAccessError, doing, name);
-  }
-  std::optional<std::string> directory = resolveDirectory(
-      location.drive, location.components, location.components.size() - 1);
-  if (!directory) {
-    raiseFailure(failures::kPathNotFound, doing, name);
-  }
-  HostKind kind = HostKind::kMissing;
-  std::optional<std::string> stored =
-      matchEntry(*directory, location.components.back(), &kind);
-  if (!stored) {
-    raiseFailure(failures::kFileNotFound, doing, name);
-  }
-  if (kind == HostKind::kDirectory) {
-    raiseFailure(failures::kPathFileAccessError, doing, name);
-  }
-  host_.remove(joinHost(*directory, *stored), name);
+  host_.remove(resolveFile(name, "deleting", false), name);
 }
 
 }  // namespace tarnvek

@@ -49,6 +49,10 @@ class DosFileSystem : public FileSystem {
                                         const std::string& name,
                                         HostKind* kind);
   std::string hostRoot(int drive) const;
+  /// The host path of the file `name`, matched or (when `mayCreate`) to be
+  /// created in upper case; raises as open() does.
+  std::string resolveFile(const std::string& name, const std::string& doing,
+                          bool mayCreate);
 
   HostFileSystem& host_;
   DriveMap drives_;
