@@ -75,8 +75,20 @@ void Screen::put(unsigned char c) {
 }
 
 void Screen::write(std::string_view text) {
-  for (char c : text) {
-    put(static_cast<unsigned char>(c));
+  while (!text.empty()) {
+    // Copy the run that stays on this row and holds no CR in one piece.
+    int room = kScreenColumns + 1 - image_.cursorColumn;
+    std::size_t run =
+        std::min<std::size_t>(std::min(text.find('\r'), text.size()), room);
+    if (run == 0) {
+      put(static_cast<unsigned char>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    std::memcpy(&image_.at(image_.cursorRow, image_.cursorColumn), text.data(),
+                run);
+    image_.cursorColumn += static_cast<int>(run);
+    text.remove_prefix(run);
   }
 }
 
