@@ -23,27 +23,33 @@ bool endsWith(const std::string& text, std::string_view end) {
 
 void cutDoubledZonePrefixes(std::string& line) {
   // The old program searched the whole line again after every cut, which is
-  // quadratic on a long line. Building the line anew and cutting a pattern
-  // as soon as it ends gives the same text in one pass: the patterns only
-  // overlap where the earlier-ending one is also the one cut first.
-  if (line.find(":") == std::string::npos) {
-    return;
-  }
-  std::string kept;
-  kept.reserve(line.size());
-  for (char c : line) {
-    kept.push_back(c);
-    if (c != ':') {
+  // quadratic on a long line. Here each pattern gets one sweep, in the old
+  // order: a sweep rebuilds the line and cuts an occurrence of its pattern,
+  // or of an earlier one, as soon as it ends. Earlier patterns can only
+  // come back where a cut joins two pieces, which the sweep sees next, and
+  // the one pattern pair that overlaps (16:16: then 6:6:) ends with the
+  // earlier pattern first, so the cuts are the old program's.
+  for (std::size_t level = 0; level < kDoubledPrefixes.size(); ++level) {
+    if (line.find(kDoubledPrefixes[level]) == std::string::npos) {
       continue;
     }
-    for (std::string_view pattern : kDoubledPrefixes) {
-      if (endsWith(kept, pattern)) {
-        kept.resize(kept.size() - pattern.size());
-        break;
+    std::string kept;
+    kept.reserve(line.size());
+    for (char c : line) {
+      kept.push_back(c);
+      if (c != ':') {
+        continue;
+      }
+      for (std::size_t earlier = 0; earlier <= level; ++earlier) {
+        std::string_view pattern = kDoubledPrefixes[earlier];
+        if (endsWith(kept, pattern)) {
+          kept.resize(kept.size() - pattern.size());
+          break;
+        }
       }
     }
+    line.swap(kept);
   }
-  line.swap(kept);
 }
 
 std::string_view stripZonePrefixes(std::string_view rest) {

@@ -17,6 +17,8 @@ bool isDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+constexpr std::size_t kLongestHostName = 255;
+
 std::string joinHost(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') {
     return directory + name;
@@ -266,6 +268,12 @@ std::string DosFileSystem::resolveFile(const std::string& name,
   Location location = parse(name);
   if (location.components.empty()) {
     raiseFailure(failures::kPathFileAccessError, doing, name);
+  }
+  for (const std::string& component : location.components) {
+    // No host stores a longer name; matching it would only find nothing.
+    if (component.size() > kLongestHostName) {
+      raiseFailure(failures::kBadFileName, doing, name);
+    }
   }
   std::optional<std::string> directory = resolveDirectory(
       location.drive, location.components, location.components.size() - 1);
