@@ -1,0 +1,97 @@
+// convert/point_record_test.cpp: point lines to point records: the fields
+// taken, /UP, the "0/0" rule, the 200-character window and missing commas.
+#include "convert/point_record.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/failure.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::Property;
+using testing::Throws;
+
+struct Built {
+  std::string record;
+  std::string pointNumber;
+};
+
+Built build(std::string_view line, std::string_view bossAddress = "240/5",
+            bool markUnpublished = false) {
+  Built built;
+  buildPointRecord(line, bossAddress, markUnpublished, built.record,
+                   built.pointNumber);
+  return built;
+}
+
+TEST(BuildPointRecord, TakesNumberLocationSysopPhoneAndBaud) {
+  struct Case {
+    std::string line;
+    std::string record;
+    std::string pointNumber;
+  };
+  const Case cases[] = {
+      {"Point,1,Name,Place,Sysop,1-2-3,300,CM",
+       ",1,Place,Place,Sysop,1-2-3,300,", "1"},
+      {",7,Name,Place,Sysop,1-2-3,300,", ",7,Place,Place,Sysop,1-2-3,300,",
+       "7"},
+      {",,,,,,,", ",,,,,,,", ""},  // empty fields stay empty
+      // Blanks and case are copied as they are.
+      {", 3 ,a b, Ort ,Sys Op,-Unpublished-,9600,XA,V34",
+       ", 3 , Ort , Ort ,Sys Op,-Unpublished-,9600,", " 3 "},
+      // FTS-5002 fake-net point: field 3 holds the 3D address, unused.
+      {",1,2446/301.1,Emmerich,John_Doe,49-2824-922240,9600,",
+       ",1,Emmerich,Emmerich,John_Doe,49-2824-922240,9600,", "1"},
+      // Fields past the baud rate are not looked at, however long.
+      {",2,N,L,S,P,B," + std::string(500, 'f'), ",2,L,L,S,P,B,", "2"},
+  };
+  for (const Case& c : cases) {
+    Built built = build(c.line);
+    EXPECT_EQ(c.record, built.record) << "line: " << c.line.substr(0, 60);
+    EXPECT_EQ(c.pointNumber, built.pointNumber)
+        << "line: " << c.line.substr(0, 60);
+  }
+}
+
+TEST(BuildPointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
+  const char line[] = "Point,1,Name,Place,Sysop,1-2-3,300,CM";
+  EXPECT_EQ(",1,Place,Place,Sysop,-unpublished,300,",
+            build(line, "240/5", true).record);
+  EXPECT_EQ(",1,ERROR_in_Pointlist,ERROR_in_Pointlist,Sysop,1-2-3,300,",
+            build(line, "0/0").record);
+  EXPECT_EQ(",1,ERROR_in_Pointlist,ERROR_in_Pointlist,Sysop,-unpublished,300,",
+            build(line, "0/0", true).record);
+  // Only an address of exactly 0/0 counts.
+  for (const char* boss : {"0/00", " 0/0", "0/0 ", "10/0", ""}) {
+    EXPECT_EQ(",1,Place,Place,Sysop,1-2-3,300,", build(line, boss).record)
+        << "boss: " << boss;
+  }
+}
+
+TEST(BuildPointRecord, SeventhCommaMustLieWithin200CharactersOfTheFirst) {
+  // After the first comma: "1," + name + ",L,S,P,B," holds the other six
+  // commas; a name of 189 characters puts the seventh at character 200.
+  auto lineWithName = [](std::size_t length) {
+    return "Point,1," + std::string(length, 'n') + ",L,S,P,B,CM";
+  };
+  EXPECT_EQ(",1,L,L,S,P,B,", build(lineWithName(189)).record);
+  EXPECT_THAT([&] { build(lineWithName(190)); },
+              Throws<Failure>(Property(&Failure::number, 5)));
+}
+
+TEST(BuildPointRecord, MissingCommaRaisesFailure5) {
+  for (const char* line :
+       {"Point,1,Name,Place,Sysop,1-2-3,300", "Point,1,Name,Place", "", ",",
+        "no commas at all", ",,,,,,"}) {
+    EXPECT_THAT([line] { build(line); },
+                Throws<Failure>(Property(&Failure::number, 5)))
+        << "line: " << line;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvek

@@ -1,0 +1,409 @@
+// convert/pointlist_pass_test.cpp: the pointlist pass through whole runs:
+// slots, zone prefixes, line classes, opens, log and screen, and failures.
+#include "convert/pointlist_pass.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run/failure.h"
+#include "tests/conversion_fixture.h"
+
+namespace tarnvek {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Property;
+using testing::Throws;
+using namespace std::string_literals;
+
+const char kReady[] = "Ready, have fun!";
+
+std::string convertingEntry(const std::string& fileName) {
+  return "+ 12:34:56  converting " + fileName + "\r\n";
+}
+
+// The screen a list failure leaves: cleared, the number twice on row 1,
+// then the normal end.
+void expectListFailureScreen(const Installation& fd, int number) {
+  std::string twice =
+      " " + std::to_string(number) + "  " + std::to_string(number);
+  EXPECT_EQ(twice, fd.row(1));
+  EXPECT_EQ(rowWith(30, kReady), fd.row(10));
+  for (int row : {2, 9, 14, 16, 23, 24}) {
+    EXPECT_EQ("", fd.row(row)) << "row " << row;
+  }
+}
+
+TEST(PointlistPass, ConvertsFakeNetListOfSeveralZones) {
+  Installation fd;
+  // FTS-5002 "fake net" lines: Host,<fake net>,<boss>,...; the zone line
+  // comes only after the first bosses.
+  fd.addNodelistFile(
+      "POINTS.123",
+      dosLines({
+          ";A Sample pointlist for Friday, May 3, 1996 -- Day number 123",
+          "Host,32061,2446/301,Uedem,Lothar_Behet,49-2824-922240,9600,CM",
+          ",1,2446/301.1,Emmerich,John_Doe,49-2824-922240,9600,",
+          ",2,2446/301.2,Goch,Jim_Doe,-Unpublished-,9600,XA,V34",
+          "Host,10005,240/5496,Moisburg,Christian_Schmidt,49-4165-971143,9600",
+          ",1,Chrissie.1,Moisburg,Christian_Schmidt,49-4165-971143,9600,",
+          "Zone,1,North_America,Somewhere,ZC1,1-555-0100,9600,CM",
+          "Host,20001,1:396/45,New_Orleans,Mark_Doe,1-504-555-0101,9600,CM",
+          ",1,396/45.1,Metairie,Ann_Doe,-Unpublished-,300,",
+          "Zone,16,ZyXELNET",
+          "Host,30001,16:16:490/102,Hamburg,Quarnel,49-40-555,19200,CM,Pvt",
+          ",3,490/102.3,Hamburg,Quarnel,49-40-555,19200,XA",
+      }));
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+
+  EXPECT_EQ(dosLines({
+                "Boss, 2:2446/301",
+                ",1,Emmerich,Emmerich,John_Doe,49-2824-922240,9600,",
+                ",2,Goch,Goch,Jim_Doe,-Unpublished-,9600,",
+                "Boss, 2:240/5496",
+                ",1,Moisburg,Moisburg,Christian_Schmidt,49-4165-971143,9600,",
+                "Boss,1:396/45",
+                ",1,Metairie,Metairie,Ann_Doe,-Unpublished-,300,",
+                "Boss,_pvt16:490/102",
+                ",3,Hamburg,Hamburg,Quarnel,49-40-555,19200,",
+            }),
+            fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
+  // The old FDPOINT.PVT is made sure of and removed, then the pass opens
+  // the list (others may read it) and FDPOINT.PVT (others may do nothing).
+  EXPECT_THAT(fd.nodelistDirectoryOpens(),
+              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
+                          "/c/NODELIST/POINTS.123 read deny-write",
+                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  EXPECT_EQ(boxRowWith(41, "adding converted POINTS.123 to FDPOINT.PVT"),
+            fd.row(12));
+  std::string entryRow = emptyBoxRow();
+  entryRow.replace(9, 54,
+                   "     using Zone:         Boss:                 Point: ");
+  entryRow.replace(25, 3, "16:");
+  entryRow.replace(41, 7, "490/102");
+  entryRow.replace(63, 1, "3");
+  EXPECT_EQ(entryRow, fd.row(14));
+  EXPECT_EQ(emptyBoxRow(), fd.row(16));
+  EXPECT_EQ(kReady, fd.row(10).substr(29, 16));
+}
+
+TEST(PointlistPass, ZonePrefixStartsAgainForEveryList) {
+  Installation fd;
+  fd.addNodelistFile("FIRST.100",
+                     dosLines({"Zone,16,ZyXELNET", "Host,1,490/102,x,y,z,300",
+                               ",1,N,Ort,Sys,-Unpublished-,300,"}));
+  fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/5,x,y,z,300",
+                                             ",1,N,Ort,Sys,1-2-3,300,"}));
+  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  EXPECT_EQ(dosLines({"Boss,16:490/102", ",1,Ort,Ort,Sys,-Unpublished-,300,",
+                      "Boss, 2:240/5", ",1,Ort,Ort,Sys,1-2-3,300,"}),
+            fd.output());
+  EXPECT_EQ(
+      kRunHeader + convertingEntry("FIRST.100") + convertingEntry("SECOND.100"),
+      fd.log());
+}
+
+TEST(PointlistPass, CommentRegionAndZoneLinesDoNotEndABoss) {
+  Installation fd;
+  fd.addNodelistFile(
+      "POINTS.001",
+      dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,", ";S a comment",
+                ",2,N,B,S,P,300,", "Region,24,Germany", ",3,N,C,S,P,300,",
+                "Zone,2,Europe", ",4,N,D,S,P,300,"}));
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", ",2,B,B,S,P,300,",
+                      ",3,C,C,S,P,300,", ",4,D,D,S,P,300,"}),
+            fd.output());
+  // The old program writes the zone text over the entry row without
+  // clearing it: "2:" over " 2:" leaves the old colon standing. So do we.
+  EXPECT_EQ("2::", fd.row(14).substr(25, 3));
+}
+
+TEST(PointlistPass, PointLinesBeforeFirstBossOfAListAreIgnored) {
+  Installation fd;
+  fd.addNodelistFile("FIRST.100",
+                     dosLines({",1,Early,Lost,Sys,P,300,", "Host,1,240/5,x,y,z",
+                               ",2,N,Kept,Sys,P,300,"}));
+  // These must not join the last boss of the list before.
+  fd.addNodelistFile("SECOND.100",
+                     dosLines({",3,Early,Lost,Sys,P,300,", "",
+                               "Host,1,240/6,x,y,z", ",4,N,Kept,Sys,P,300,"}));
+  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",2,Kept,Kept,Sys,P,300,",
+                      "Boss, 2:240/6", ",4,Kept,Kept,Sys,P,300,"}),
+            fd.output());
+}
+
+TEST(PointlistPass, PointsOfCanceledBossAreDroppedUpToNextBoss) {
+  Installation fd;
+  fd.addNodelistFile(
+      "POINTS.200",
+      dosLines({"Host,1,240/5,Down,y,z,300", ",1,N,A,S,P,300,",
+                "Host,1,0/0,Name,Place,49-1,300", ",2,N,B,S,P,300,",
+                "",  // no fields, but no boss to convert it for
+                ",3,N,C,S,P,300,", "Host,1,240/7,x,y,z", ",4,N,D,S,P,300,"}));
+  EXPECT_EQ(0, fd.run("/I=POINTS /NOLOOK"));
+  EXPECT_EQ(dosLines({"Boss,_down 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/7",
+                      ",4,D,D,S,P,300,"}),
+            fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.200") +
+                "? 12:34:56  Error at 0/0 , canceled !\r\n",
+            fd.log());
+  EXPECT_EQ(statusRow("Error at 0/0 , canceled !"), fd.row(16));
+}
+
+TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.001", dosLines({"Host,1,240/5,x,y,49-1,300",
+                                             ",1,N,A,S,49-40-1,300,",
+                                             ",2,N,B,S,-Unpublished-,300,"}));
+  EXPECT_EQ(0, fd.run("/UP /I=POINTS"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,-unpublished,300,",
+                      ",2,B,B,S,-unpublished,300,"}),
+            fd.output());
+}
+
+TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
+  const char* const badLines[] = {
+      "Point,2,Name,Place",             // a point line short of fields
+      ",2,Name,Place,Sysop,1-2-3,300",  // no comma after the baud rate
+      "",                               // an empty line is a point line
+      "Host,1,240/6",                   // a boss without its third comma
+      "Zone,12345,Big",                 // a zone number of five digits
+      "Zone",
+  };
+  for (const char* bad : badLines) {
+    Installation fd;
+    fd.addNodelistFile(
+        "FIRST.100", dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,", bad,
+                               ",3,N,C,S,P,300,"}));
+    fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/9,x,y,z,300"}));
+    EXPECT_EQ(1, fd.run("/I=FIRST /I=SECOND")) << "line: " << bad;
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+        << "line: " << bad;
+    EXPECT_EQ(kRunHeader + convertingEntry("FIRST.100"), fd.log())
+        << "line: " << bad;
+    expectListFailureScreen(fd, 5);
+  }
+}
+
+TEST(PointlistPass, MissingListIsReportedAndTheNextConverted) {
+  Installation fd;
+  fd.addNodelistFile("ALPHA.100", dosLines({"Host,1,240/1,x,y,z"}));
+  fd.addNodelistFile("GAMMA.200", dosLines({"Host,1,240/3,x,y,z"}));
+  fd.addNodelistFile("BETA.TXT", dosLines({"Host,1,240/2,x,y,z"}));
+  EXPECT_EQ(0, fd.run("/I=ALPHA /I=BETA /I=GAMMA"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("ALPHA.100") +
+                "?           Error: BETA not available !\r\n" +
+                convertingEntry("GAMMA.200"),
+            fd.log());
+  // The notice of the missing list stays while the lists after it run.
+  EXPECT_EQ(statusRow("  BETA.??? not available !"), fd.row(16));
+  EXPECT_EQ(boxRowWith(41, "adding converted GAMMA.200 to FDPOINT.PVT"),
+            fd.row(12));
+}
+
+TEST(PointlistPass, FiveListsAreConvertedInSlotOrder) {
+  Installation fd;
+  fd.addNodelistFile("NET1.001", dosLines({"Host,1,1/1,x,y,z"}));
+  fd.addNodelistFile("NET1.366", dosLines({"Host,1,1/366,x,y,z"}));
+  fd.addNodelistFile("NET2.050", dosLines({"Host,1,2/1,x,y,z"}));
+  fd.addNodelistFile("NET3.050", dosLines({"Host,1,3/1,x,y,z"}));
+  fd.addNodelistFile("NET4.050", dosLines({"Host,1,4/1,x,y,z"}));
+  fd.addNodelistFile("NET5.050", dosLines({"Host,1,5/1,x,y,z"}));
+  fd.addNodelistFile("NET6.050", dosLines({"Host,1,6/1,x,y,z"}));
+  EXPECT_EQ(0, fd.run("/I=NET3 /I=NET1 /I=NET5 /I=NET2 /I=NET4 /I=NET6"));
+  // Only five slots: the sixth name is never looked at.
+  EXPECT_EQ(dosLines({"Boss, 2:3/1", "Boss, 2:1/366", "Boss, 2:5/1",
+                      "Boss, 2:2/1", "Boss, 2:4/1"}),
+            fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("NET3.050") +
+                convertingEntry("NET1.366") + convertingEntry("NET5.050") +
+                convertingEntry("NET2.050") + convertingEntry("NET4.050"),
+            fd.log());
+}
+
+TEST(PointlistPass, ListWithDirectoryPartIsReadWhereItWasFound) {
+  Installation fd;
+  fd.platform.addFile("C:\\LISTS\\NET.100",
+                      dosLines({"Host,1,240/5,x,y,z", ",1,N,A,S,P,300,"}));
+  EXPECT_EQ(0, fd.run("/I=C:\\LISTS\\NET"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("NET.100"), fd.log());
+  EXPECT_THAT(fd.platform.host.opens(),
+              Contains("/c/LISTS/NET.100 read deny-write"));
+}
+
+TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
+  for (const std::string name : {"C:\\NOPE\\NET", "Q:\\LISTS\\NET"}) {
+    Installation fd;
+    fd.addNodelistFile("NET.100", dosLines({"Host,1,240/5,x,y,z"}));
+    EXPECT_EQ(0, fd.run("/I=" + name)) << name;
+    EXPECT_EQ("", fd.output()) << name;
+    EXPECT_EQ(
+        kRunHeader + "?           Error: " + name + " not available !\r\n",
+        fd.log());
+    EXPECT_EQ(statusRow("  " + name + ".??? not available !"), fd.row(16));
+  }
+}
+
+TEST(PointlistPass, EmptyListIsAnnouncedAndWritesNothing) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", "");
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_TRUE(fd.hasOutput());
+  EXPECT_EQ("", fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
+  EXPECT_EQ(boxRowWith(41, "adding converted POINTS.123 to FDPOINT.PVT"),
+            fd.row(12));
+}
+
+TEST(PointlistPass, UnopenableFirstListIsShownThenEndsWith52) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", dosLines({"Host,1,240/5,x,y,z"}));
+  fd.platform.host.failNextOpen("/c/NODELIST/POINTS.123",
+                                failures::kPermissionDenied);
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
+  // The output failure shows 70 on row 24 and its line end scrolls the
+  // window up a row; FDPOINT.PVT is still opened, and the first end test
+  // of the unopened list is failure 52 under the list failure.
+  const std::vector<ScreenImage>& pictures = fd.platform.recorder.pictures;
+  EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](auto& image) {
+    return rowOf(image, 23) == " 70  70" && rowOf(image, 24).empty() &&
+           rowOf(image, 18) == std::string(78, kFrameCharacter);
+  }));
+  EXPECT_THAT(fd.nodelistDirectoryOpens(),
+              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
+                          "/c/NODELIST/POINTS.123 read deny-write",
+                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  expectListFailureScreen(fd, 52);
+  EXPECT_TRUE(fd.hasOutput());
+  EXPECT_EQ("", fd.output());
+  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
+}
+
+TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
+  const std::string records[] = {"Boss, 2:240/5", ",1,A,A,S,P,300,",
+                                 ",2,B,B,S,P,300,", ",3,C,C,S,P,300,"};
+  Installation fd;
+  fd.addNodelistFile("POINTS.123",
+                     dosLines({"Host,1,240/5,x,y,z", ",1,N,A,S,P,300,",
+                               ",2,N,B,S,P,300,", ",3,N,C,S,P,300,"}));
+  // Room for the log, two records and all but one byte of the third.
+  std::string logged = kRunHeader + convertingEntry("POINTS.123");
+  fd.platform.host.setSpaceLeft(logged.size() + records[0].size() + 2 +
+                                records[1].size() + 2 + records[2].size() + 1);
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
+  EXPECT_EQ(dosLines({records[0], records[1]}), fd.output());
+  EXPECT_EQ(logged, fd.log());
+  expectListFailureScreen(fd, 61);
+}
+
+TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
+  std::string list = "Host,1,240/5,x,y,z\r\n";
+  std::string expected = "Boss, 2:240/5\r\n";
+  for (int point = 1; point <= 1500; ++point) {
+    std::string number = std::to_string(point);
+    list += "," + number + ",Name,Ort" + number + ",Sysop,1-2-3,9600,CM\r\n";
+    expected += "," + number + ",Ort" + number + ",Ort" + number +
+                ",Sysop,1-2-3,9600,\r\n";
+  }
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", list);
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(expected, fd.output());
+  EXPECT_EQ("1500 ", fd.row(14).substr(63, 5));
+}
+
+TEST(PointlistPass, DosLineRulesHoldInsideLines) {
+  Installation fd;
+  fd.addNodelistFile(
+      "POINTS.123",
+      "Host,1,240/5,x,y,z\r\n"
+      ",1,Name,Pla\nce,Sysop,1-2,300,\r\n"  // a bare LF is text
+      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"   // a NUL is dropped
+      ",3,Name,X\n\rY,Sysop,1-2,300,\r\n"   // so is the CR after it
+      ",4,Name,A,Sysop,1-2,300,\r"          // a CR alone ends a line
+      ",5,Name,B,Sysop,1-2,300,\r\0\n"      // CR NUL LF: one line end
+      "Host,1,240/6,x,y,z\r\n"
+      ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
+      ",7,Name,D,Sysop,1-2,300,\r\n"
+      "Host,1,240/7,x,y,z\r\n"s);
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
+                ",1,Pla\nce,Pla\nce,Sysop,1-2,300,\r\n"
+                ",2,Orte,Orte,Sysop,1-2,300,\r\n"
+                ",3,X\n\rY,X\n\rY,Sysop,1-2,300,\r\n"
+                ",4,A,A,Sysop,1-2,300,\r\n"
+                ",5,B,B,Sysop,1-2,300,\r\n"
+                "Boss, 2:240/6\r\n"
+                ",6,C,C,Sysop,1-2,300,\r\n",
+            fd.output());
+}
+
+TEST(ClassifyLine, GoesByTheLineStartCaseSensitive) {
+  struct Case {
+    const char* line;
+    LineClass lineClass;
+  };
+  const Case cases[] = {
+      {";A comment", LineClass::kComment},
+      {";", LineClass::kComment},
+      {"Zone,2,Europe", LineClass::kZone},
+      {"Zone", LineClass::kZone},
+      {"Zonex,2", LineClass::kZone},  // the first four characters decide
+      {"Region,24,Germany", LineClass::kRegion},
+      {"Host,1,240/5", LineClass::kBoss},
+      {"Host", LineClass::kBoss},
+      {"Hostname,1,240/5", LineClass::kBoss},
+      {"Zon", LineClass::kPoint},  // shorter than the keyword
+      {"Regio", LineClass::kPoint},
+      {"HOST,1,240/5", LineClass::kPoint},
+      {"zone,2", LineClass::kPoint},
+      {"Boss,2:240/5", LineClass::kPoint},
+      {"Hub,100,x", LineClass::kPoint},
+      {" Host,1,240/5", LineClass::kPoint},
+      {",1,Name", LineClass::kPoint},
+      {"", LineClass::kPoint},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.lineClass, classifyLine(c.line)) << "line: " << c.line;
+  }
+}
+
+TEST(ZonePrefixOf, TakesZoneFromFourCharactersAfterFirstComma) {
+  struct Case {
+    const char* line;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"Zone,2,Europe", "2:"},
+      {"Zone,16,ZyXELNET", "16:"},
+      {"Zone,123,x", "123:"},
+      {"Zone,,x", ":"},
+      {"Zone, 2,x", " 2:"},
+      {"Zone,eu,x", "EU:"},  // letters go to upper case
+      {"Zonex,3,y", "3:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.prefix, zonePrefixOf(c.line)) << "line: " << c.line;
+  }
+}
+
+TEST(ZonePrefixOf, NoCommaInTheFourCharactersRaisesFailure5) {
+  for (const char* line : {"Zone,1234,x", "Zone,2", "Zone", "Zone,1234"}) {
+    EXPECT_THAT([line] { zonePrefixOf(line); },
+                Throws<Failure>(Property(&Failure::number, 5)))
+        << "line: " << line;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvek

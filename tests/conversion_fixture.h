@@ -1,0 +1,111 @@
+// tests/conversion_fixture.h: what the conversion tests share: a FrontDoor
+// installation whose nodelist directory C:\NODELIST is current during the
+// run, and short ways to the files, rows and opens a run leaves behind.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/banner.h"
+#include "screen/screen.h"
+#include "tests/run_test_support.h"
+#include "tests/virtual_platform.h"
+
+namespace tarnvek {
+
+/// `lines`, each followed by CR LF, as DOS text files hold them.
+inline std::string dosLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+/// The run header every run logs first (the virtual clock's date).
+inline const std::string kRunHeader =
+    "\r----------  TARNVEK v1.00, 03-06-1993\r\n";
+
+/// A row as VirtualConsole::row gives it: `text` from `column` on.
+inline std::string rowWith(int column, std::string_view text) {
+  return std::string(column - 1, ' ') + std::string(text);
+}
+
+/// A box row of the banner holding `text` centred on `centre`.
+inline std::string boxRowWith(int centre, std::string_view text) {
+  std::string row = emptyBoxRow();
+  int column = centredColumn(centre, static_cast<int>(text.size()));
+  row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+/// The status row 16 showing `text`.
+inline std::string statusRow(std::string_view text) {
+  return boxRowWith(40, text);
+}
+
+/// Row `row` of `image`, trailing blanks removed.
+inline std::string rowOf(const ScreenImage& image, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    text.push_back(static_cast<char>(image.at(row, column)));
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+/// A console that keeps every picture it was shown, for texts that a later
+/// step of the run clears away.
+class RecordingConsole : public VirtualConsole {
+ public:
+  void screenChanged(const ScreenImage& image) override {
+    VirtualConsole::screenChanged(image);
+    pictures.push_back(image);
+  }
+  std::vector<ScreenImage> pictures;
+};
+
+class RecordingPlatform : public VirtualPlatform {
+ public:
+  Console& console() override { return recorder; }
+  RecordingConsole recorder;
+};
+
+/// addInstallation's FrontDoor set-up on a recording platform.
+struct Installation {
+  Installation() { addInstallation(platform); }
+
+  /// A file of the nodelist directory C:\NODELIST.
+  void addNodelistFile(const std::string& name, const std::string& content) {
+    platform.addFile("C:\\NODELIST\\" + name, content);
+  }
+  int run(const std::string& commandLine) {
+    return runWith(platform, commandLine);
+  }
+  bool hasOutput() const {
+    return platform.hasFile("C:\\NODELIST\\FDPOINT.PVT");
+  }
+  std::string output() const {
+    return platform.content("C:\\NODELIST\\FDPOINT.PVT");
+  }
+  std::string log() const { return platform.content("C:\\TARNVEK.LOG"); }
+  /// Row `row` of the final screen, trailing blanks removed.
+  std::string row(int row) const { return platform.recorder.row(row); }
+  /// The opens of files in the nodelist directory, "path mode deny".
+  std::vector<std::string> nodelistDirectoryOpens() const {
+    std::vector<std::string> opens;
+    for (const std::string& open : platform.host.opens()) {
+      if (open.starts_with("/c/NODELIST/")) {
+        opens.push_back(open);
+      }
+    }
+    return opens;
+  }
+
+  RecordingPlatform platform;
+};
+
+}  // namespace tarnvek

@@ -1,0 +1,64 @@
+// tests/process.h: runs a program as a child process with a chosen argv,
+// environment, working directory and file-size limit, and a scratch tree.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnvek {
+
+/// A fresh directory under the host's temporary directory, removed with
+/// everything in it when the object goes. Its path has no links in it, so
+/// it compares equal to what getcwd gives inside it.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+/// What to start. The environment is exactly `environment` ("NAME=value"
+/// each), nothing is inherited; standard input is /dev/null.
+struct ProcessOptions {
+  std::string program;
+  std::vector<std::string> arguments;  // after argv[0], which is `program`
+  std::vector<std::string> environment;
+  std::string workingDirectory;  // empty: the caller's
+  /// RLIMIT_FSIZE of the child, set after the fork and before the exec.
+  std::optional<rlim_t> fileSizeLimit;
+  /// How long the child may run before it is killed; a program that waits
+  /// for a key would otherwise hang the tests.
+  int timeoutSeconds = 30;
+};
+
+/// How the child ended and what it wrote.
+struct ProcessResult {
+  bool exited = false;  // a normal exit; otherwise killed by `signal`
+  int exitStatus = -1;
+  int signal = 0;
+  bool timedOut = false;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+/// Starts the child `options` describe and waits for its end (or its
+/// timeout). A child that cannot start exits with status 127 and says why
+/// on its standard error.
+ProcessResult runProcess(const ProcessOptions& options);
+
+/// The file at `path`, all of its bytes; empty when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
+/// Writes `bytes` to `path`, creating or emptying it.
+void writeFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace tarnvek
