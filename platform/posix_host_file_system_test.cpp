@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "run/failure.h"
+#include "tests/process.h"
 
 namespace tarnvek {
 namespace {
@@ -28,21 +29,6 @@ using testing::ElementsAre;
 using testing::Field;
 using testing::Property;
 using testing::Throws;
-
-// A directory of its own under the host's temporary directory, removed with
-// everything in it at the end.
-struct ScopedTempDir {
-  ScopedTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnvek-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    path = pattern;
-  }
-  ~ScopedTempDir() { std::filesystem::remove_all(path); }
-  std::string path;
-};
 
 void putFile(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
@@ -70,16 +56,17 @@ auto throwsFailure(int number) {
 
 struct PosixHostFileSystemTest : testing::Test {
   ScopedTempDir dir;
-  std::string file = dir.path + "/POINTS.PVT";
+  std::string file = dir.path() + "/POINTS.PVT";
   PosixHostFileSystem host;
 };
 
 TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
   putFile(file, "x");
-  std::filesystem::create_directory(dir.path + "/NET");
-  std::filesystem::create_symlink(file, dir.path + "/to-file");
-  std::filesystem::create_symlink(dir.path + "/NET", dir.path + "/to-dir");
-  std::filesystem::create_symlink(dir.path + "/gone", dir.path + "/dangling");
+  std::filesystem::create_directory(dir.path() + "/NET");
+  std::filesystem::create_symlink(file, dir.path() + "/to-file");
+  std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/to-dir");
+  std::filesystem::create_symlink(dir.path() + "/gone",
+                                  dir.path() + "/dangling");
   struct Case {
     const char* name;
     HostKind kind;
@@ -91,18 +78,18 @@ TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
       {"missing", HostKind::kMissing}, {"POINTS.PVT/x", HostKind::kMissing},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.kind, host.kind(dir.path + "/" + c.name)) << c.name;
+    EXPECT_EQ(c.kind, host.kind(dir.path() + "/" + c.name)) << c.name;
   }
   EXPECT_EQ(HostKind::kOther, host.kind("/dev/null"));
 }
 
 TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
-  putFile(dir.path + "/b.txt", "");
-  putFile(dir.path + "/B.TXT", "");
-  std::filesystem::create_directory(dir.path + "/NET");
-  std::filesystem::create_symlink(dir.path + "/NET", dir.path + "/link");
-  std::filesystem::create_symlink(dir.path + "/gone", dir.path + "/x");
-  auto entries = host.list(dir.path);
+  putFile(dir.path() + "/b.txt", "");
+  putFile(dir.path() + "/B.TXT", "");
+  std::filesystem::create_directory(dir.path() + "/NET");
+  std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
+  std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
+  auto entries = host.list(dir.path());
   ASSERT_TRUE(entries);
   auto entry = [](const char* name, HostKind kind) {
     return testing::AllOf(Field(&HostEntry::name, name),
@@ -117,10 +104,10 @@ TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
 
 TEST_F(PosixHostFileSystemTest, ListGivesNothingForMissingOrNoDirectory) {
   putFile(file, "x");
-  EXPECT_EQ(std::nullopt, host.list(dir.path + "/missing"));
+  EXPECT_EQ(std::nullopt, host.list(dir.path() + "/missing"));
   EXPECT_EQ(std::nullopt, host.list(file));
   EXPECT_EQ(std::nullopt, host.list(file + "/below"));
-  auto empty = host.list(dir.path);
+  auto empty = host.list(dir.path());
   ASSERT_TRUE(empty);
   EXPECT_EQ(1u, empty->size());
 }
@@ -172,7 +159,7 @@ TEST_F(PosixHostFileSystemTest, ReadMissingFileRaises53WithWhatAndName) {
   };
   for (const Case& c : cases) {
     try {
-      host.open(dir.path + "/missing/FILE", c.mode, Deny::kNone,
+      host.open(dir.path() + "/missing/FILE", c.mode, Deny::kNone,
                 "C:\\MISSING\\FILE");
       ADD_FAILURE() << c.doing << ": no failure";
     } catch (const Failure& failure) {
@@ -186,7 +173,7 @@ TEST_F(PosixHostFileSystemTest, ReadMissingFileRaises53WithWhatAndName) {
 TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
   for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
                         OpenMode::kAppend, OpenMode::kCreate}) {
-    EXPECT_THAT([&] { host.open(dir.path, mode, Deny::kNone, "NET"); },
+    EXPECT_THAT([&] { host.open(dir.path(), mode, Deny::kNone, "NET"); },
                 throwsFailure(75))
         << "mode " << static_cast<int>(mode);
   }
@@ -231,8 +218,8 @@ TEST_F(PosixHostFileSystemTest, RemoveDeletesFilesOnly) {
   host.remove(file, "POINTS.PVT");
   EXPECT_EQ(HostKind::kMissing, host.kind(file));
   EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(53));
-  std::filesystem::create_directory(dir.path + "/NET");
-  EXPECT_THAT([&] { host.remove(dir.path + "/NET", "NET"); },
+  std::filesystem::create_directory(dir.path() + "/NET");
+  EXPECT_THAT([&] { host.remove(dir.path() + "/NET", "NET"); },
               throwsFailure(75));
 }
 

@@ -13,52 +13,30 @@
 #include <map>
 #include <vector>
 
+#include "tests/process.h"
+#include "tests/virtual_platform.h"
+
 namespace tarnvek {
 namespace {
 
-struct MapEnvironment : Environment {
-  std::optional<std::string> get(const std::string& name) override {
-    auto found = variables.find(name);
-    if (found == variables.end()) {
-      return std::nullopt;
-    }
-    return found->second;
-  }
-  std::map<std::string, std::string> variables;
-};
-
-struct ScopedTempDir {
-  ScopedTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarnvek-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    // The temporary directory itself may lie behind a link.
-    path = std::filesystem::canonical(pattern).string();
-  }
-  ~ScopedTempDir() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
 TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesMakeNoDrive) {
   ScopedTempDir dir;
-  std::filesystem::create_directory(dir.path + "/dos");
-  std::filesystem::create_directory_symlink(dir.path + "/dos",
-                                            dir.path + "/link");
-  std::ofstream(dir.path + "/file.txt") << "x";
-  MapEnvironment environment;
+  std::filesystem::create_directory(dir.path() + "/dos");
+  std::filesystem::create_directory_symlink(dir.path() + "/dos",
+                                            dir.path() + "/link");
+  std::ofstream(dir.path() + "/file.txt") << "x";
+  VirtualEnvironment environment;
   environment.variables = {
-      {"TARNVEK_DRIVE_C", dir.path + "/link"},
-      {"TARNVEK_DRIVE_D", dir.path + "/dos/../dos/"},
-      {"TARNVEK_DRIVE_E", dir.path + "/missing"},
-      {"TARNVEK_DRIVE_F", dir.path + "/file.txt"},  // no directory
+      {"TARNVEK_DRIVE_C", dir.path() + "/link"},
+      {"TARNVEK_DRIVE_D", dir.path() + "/dos/../dos/"},
+      {"TARNVEK_DRIVE_E", dir.path() + "/missing"},
+      {"TARNVEK_DRIVE_F", dir.path() + "/file.txt"},  // no directory
       {"TARNVEK_DRIVE_G", "."},  // relative to the current directory
       {"TARNVEK_DRIVE_H", ""},
   };
   DriveMap drives = hostDriveMap(environment);
-  EXPECT_EQ(dir.path + "/dos", drives['C' - 'A']);
-  EXPECT_EQ(dir.path + "/dos", drives['D' - 'A']);
+  EXPECT_EQ(dir.path() + "/dos", drives['C' - 'A']);
+  EXPECT_EQ(dir.path() + "/dos", drives['D' - 'A']);
   EXPECT_EQ(std::nullopt, drives['E' - 'A']);
   EXPECT_EQ(std::nullopt, drives['F' - 'A']);
   EXPECT_EQ(hostCurrentDirectory(), drives['G' - 'A']);
@@ -69,9 +47,9 @@ TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesMakeNoDrive) {
 
 TEST(HostDriveMap, DriveZCanBeMappedElsewhere) {
   ScopedTempDir dir;
-  MapEnvironment environment;
-  environment.variables = {{"TARNVEK_DRIVE_Z", dir.path}};
-  EXPECT_EQ(dir.path, hostDriveMap(environment)['Z' - 'A']);
+  VirtualEnvironment environment;
+  environment.variables = {{"TARNVEK_DRIVE_Z", dir.path()}};
+  EXPECT_EQ(dir.path(), hostDriveMap(environment)['Z' - 'A']);
 }
 
 TEST(HostCurrentDirectory, IsTheRealAbsolutePath) {
