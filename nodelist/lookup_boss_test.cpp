@@ -363,9 +363,12 @@ TEST(LookupBoss, NodelistThatChangedBetweenLookupsIsReadAfresh) {
   // A newer nodelist arrives.
   lookups.addNodelist("NODELIST.101", "300", "1");
   EXPECT_EQ("Boss, 2:300/1", lookups.lookUp("49-40-1"));
-  // It is replaced under the same name by a file of another size.
+  // It is replaced under the same name by a file of another size, then by
+  // one of the same size.
   lookups.addNodelist("NODELIST.101", "4000", "22");
   EXPECT_EQ("Boss, 2:4000/22", lookups.lookUp("49-40-1"));
+  lookups.addNodelist("NODELIST.101", "4000", "33");
+  EXPECT_EQ("Boss, 2:4000/33", lookups.lookUp("49-40-1"));
   // It goes away again.
   lookups.platform.files().remove("NODELIST.101");
   EXPECT_EQ("Boss, 2:240/5", lookups.lookUp("49-40-1"));

@@ -77,10 +77,12 @@ class MemoryHostFileSystem::MemoryFile : public File {
       *host_.spaceLeft_ -= size;
     }
     host_.files_[path_].append(data, size);
+    host_.stamps_[path_] = host_.nextStamp_++;
   }
   FileIdentity identity() override {
     FileIdentity identity;
     identity.size = host_.files_[path_].size();
+    identity.modifiedNanoseconds = host_.stamps_[path_];
     identity.inode = std::hash<std::string>()(path_);
     return identity;
   }
@@ -170,6 +172,7 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
   std::string& content = files_[hostPath];
   if (mode == OpenMode::kCreate) {
     content.clear();
+    stamps_[hostPath] = nextStamp_++;
   }
   return std::make_unique<MemoryFile>(*this, hostPath, dosName, sharing);
 }
@@ -191,6 +194,7 @@ void MemoryHostFileSystem::addFile(const std::string& hostPath,
                                    const std::string& content) {
   addDirectory(parentOf(hostPath));
   files_[hostPath] = content;
+  stamps_[hostPath] = nextStamp_++;
 }
 
 bool MemoryHostFileSystem::hasFile(const std::string& hostPath) const {

@@ -49,6 +49,10 @@ class MemoryHostFileSystem : public HostFileSystem {
   friend class MemoryFile;
 
   std::map<std::string, std::string> files_;
+  // A stamp per file, changed by every change, standing in for the host's
+  // modification time.
+  std::map<std::string, std::int64_t> stamps_;
+  std::int64_t nextStamp_ = 1;
   std::set<std::string> directories_{"/"};
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
