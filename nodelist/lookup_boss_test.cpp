@@ -267,7 +267,8 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
 // A real FidoNet nodelist (day 122 of 2014). It is kept with Unix line
 // ends; as distributed, with CR LF, it reads line by line.
 std::string realNodelist() {
-  std::ifstream file("/work/shared/realdata/nodelists/NODELIST.122",
+  std::ifstream file(TARNVEK_SOURCE_DIR
+                     "/../shared/realdata/nodelists/NODELIST.122",
                      std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
