@@ -87,8 +87,6 @@ void prepareOutput(Run& run) {
   removeOldOutput(run);
 }
 
-}  // namespace
-
 int runSteps(Run& run) {
   RunSettings& settings = run.settings;
   run.screen.clearScreen();
@@ -145,6 +143,8 @@ int runSteps(Run& run) {
   }
   return normalEnd(run);
 }
+
+}  // namespace
 
 int runProgram(Platform& platform) {
   Run run(platform);
