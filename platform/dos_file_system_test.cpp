@@ -119,7 +119,8 @@ TEST_F(DosFileSystemTest, OpenFailures) {
       {"A\"B", OpenMode::kAppend, 64},
       {std::string("A\0B", 3), OpenMode::kAppend, 64},
       {"A\tB", OpenMode::kAppend, 64},
-      {std::string(256, 'L'), OpenMode::kRead, 64},  // longer than any host name
+      {std::string(256, 'L'), OpenMode::kRead,
+       64},  // longer than any host name
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.number,
