@@ -26,7 +26,6 @@ struct Run {
   RunSettings settings;
   RunState state;
   Handler handlerInForce = Handler::kNone;
-  bool handling = false;  // a handler is running
   int failuresMet = 0;
   bool stopped = false;
   std::unique_ptr<NodelistIndex> nodelistIndex;  // kept while the file stays

@@ -15,9 +15,9 @@ std::string numberTwice(int number) {
   return " " + std::to_string(number) + "  " + std::to_string(number);
 }
 
+// A failure met while a handler runs is not handled again: it stops.
 template <typename Steps>
 int handle(Run& run, Steps&& steps) {
-  run.handling = true;
   try {
     return steps();
   } catch (const Failure& inner) {
@@ -80,7 +80,6 @@ void outputFailure(Run& run, const Failure& failure) {
     }
     return 0;
   });
-  run.handling = false;
 }
 
 void splitFailure(Run& run, const Failure& failure) {
