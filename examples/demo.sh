@@ -17,8 +17,21 @@ if [ -n "${TARNVEK:-}" ]; then
 else
   tarnvek=$repo/build/tarnvek
   if [ ! -x "$tarnvek" ]; then
+    # A fresh Debian machine may lack the compiler and CMake.
+    missing=""
+    for tool in g++ cmake make; do
+      command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+    done
+    if [ -n "$missing" ]; then
+      echo "== installing:$missing"
+      sudo=""
+      [ "$(id -u)" -eq 0 ] || sudo=sudo
+      $sudo apt-get update -q
+      # shellcheck disable=SC2086  # one word per package
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+    fi
     echo "== building $tarnvek"
-    (cd "$repo" && cmake -S . -B build && cmake --build build -j)
+    (cd "$repo" && cmake -S . -B build && cmake --build build -j --target tarnvek)
   fi
 fi
 case $tarnvek in /*) ;; *) tarnvek=$(pwd)/$tarnvek ;; esac

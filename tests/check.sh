@@ -30,7 +30,7 @@ run_suite() {  # name, build dir, cmake options...
   local name="$1" dir="$2"
   shift 2
   echo "== $name build"
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DTARNVEK_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
