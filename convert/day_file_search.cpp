@@ -44,8 +44,7 @@ std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
   std::string pattern = base.substr(directory.size());
   if (directory.find_first_of("*?") != std::string::npos ||
       (directory.size() >= 2 && directory[1] == ':' &&
-       !((directory[0] >= 'A' && directory[0] <= 'Z') ||
-         (directory[0] >= 'a' && directory[0] <= 'z')))) {
+       !isDriveLetter(directory[0]))) {
     return std::nullopt;
   }
   std::optional<std::vector<std::string>> names = files.listFiles(directory);

@@ -1,21 +1,11 @@
 // platform/dos_file_system.cpp: DOS path rules over a host file system.
 #include "platform/dos_file_system.h"
 
-#include <algorithm>
-
 #include "platform/dos_names.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 namespace {
-
-char upper(char c) {
-  return dosUpper(c);
-}
-
-bool isDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 constexpr std::size_t kLongestHostName = 255;
 
@@ -123,10 +113,10 @@ void DosFileSystem::changeDrive(char letter) {
     raiseFailure(failures::kIllegalFunctionCall, "making the drive current",
                  std::string(1, letter));
   }
-  int drive = upper(letter) - 'A';
+  int drive = dosUpper(letter) - 'A';
   if (!drives_[drive] || host_.kind(*drives_[drive]) != HostKind::kDirectory) {
     raiseFailure(failures::kDeviceUnavailable, "making the drive current",
-                 std::string(1, upper(letter)) + ":");
+                 std::string(1, dosUpper(letter)) + ":");
   }
   currentDrive_ = drive;
 }
@@ -139,7 +129,7 @@ DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
     if (!isDriveLetter(rest[0])) {
       raiseFailure(failures::kIllegalFunctionCall, "naming the drive of", path);
     }
-    location.drive = upper(rest[0]) - 'A';
+    location.drive = dosUpper(rest[0]) - 'A';
     rest = rest.substr(2);
   }
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
@@ -178,22 +168,19 @@ std::optional<std::string> DosFileSystem::matchEntry(
   if (!entries) {
     return std::nullopt;
   }
-  const HostEntry* best = nullptr;
+  // The entries come in byte order, so the first match is DOS's.
   for (const HostEntry& entry : *entries) {
-    if (sameNameIgnoringCase(entry.name, name) &&
-        (best == nullptr || entry.name < best->name)) {
-      best = &entry;
+    if (sameNameIgnoringCase(entry.name, name)) {
+      *kind = entry.kind;
+      return entry.name;
     }
   }
-  if (best == nullptr) {
-    return std::nullopt;
-  }
-  *kind = best->kind;
-  return best->name;
+  return std::nullopt;
 }
 
 std::optional<std::string> DosFileSystem::resolveDirectory(
-    int drive, const std::vector<std::string>& components, std::size_t count) {
+    int drive, const std::vector<std::string>& components, std::size_t count,
+    std::vector<std::string>* storedNames) {
   if (!drives_[drive]) {
     return std::nullopt;
   }
@@ -208,6 +195,9 @@ std::optional<std::string> DosFileSystem::resolveDirectory(
     if (!stored || kind != HostKind::kDirectory) {
       return std::nullopt;
     }
+    if (storedNames != nullptr) {
+      storedNames->push_back(*stored);
+    }
     hostPath = joinHost(hostPath, *stored);
   }
   return hostPath;
@@ -218,20 +208,13 @@ void DosFileSystem::changeDirectory(const std::string& path) {
     raiseFailure(failures::kPathNotFound, "making the directory current", path);
   }
   Location location = parse(path);
-  if (!resolveDirectory(location.drive, location.components,
-                        location.components.size())) {
-    raiseFailure(failures::kPathNotFound, "making the directory current", path);
-  }
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;
-  std::string hostPath = hostRoot(location.drive);
-  for (const std::string& component : location.components) {
-    HostKind kind = HostKind::kMissing;
-    std::string name = *matchEntry(hostPath, component, &kind);
-    stored.push_back(name);
-    hostPath = joinHost(hostPath, name);
+  if (!resolveDirectory(location.drive, location.components,
+                        location.components.size(), &stored)) {
+    raiseFailure(failures::kPathNotFound, "making the directory current", path);
   }
-  currentDirectories_[location.drive] = stored;
+  currentDirectories_[location.drive] = std::move(stored);
 }
 
 std::optional<std::vector<std::string>> DosFileSystem::listFiles(
@@ -252,7 +235,6 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
       names.push_back(entry.name);
     }
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -290,7 +272,7 @@ std::string DosFileSystem::resolveFile(const std::string& name,
     // DOS stores the names it creates in upper case.
     std::string created = location.components.back();
     for (char& c : created) {
-      c = upper(c);
+      c = dosUpper(c);
     }
     stored = created;
   } else if (kind == HostKind::kDirectory) {

@@ -41,10 +41,12 @@ class DosFileSystem : public FileSystem {
     std::vector<std::string> components;  // from the drive's root
   };
   Location parse(const std::string& path);
-  /// The host path of a directory given by its components, matching each;
-  /// nothing when one is missing or no directory.
+  /// The host path of a directory given by its first `count` components,
+  /// matching each; nothing when one is missing or no directory. The names
+  /// as stored go to `storedNames` when given.
   std::optional<std::string> resolveDirectory(
-      int drive, const std::vector<std::string>& components, std::size_t count);
+      int drive, const std::vector<std::string>& components, std::size_t count,
+      std::vector<std::string>* storedNames = nullptr);
   std::optional<std::string> matchEntry(const std::string& hostDirectory,
                                         const std::string& name,
                                         HostKind* kind);

@@ -25,8 +25,9 @@ class HostFileSystem {
   virtual ~HostFileSystem() = default;
 
   virtual HostKind kind(const std::string& hostPath) = 0;
-  /// The entries of a directory, without "." and ".."; nothing when it does
-  /// not exist or is no directory. Raises for other host errors.
+  /// The entries of a directory, without "." and "..", in byte order of
+  /// their names; nothing when it does not exist or is no directory.
+  /// Raises for other host errors.
   virtual std::optional<std::vector<HostEntry>> list(
       const std::string& hostDirectory) = 0;
   /// Opens a host file with the sharing protocol of the platform contract.

@@ -136,6 +136,9 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
       entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kFile});
     }
   }
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
   return entries;
 }
 
