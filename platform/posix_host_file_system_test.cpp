@@ -348,15 +348,8 @@ class LockingChild {
       ::close(release_[1]);
       char status = 'y';
       int fd = ::open(path.c_str(), O_RDWR);
-      for (int byte : bytes) {
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kSharingLockBase + byte;
-        lock.l_len = 1;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-          status = 'n';
-        }
+      if (fd < 0 || !takeSharingLocks(fd, bytes)) {
+        status = 'n';
       }
       ssize_t ignored = ::write(ready[1], &status, 1);
       ignored = ::read(release_[0], &status, 1);  // until the parent closes

@@ -249,15 +249,8 @@ class ForeignOpen {
  public:
   ForeignOpen(const std::string& path, const std::vector<SharingByte>& bytes)
       : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    taken_ = fd_ >= 0;
-    for (SharingByte byte : bytes) {
-      struct flock lock {};
-      lock.l_type = F_RDLCK;
-      lock.l_whence = SEEK_SET;
-      lock.l_start = kSharingLockBase + byte;
-      lock.l_len = 1;
-      taken_ = taken_ && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-    }
+    taken_ = fd_ >= 0 && takeSharingLocks(
+                             fd_, std::vector<int>(bytes.begin(), bytes.end()));
   }
   ~ForeignOpen() {
     if (fd_ >= 0) {

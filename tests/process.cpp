@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/posix_host_file_system.h"
+
 namespace tarnvek {
 namespace {
 
@@ -44,6 +46,20 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+bool takeSharingLocks(int fd, const std::vector<int>& bytes) {
+  for (int byte : bytes) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSharingLockBase + byte;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 ScopedTempDir::ScopedTempDir() {
   std::string pattern =

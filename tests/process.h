@@ -13,6 +13,11 @@ namespace tarnvek {
 /// A fresh directory under the host's temporary directory, removed with
 /// everything in it when the object goes. Its path has no links in it, so
 /// it compares equal to what getcwd gives inside it.
+/// Takes a shared lock on each sharing byte (offsets from the lock base) of
+/// an open descriptor, as a program taking part in the sharing protocol
+/// does; false when one is refused.
+bool takeSharingLocks(int fd, const std::vector<int>& bytes);
+
 class ScopedTempDir {
  public:
   ScopedTempDir();
