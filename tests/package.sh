@@ -65,7 +65,10 @@ echo "== package install"
 if [[ -e /usr/bin/tarnvek ]] && ! dpkg -S /usr/bin/tarnvek >/dev/null 2>&1; then
   fail "/usr/bin/tarnvek exists and belongs to no package; not installing over it"
 fi
-$sudo dpkg -i "$deb" >/dev/null
+# Slim images tell dpkg to leave out manual pages and documentation; ours
+# are what is being tested.
+$sudo dpkg --path-include='/usr/share/man/man1/tarnvek.1*' \
+  --path-include='/usr/share/doc/tarnvek/*' -i "$deb" >/dev/null
 trap '$sudo dpkg -r tarnvek >/dev/null 2>&1 || true' EXIT
 installed=$(cd / && env -i PATH=/usr/bin:/bin tarnvek --version)
 [[ $installed == "tarnvek $version" ]] || fail "tarnvek --version said: $installed"
