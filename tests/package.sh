@@ -36,10 +36,10 @@ warnings=$(MANWIDTH=80 man -l docs/tarnvek.1 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns: $warnings"
 
 echo "== package build"
-build=build-check/portable
+build="build-check/portable"
 if [[ ! -f $build/CMakeCache.txt ]] ||
   ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  build=build-check/package
+  build="build-check/package"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNVEK_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target tarnvek -j "$(nproc)"
@@ -47,7 +47,9 @@ out="$build/package"
 rm -rf "$out"
 (cd "$build" && cpack -G DEB -B "$PWD/package" >/dev/null)
 debs=("$out"/tarnvek_*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "no single .deb in $out"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+  fail "no single .deb in $out"
+fi
 deb="${debs[0]}"
 version=$(dpkg-deb -f "$deb" Version)
 [[ $(basename "$deb") == "tarnvek_${version}_$(dpkg --print-architecture).deb" ]] ||
