@@ -39,6 +39,9 @@ class Console {
   virtual void finish(const ScreenImage& image) = 0;
   /// One line on standard error.
   virtual void reportFailure(const std::string& line) = 0;
+  /// One line on standard output, for a run that shows no screen at all
+  /// (the version). A host without a standard output shows nothing.
+  virtual void printLine(const std::string& /*line*/) {}
   /// Standard input and standard output are both terminals.
   virtual bool isInteractive() = 0;
   /// Waits for one key.

@@ -130,6 +130,10 @@ void PosixConsole::reportFailure(const std::string& line) {
   sendAll(options_.error, line + "\n");
 }
 
+void PosixConsole::printLine(const std::string& line) {
+  sendAll(options_.output, line + "\n");
+}
+
 bool PosixConsole::isInteractive() {
   return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
 }

@@ -61,6 +61,8 @@ class PosixConsole : public Console {
   void finish(const ScreenImage& image) override;
   /// `line` and a LF on the error stream.
   void reportFailure(const std::string& line) override;
+  /// `line` and a LF on the output, whatever the mode.
+  void printLine(const std::string& line) override;
   /// Both the input and the output are terminals.
   bool isInteractive() override;
   /// Reads one key, the terminal (if it is one) taken out of line mode and

@@ -28,6 +28,12 @@ bool isCommandLineEmpty(const std::string& commandLine) {
   return commandLine.find_first_not_of(' ') == std::string::npos;
 }
 
+bool asksForVersion(const std::string& commandLine) {
+  std::string words = dropLeadingBlanks(commandLine);
+  std::string first = words.substr(0, words.find(' '));
+  return first == "--version" || first == "-V";
+}
+
 void formCommandText(RunSettings& settings, const std::string& commandLine) {
   std::string text = dropLeadingBlanks(commandLine);
   for (char& c : text) {

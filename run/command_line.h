@@ -13,6 +13,9 @@ namespace tarnvek {
 /// Nothing, or nothing but blanks.
 bool isCommandLineEmpty(const std::string& commandLine);
 
+/// The first word is "--version" or "-V".
+bool asksForVersion(const std::string& commandLine);
+
 /// commandText := the command line without its leading blanks, a to z made
 /// upper case, and one blank appended.
 void formCommandText(RunSettings& settings, const std::string& commandLine);

@@ -36,6 +36,16 @@ TEST(CommandText, UpperCasesLettersOnlyAndAppendsABlank) {
   EXPECT_FALSE(isCommandLineEmpty("\t"));
 }
 
+TEST(CommandText, AsksForTheVersionOnlyByItsFirstWord) {
+  for (const char* line : {"--version", "-V", "  -V /ZYX", "--version x"}) {
+    EXPECT_TRUE(asksForVersion(line)) << line;
+  }
+  for (const char* line : {"", "-v", "--VERSION", "--versions", "-V/ZYX",
+                           "/ZYX --version", "/V"}) {
+    EXPECT_FALSE(asksForVersion(line)) << line;
+  }
+}
+
 TEST(ReadEnvironment, FdOfFewerThanTwoCharactersIsFailure5) {
   for (const char* fd : {"", "C"}) {
     RunSettings settings;

@@ -12,12 +12,12 @@
 #include "run/run.h"
 #include "run/run_ends.h"
 #include "run/setup_file.h"
+#include "run/version.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
 
-const char kVersionText[] = "TARNVEK v1.00";
 const char kDefaultLogName[] = "TARNVEK.LOG";
 
 void takeStartValues(Run& run) {
@@ -147,6 +147,12 @@ int runSteps(Run& run) {
 }  // namespace
 
 int runProgram(Platform& platform) {
+  // Asked by scripts and package tools: one line, and no screen, file or
+  // log is touched.
+  if (asksForVersion(platform.commandLine())) {
+    platform.console().printLine(std::string("tarnvek ") + kVersion);
+    return 0;
+  }
   Run run(platform);
   int status = runSteps(run);
   platform.console().finish(run.screen.image());

@@ -49,4 +49,5 @@ else
 fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite sanitized build-check/sanitized -DCMAKE_BUILD_TYPE=Debug -DTARNVEK_SANITIZE=ON
+tests/package.sh  # the manual page and the Debian package
 echo "== all tests passed"

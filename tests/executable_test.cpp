@@ -520,6 +520,23 @@ TEST(ExecutableArguments, AreJoinedByBlanks) {
   EXPECT_EQ(joined.log, separate.log);
 }
 
+// The version, for scripts and package tools: one line and nothing else,
+// not even in live mode or where a run would fail at once (FD missing).
+TEST(ExecutableVersion, PrintsOneLineAndTouchesNothing) {
+  for (const char* flag : {"--version", "-V"}) {
+    DriveTree tree;
+    tree.environment().erase("FD");
+    tree.environment()["TARNVEK_SCREEN"] = "live";
+    ProcessResult result = tree.run({flag, "/ZYX"});
+    EXPECT_THAT(result, ExitedWith(0)) << flag;
+    EXPECT_EQ(std::string("tarnvek ") + TARNVEK_VERSION + "\n",
+              result.standardOutput)
+        << flag;
+    EXPECT_THAT(result.standardError, IsEmpty()) << flag;
+    EXPECT_THAT(tree.names(""), IsEmpty()) << flag;
+  }
+}
+
 // --- Bad input ------------------------------------------------------------
 
 struct EnvironmentFailureCase {

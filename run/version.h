@@ -1,0 +1,15 @@
+// run/version.h: the program's version, as the build gives it (the project
+// version in CMakeLists.txt). Every text that names the version takes it
+// from here.
+#pragma once
+
+namespace tarnvek {
+
+/// "1.0.0", as `tarnvek --version` prints it.
+inline constexpr char kVersion[] = TARNVEK_VERSION;
+
+/// "TARNVEK v1.00": the help screen, the banner, the run header and the
+/// private-list header show the version this way.
+inline constexpr char kVersionText[] = "TARNVEK v" TARNVEK_DOS_VERSION;
+
+}  // namespace tarnvek
