@@ -30,9 +30,8 @@ std::string convertingEntry(const std::string& fileName) {
 // The screen a list failure leaves: cleared, the number twice on row 1,
 // then the normal end.
 void expectListFailureScreen(const Installation& fd, int number) {
-  std::string twice =
-      " " + std::to_string(number) + "  " + std::to_string(number);
-  EXPECT_EQ(twice, fd.row(1));
+  std::string digits = std::to_string(number);
+  EXPECT_EQ(" " + digits + "  " + digits, fd.row(1));
   EXPECT_EQ(rowWith(30, kReady), fd.row(10));
   for (int row : {2, 9, 14, 16, 23, 24}) {
     EXPECT_EQ("", fd.row(row)) << "row " << row;
@@ -172,7 +171,7 @@ TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
 TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
   const char* const badLines[] = {
       "Point,2,Name,Place",             // a point line short of fields
-      ",2,Name,Place,Sysop,1-2-3,300",  // no comma after the baud rate
+      ",2,Name,Place,Sysop,1-2-3",      // no comma after the phone
       "",                               // an empty line is a point line
       "Host,1,240/6",                   // a boss without its third comma
       "Zone,12345,Big",                 // a zone number of five digits
@@ -322,29 +321,25 @@ TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
   EXPECT_EQ("1500 ", fd.row(14).substr(63, 5));
 }
 
-TEST(PointlistPass, DosLineRulesHoldInsideLines) {
+TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
   Installation fd;
   fd.addNodelistFile(
       "POINTS.123",
-      "Host,1,240/5,x,y,z\r\n"
-      ",1,Name,Pla\nce,Sysop,1-2,300,\r\n"  // a bare LF is text
-      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"   // a NUL is dropped
-      ",3,Name,X\n\rY,Sysop,1-2,300,\r\n"   // so is the CR after it
-      ",4,Name,A,Sysop,1-2,300,\r"          // a CR alone ends a line
-      ",5,Name,B,Sysop,1-2,300,\r\0\n"      // CR NUL LF: one line end
+      "Host,1,240/5,x,y,z\n"
+      ",1,Name,Unix,Sysop,1-2,300,CM\n"   // a LF alone ends a line
+      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"  // a NUL is dropped
+      ",3,Name,Mac,Sysop,1-2,9600\r"       // a CR alone; no flags
+      ",4,Name,B,Sysop,1-2,300,\r\0\n"     // CR NUL LF: one line end
       "Host,1,240/6,x,y,z\r\n"
-      ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
+      ",6,Name,C,Sysop,1-2,300\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
   EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
-                ",1,Pla\nce,Pla\nce,Sysop,1-2,300,\r\n"
-                ",2,Orte,Orte,Sysop,1-2,300,\r\n"
-                ",3,X\n\rY,X\n\rY,Sysop,1-2,300,\r\n"
-                ",4,A,A,Sysop,1-2,300,\r\n"
-                ",5,B,B,Sysop,1-2,300,\r\n"
-                "Boss, 2:240/6\r\n"
-                ",6,C,C,Sysop,1-2,300,\r\n",
+  // Whatever ended the lines read, every line written ends in CR LF.
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,Unix,Unix,Sysop,1-2,300,",
+                      ",2,Orte,Orte,Sysop,1-2,300,",
+                      ",3,Mac,Mac,Sysop,1-2,9600,", ",4,B,B,Sysop,1-2,300,",
+                      "Boss, 2:240/6", ",6,C,C,Sysop,1-2,300,"}),
             fd.output());
 }
 

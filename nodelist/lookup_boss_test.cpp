@@ -264,8 +264,8 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
   }
 }
 
-// A real FidoNet nodelist (day 122 of 2014). It is kept with Unix line
-// ends; as distributed, with CR LF, it reads line by line.
+// A real FidoNet nodelist (day 122 of 2014), kept with Unix line ends and
+// a final ^Z; as distributed it had CR LF.
 std::string realNodelist() {
   std::ifstream file(TARNVEK_SOURCE_DIR
                      "/../shared/realdata/nodelists/NODELIST.122",
@@ -303,27 +303,18 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
       {"47-55961259", "Boss, 2:21/0"},      // the Region,21 line itself
       {"32-3-4480880", "Boss, 2:2/0"},      // the Zone,2 line itself
   };
-  for (const Case& c : cases) {
-    Installation fd;
-    fd.addNodelistFile("NODELIST.122", withCrLf(nodelist));
-    fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
-    EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone;
-    EXPECT_EQ(dosLines({c.record}), fd.output()) << c.phone;
+  // The same hits with the file as it is kept and as it was distributed.
+  for (bool crLf : {false, true}) {
+    for (const Case& c : cases) {
+      Installation fd;
+      fd.addNodelistFile("NODELIST.122",
+                         crLf ? withCrLf(nodelist) : nodelist);
+      fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
+      EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone << " crLf " << crLf;
+      EXPECT_EQ(dosLines({c.record}), fd.output())
+          << c.phone << " crLf " << crLf;
+    }
   }
-}
-
-TEST(LookupBoss, RealNodelistWithUnixLineEndsIsOneCommentLine) {
-  std::string nodelist = realNodelist();
-  if (nodelist.empty()) {
-    GTEST_SKIP() << "the real nodelist is not at hand";
-  }
-  // A LF alone is text to DOS: the whole file is one line beginning ";A".
-  Installation fd;
-  fd.addNodelistFile("NODELIST.122", nodelist);
-  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("46-8-6598148")}));
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ("", fd.output());
-  EXPECT_EQ(kRunHeader + kConverting + canceledEntry("0/0"), fd.log());
 }
 
 // lookupBoss on its own, with the files of a list pass open, so that the

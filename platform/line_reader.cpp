@@ -55,7 +55,6 @@ void LineReader::readLine(std::string& line) {
                  file_->name());
   }
   line.clear();
-  bool afterTextLf = false;
   for (;;) {
     if (next_ >= size_ && !fill()) {
       return;
@@ -73,7 +72,6 @@ void LineReader::readLine(std::string& line) {
     }
     if (p > start) {
       line.append(start, p);
-      afterTextLf = false;
       next_ += p - start;
       continue;
     }
@@ -87,18 +85,12 @@ void LineReader::readLine(std::string& line) {
     if (c == '\0') {
       continue;
     }
+    // A LF of its own is a Unix line end.
     if (c == '\n') {
-      line.push_back('\n');
-      afterTextLf = true;
-      continue;
+      return;
     }
-    // A CR: text after a text LF, else the line end.
-    if (afterTextLf) {
-      line.push_back('\r');
-      afterTextLf = false;
-      continue;
-    }
-    // NULs are dropped before anything else, so CR NUL LF is one line end.
+    // A CR, and a LF right after it belongs to the same line end. NULs are
+    // dropped before anything else, so CR NUL LF is one line end.
     for (;;) {
       if (next_ >= size_ && !fill()) {
         return;
