@@ -30,8 +30,9 @@ std::string convertingEntry(const std::string& fileName) {
 // The screen a list failure leaves: cleared, the number twice on row 1,
 // then the normal end.
 void expectListFailureScreen(const Installation& fd, int number) {
-  std::string digits = std::to_string(number);
-  EXPECT_EQ(" " + digits + "  " + digits, fd.row(1));
+  std::string twice =
+      " " + std::to_string(number) + "  " + std::to_string(number);
+  EXPECT_EQ(twice, fd.row(1));
   EXPECT_EQ(rowWith(30, kReady), fd.row(10));
   for (int row : {2, 9, 14, 16, 23, 24}) {
     EXPECT_EQ("", fd.row(row)) << "row " << row;
