@@ -10,6 +10,7 @@
 #include "platform/dos_names.h"
 #include "run/failure.h"
 #include "run/run.h"
+#include "run/warnings.h"
 
 namespace tarnvek {
 namespace {
@@ -127,6 +128,9 @@ void convertAllLists(Run& run) {
         run.log.writeLog("?           Error: " + name + " not available !");
       });
       state.listNotice = "  " + name + ".??? not available !";
+      run.fellShort = true;
+      warn(run, "pointlist " + name + " not found: no " + name +
+                    ".001 to .366 in " + searchedDirectory(run.files, name));
     }
     attempt(run, [&] { run.screen.showStatus(state.listNotice); });
     state.zonePrefix[slot - 1] = " 2:";

@@ -307,8 +307,7 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
   for (bool crLf : {false, true}) {
     for (const Case& c : cases) {
       Installation fd;
-      fd.addNodelistFile("NODELIST.122",
-                         crLf ? withCrLf(nodelist) : nodelist);
+      fd.addNodelistFile("NODELIST.122", crLf ? withCrLf(nodelist) : nodelist);
       fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
       EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone << " crLf " << crLf;
       EXPECT_EQ(dosLines({c.record}), fd.output())

@@ -38,8 +38,8 @@ TEST(LineReader, LineEnds) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"a\r\nb\r\n", {"a", "b"}},  // DOS
-      {"a\rb\r", {"a", "b"}},      // CR alone
+      {"a\r\nb\r\n", {"a", "b"}},      // DOS
+      {"a\rb\r", {"a", "b"}},          // CR alone
       {"a\nb\nc\n", {"a", "b", "c"}},  // Unix
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"a\n\nb\n", {"a", "", "b"}},
@@ -48,7 +48,8 @@ TEST(LineReader, LineEnds) {
       {"a\r\r\nb", {"a", "", "b"}},
       {"a\r\n\nb\r\n", {"a", "", "b"}},
       // Every kind in one file.
-      {"dos\r\nunix\nmac\rlfcr\n\rend", {"dos", "unix", "mac", "lfcr", "", "end"}},
+      {"dos\r\nunix\nmac\rlfcr\n\rend",
+       {"dos", "unix", "mac", "lfcr", "", "end"}},
       {"\n", {""}},
       {"\r\n", {""}},
       {"\r", {""}},

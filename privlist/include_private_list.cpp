@@ -6,6 +6,7 @@
 #include "convert/day_file_search.h"
 #include "privlist/output_header.h"
 #include "run/run.h"
+#include "run/warnings.h"
 
 namespace tarnvek {
 namespace {
@@ -24,6 +25,10 @@ void includePrivateList(Run& run) {
   std::optional<FoundFile> found;
   attempt(run, [&] { found = findDayNumberedFile(run.files, "z_pnt_b"); });
   if (!found) {
+    run.fellShort = true;
+    warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
+                  searchedDirectory(run.files, "z_pnt_b") +
+                  "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { run.screen.showStatus(state.statusText); });
     return;

@@ -28,6 +28,36 @@ bool isCommandLineEmpty(const std::string& commandLine) {
   return commandLine.find_first_not_of(' ') == std::string::npos;
 }
 
+EarlyRequest earlyRequestOf(const std::string& commandLine) {
+  struct EarlyWord {
+    const char* word;  // lower case; matched without regard to case
+    EarlyRequest request;
+  };
+  static constexpr EarlyWord kEarlyWords[] = {
+      {"-h", EarlyRequest::kHelp},
+      {"-?", EarlyRequest::kHelp},
+      {"--help", EarlyRequest::kHelp},
+  };
+  std::string word = dropLeadingBlanks(commandLine);
+  word = word.substr(0, word.find(' '));
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  for (const EarlyWord& early : kEarlyWords) {
+    if (word == early.word) {
+      return early.request;
+    }
+  }
+  return EarlyRequest::kNone;
+}
+
+bool namesNothingToConvert(const RunSettings& settings) {
+  const std::string& first = settings.pointlistNames[0];
+  return (first.empty() || first == " ") && !settings.zyxMode;
+}
+
 void formCommandText(RunSettings& settings, const std::string& commandLine) {
   std::string text = dropLeadingBlanks(commandLine);
   for (char& c : text) {
@@ -85,7 +115,8 @@ bool applySwitchWords(RunSettings& settings) {
     if (word.empty()) {
       return false;
     }
-    if (contains(word, "/H")) {
+    // "/?" is how DOS programs are asked for help.
+    if (contains(word, "/H") || contains(word, "/?")) {
       return true;
     }
     if (contains(word, "/ZYX")) {

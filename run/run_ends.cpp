@@ -164,7 +164,10 @@ int exitStatus(const Run& run) {
   if (run.stopped) {
     return 255;
   }
-  return run.failuresMet > 0 ? 1 : 0;
+  if (run.failuresMet > 0 || run.fellShort) {
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tarnvek

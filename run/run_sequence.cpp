@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "run/run_ends.h"
 #include "run/setup_file.h"
+#include "run/warnings.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
@@ -96,6 +97,13 @@ int runSteps(Run& run) {
   if (isCommandLineEmpty(commandLine)) {
     return showHelpScreen(run);
   }
+  // Asked before anything is read or opened, as Unix programs are.
+  switch (earlyRequestOf(commandLine)) {
+    case EarlyRequest::kHelp:
+      return showHelpScreen(run);
+    case EarlyRequest::kNone:
+      break;
+  }
   formCommandText(settings, commandLine);
 
   run.handlerInForce = Handler::kEnvironment;
@@ -119,6 +127,14 @@ int runSteps(Run& run) {
     takeListNames(settings);
   } catch (const Failure& failure) {
     return listFailure(run, failure);
+  }
+  // A run that would only delete FDPOINT.PVT is a mistyped command line.
+  if (namesNothingToConvert(settings)) {
+    run.fellShort = true;
+    warn(run,
+         "nothing to convert: the command line names no pointlist (/I=name) "
+         "and no /ZYX; FDPOINT.PVT is left as it was");
+    return showHelpScreen(run);
   }
 
   run.handlerInForce = Handler::kGeneral;

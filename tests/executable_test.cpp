@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -212,8 +213,23 @@ std::string generalFailureEntry(const std::string& setupFileName) {
          setupFileName + " or pointlist not found\r\n";
 }
 
+const char kWarning[] = "tarnvek: warning: ";
+
+/// The warning lines on standard error, in order, without their beginning.
+std::vector<std::string> warnings(const std::string& standardError) {
+  std::vector<std::string> found;
+  std::istringstream lines(standardError);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kWarning)) {
+      found.push_back(line.substr(std::strlen(kWarning)));
+    }
+  }
+  return found;
+}
+
 /// The failure numbers of the lines on standard error, in order; a line
 /// not of the contract's form, or with the wrong text, fails the test.
+/// Warning lines are passed over.
 std::vector<int> failureNumbers(const std::string& standardError) {
   static const std::map<int, std::string> kTexts = {
       {5, "Illegal function call"},
@@ -227,6 +243,9 @@ std::vector<int> failureNumbers(const std::string& standardError) {
   std::vector<int> numbers;
   std::istringstream lines(standardError);
   for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kWarning)) {
+      continue;
+    }
     std::smatch match;
     if (!std::regex_match(line, match, kLine)) {
       ADD_FAILURE() << "not a failure line: " << line;
@@ -411,7 +430,9 @@ TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
     tree.environment()[variable] = tree.host(directory);
   }
 
-  ProcessResult result = tree.run({"/L=\\RUN.LOG"}, example.start);
+  tree.put("FD/NODELIST/POINTS.123", kPointlist);
+
+  ProcessResult result = tree.run({"/L=\\RUN.LOG", "/I=POINTS"}, example.start);
 
   EXPECT_THAT(result, ExitedWith(0));
   EXPECT_THAT(result.standardError, IsEmpty());
@@ -425,7 +446,8 @@ TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
     }
   }
   EXPECT_THAT(logs, ElementsAre(example.rootLog));
-  EXPECT_EQ(maskClock(tree.read(example.rootLog)), kRunHeader);
+  EXPECT_EQ(maskClock(tree.read(example.rootLog)),
+            kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
