@@ -34,6 +34,7 @@ void includePrivateList(Run& run) {
     return;
   }
   state.listFileName = found->name;
+  warnYearEnd(run, found->name, found->earlyDayName);
   attempt(run, [&] {
     run.log.writeLog("+ " + currentTime(run) + "  including " +
                      state.listFileName + " to FDPOINT.PVT");

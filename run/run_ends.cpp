@@ -29,7 +29,16 @@ int handle(Run& run, Steps&& steps) {
 
 void reportFailure(Run& run, const Failure& failure) {
   ++run.failuresMet;
-  run.platform.console().reportFailure(failureLine(failure));
+  const RunState& state = run.state;
+  if (state.listLineNumber == 0 || !failure.place().empty()) {
+    run.platform.console().reportFailure(failureLine(failure));
+    return;
+  }
+  // Met while a list was read: the line is what the user can fix.
+  Failure placed = failure;
+  placed.setPlace("in " + state.listFileName + ", line " +
+                  std::to_string(state.listLineNumber));
+  run.platform.console().reportFailure(failureLine(placed));
 }
 
 int environmentFailure(Run& run, const Failure& failure) {

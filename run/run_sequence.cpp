@@ -70,17 +70,41 @@ void removeOldOutput(Run& run) {
   }
 }
 
+// Runs `step`; a failure of it is told with `place`, what the user set that
+// the step comes from. The failure goes on to the handler in force.
+template <typename Step>
+void fromPlace(const std::string& place, Step&& step) {
+  try {
+    step();
+  } catch (Failure& failure) {
+    failure.setPlace(place);
+    throw;
+  }
+}
+
+std::string setupFilePlace(const RunSettings& settings) {
+  if (settings.setupFileName.empty()) {
+    return "FrontDoor's setup file: /C without a task number names none";
+  }
+  return "FrontDoor's setup file, from FD=" + settings.fdDirectory +
+         (settings.taskNumber.empty() ? std::string()
+                                      : " and task " + settings.taskNumber);
+}
+
 // Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
 // directory, the run header, and no FDPOINT.PVT left.
 void prepareOutput(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
   drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
-  run.files.changeDrive(settings.fdDrive);
-  run.files.changeDirectory(settings.fdPath);
-  readSetupFile(run);
+  fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
+    run.files.changeDrive(settings.fdDrive);
+    run.files.changeDirectory(settings.fdPath);
+  });
+  fromPlace(setupFilePlace(settings), [&] { readSetupFile(run); });
   showWorkingFor(run);
-  changeToNodelistDirectory(run);
+  fromPlace(nodelistDirectoryPlace(run),
+            [&] { changeToNodelistDirectory(run); });
   run.log.writeLog("\r----------  " + settings.versionText + ", " +
                    run.platform.clock().dateText());
   state.outputFileName = "fdpoint.pvt";
