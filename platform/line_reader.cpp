@@ -22,7 +22,8 @@ LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start)
 
 void LineReader::requireOpen(const char* doing) {
   if (!file_) {
-    raiseFailure(failures::kBadFileNameOrNumber, doing, "a file not open");
+    raiseFailure(failures::kBadFileNameOrNumber, doing,
+                 "a file that could not be opened");
   }
 }
 

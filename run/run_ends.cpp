@@ -30,14 +30,16 @@ int handle(Run& run, Steps&& steps) {
 void reportFailure(Run& run, const Failure& failure) {
   ++run.failuresMet;
   const RunState& state = run.state;
-  if (state.listLineNumber == 0 || !failure.place().empty()) {
+  if (!state.pointlist || !failure.place().empty()) {
     run.platform.console().reportFailure(failureLine(failure));
     return;
   }
   // Met while a list was read: the line is what the user can fix.
   Failure placed = failure;
-  placed.setPlace("in " + state.listFileName + ", line " +
-                  std::to_string(state.listLineNumber));
+  placed.setPlace("in " + state.listFileName +
+                  (state.listLineNumber == 0
+                       ? std::string(", before its first line")
+                       : ", line " + std::to_string(state.listLineNumber)));
   run.platform.console().reportFailure(failureLine(placed));
 }
 

@@ -82,13 +82,23 @@ void fromPlace(const std::string& place, Step&& step) {
   }
 }
 
-std::string setupFilePlace(const RunSettings& settings) {
+std::string setupFilePlace(Run& run) {
+  const RunSettings& settings = run.settings;
   if (settings.setupFileName.empty()) {
     return "FrontDoor's setup file: /C without a task number names none";
   }
-  return "FrontDoor's setup file, from FD=" + settings.fdDirectory +
-         (settings.taskNumber.empty() ? std::string()
-                                      : " and task " + settings.taskNumber);
+  std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
+  if (!settings.taskNumber.empty()) {
+    // The task number is the switch's when the command line has one.
+    std::string commandLine = run.platform.commandLine();
+    for (char& c : commandLine) {
+      c = dosUpper(c);
+    }
+    place += commandLine.find("/TASK") != std::string::npos
+                 ? " and /TASK" + settings.taskNumber
+                 : " and TASK=" + settings.taskNumber;
+  }
+  return place;
 }
 
 // Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
@@ -101,7 +111,7 @@ void prepareOutput(Run& run) {
     run.files.changeDrive(settings.fdDrive);
     run.files.changeDirectory(settings.fdPath);
   });
-  fromPlace(setupFilePlace(settings), [&] { readSetupFile(run); });
+  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });
   showWorkingFor(run);
   fromPlace(nodelistDirectoryPlace(run),
             [&] { changeToNodelistDirectory(run); });
