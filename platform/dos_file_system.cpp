@@ -93,8 +93,9 @@ std::string DosFileSystem::hostRoot(int drive) const {
   return drives_[drive] ? *drives_[drive] : std::string();
 }
 
-std::string DosFileSystem::dosPathOf(
-    int drive, const std::vector<std::string>& components, std::size_t count) {
+std::string DosFileSystem::dosPathOf(int drive,
+                                     const std::vector<std::string>& components,
+                                     std::size_t count) {
   std::string text;
   text += static_cast<char>('A' + drive);
   text += ":\\";
@@ -279,10 +280,11 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
 }
 
 std::string DosFileSystem::resolveFile(const std::string& name,
-                                       const std::string& doing,
-                                       bool mayCreate, std::string* dosPath) {
+                                       const std::string& doing, bool mayCreate,
+                                       std::string* dosPath) {
   if (name.empty()) {
-    raiseFailure(failures::kBadFileNameOrNumber, doing + " a file with no name");
+    raiseFailure(failures::kBadFileNameOrNumber,
+                 doing + " a file with no name");
   }
   if (!isValidDosName(name, false)) {
     raiseFailure(failures::kBadFileName, doing,
@@ -302,8 +304,10 @@ std::string DosFileSystem::resolveFile(const std::string& name,
       raiseFailure(failures::kBadFileName, doing, full + ": a name too long");
     }
   }
-  std::optional<std::string> directory = resolveDirectory(
-      location.drive, location.components, location.components.size() - 1);
+  std::vector<std::string> storedNames;
+  std::optional<std::string> directory =
+      resolveDirectory(location.drive, location.components,
+                       location.components.size() - 1, &storedNames);
   if (!directory) {
     raiseFailure(failures::kPathNotFound, doing,
                  full + ": directory " +
@@ -329,9 +333,8 @@ std::string DosFileSystem::resolveFile(const std::string& name,
                  full + ": a directory, not a file");
   }
   if (dosPath != nullptr) {
-    location.components.back() = *stored;
-    *dosPath = dosPathOf(location.drive, location.components,
-                         location.components.size());
+    storedNames.push_back(*stored);
+    *dosPath = dosPathOf(location.drive, storedNames, storedNames.size());
   }
   return joinHost(*directory, *stored);
 }
