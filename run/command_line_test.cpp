@@ -214,10 +214,13 @@ TEST(NamesNothingToConvert, NeedsAListInSlotOneOrZyx) {
     bool nothing;
   };
   const Case cases[] = {
-      {"/I=POINTS", false},     {"/ZYX", false},    {"/ZYX /I=", false},
-      {"/NOLOOK", true},        {"I=POINTS", true},  // no "/": no words at all
-      {"/I= /I=POINTS", true},  // the conversion would stop at slot 1
-      {"/UP /L=RUN.LOG", true},
+      {"/I=POINTS", false},      // a list in slot 1
+      {"/ZYX", false},           // the private list
+      {"/ZYX /I=", false},       // the private list, and slot 1 empty
+      {"/NOLOOK", true},         // a switch alone
+      {"I=POINTS", true},        // no "/": no words at all
+      {"/I= /I=POINTS", true},   // the conversion would stop at slot 1
+      {"/UP /L=RUN.LOG", true},  // switches, but no list
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.nothing, namesNothingToConvert(settingsFrom(c.commandLine)))
