@@ -20,6 +20,7 @@ namespace tarnvek {
 namespace {
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::Property;
@@ -314,6 +315,32 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
           << c.phone << " crLf " << crLf;
     }
   }
+}
+
+TEST(LookupBoss, YearEndNodelistIsWarnedOfOnceAndStillUsed) {
+  Installation fd;
+  fd.addNodelistFile("NODELIST.362", kNodelist);
+  fd.addNodelistFile("NODELIST.003", dosLines({";A the new year's"}));
+  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("49-40-123456"),
+                                             bossWithPhone("49-40-999")}));
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", "Boss, 2:240/0"}), fd.output());
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: warning: took NODELIST.362 for the highest "
+                          "day number, but NODELIST.003 may be this year's "
+                          "(after the year's end); remove the old file if it "
+                          "is"));
+}
+
+TEST(LookupBoss, NoNodelistIsFailure52ThatSaysSo) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("49-40-123456")}));
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: failure 52 (Bad file name or number): no "
+                          "nodelist to look up the boss 0/0 in: no "
+                          "NODELIST.001 to .366 in C:\\NODELIST (or run with "
+                          "/NOLOOK); in POINTS.123, line 1"));
 }
 
 // lookupBoss on its own, with the files of a list pass open, so that the
