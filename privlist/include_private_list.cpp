@@ -76,6 +76,7 @@ void includePrivateList(Run& run) {
     if (!attempt(run, [&] { state.privateList->readLine(privateLine); })) {
       break;
     }
+    ++state.listLineNumber;  // failure lines name the list's line
     if (isCopiedPrivateLine(privateLine)) {
       writeLine(privateLine);
     }
@@ -84,6 +85,7 @@ void includePrivateList(Run& run) {
   attempt(run, [&] { state.privateList->close(); });
   state.output.reset();
   state.privateList.reset();
+  state.listLineNumber = 0;
 }
 
 }  // namespace tarnvek

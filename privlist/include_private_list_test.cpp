@@ -17,6 +17,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -187,6 +188,13 @@ TEST(IncludePrivateList, FullDiskLeavesOutEachLineThatFailsAndGoesOn) {
   }
   EXPECT_EQ("", fd.row(24));
   EXPECT_EQ("Ready, have fun!", fd.row(10).substr(29, 16));
+  // Standard error tells which lines of the list went missing.
+  EXPECT_THAT(
+      fd.platform.recorder.failureLines,
+      ElementsAre(EndsWith("; copying Z_PNT_B.345, before its first line"),
+                  EndsWith("; copying Z_PNT_B.345, before its first line"),
+                  EndsWith("; copying Z_PNT_B.345, line 1"),
+                  EndsWith("; copying Z_PNT_B.345, line 3")));
 }
 
 TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {

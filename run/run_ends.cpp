@@ -30,16 +30,23 @@ int handle(Run& run, Steps&& steps) {
 void reportFailure(Run& run, const Failure& failure) {
   ++run.failuresMet;
   const RunState& state = run.state;
-  if (!state.pointlist || !failure.place().empty()) {
+  bool inList = state.pointlist || state.privateList;
+  if (!inList || !failure.place().empty()) {
     run.platform.console().reportFailure(failureLine(failure));
     return;
   }
-  // Met while a list was read: the line is what the user can fix.
+  // Met while a list was read or copied: the line is what the user can fix.
+  std::string line = "line " + std::to_string(state.listLineNumber);
   Failure placed = failure;
-  placed.setPlace("in " + state.listFileName +
-                  (state.listLineNumber == 0
-                       ? std::string(", before its first line")
-                       : ", line " + std::to_string(state.listLineNumber)));
+  if (state.pointlist) {
+    placed.setPlace(
+        "in " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  } else {
+    placed.setPlace(
+        "copying " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  }
   run.platform.console().reportFailure(failureLine(placed));
 }
 

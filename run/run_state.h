@@ -25,7 +25,8 @@ struct RunState {
   std::array<std::string, 5> zonePrefix;  // slots 1 to 5 at 0 to 4
   std::string listFileName;               // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
-  std::int64_t listLineNumber = 0;  // of the list being read; 0 between lists
+  // Lines read of the pointlist or private list at hand; 0 between lists.
+  std::int64_t listLineNumber = 0;
   std::string listNotice;
   std::string statusText;
   std::string progressText;
