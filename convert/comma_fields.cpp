@@ -18,8 +18,9 @@ std::string_view cutAfterFirstComma(std::string_view text) {
 std::string_view takeField(std::string_view text) {
   std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) {
-    raiseFailure(failures::kIllegalFunctionCall, "taking a field of",
-                 std::string(text.substr(0, 60)));
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "too few commas: a field is missing before",
+                 "\"" + std::string(text.substr(0, 60)) + "\"");
   }
   return text.substr(0, comma);
 }

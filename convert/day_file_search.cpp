@@ -10,6 +10,10 @@ namespace tarnvek {
 namespace {
 
 constexpr int kLastDay = 366;
+// Around the year's end a list of day 300 or later and one of day 066 or
+// earlier may stand side by side; the highest number is then the older.
+constexpr int kFirstLateDay = 300;
+constexpr int kLastEarlyDay = 66;
 
 // The day number of a name ending in ".ddd" with ddd from 001 to 366.
 int dayNumberOf(const std::string& name) {
@@ -70,7 +74,15 @@ std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
   }
   for (int day = kLastDay; day >= 1; --day) {
     if (best[day] != nullptr) {
-      return FoundFile{*best[day], directory + *best[day]};
+      FoundFile found{*best[day], directory + *best[day], {}};
+      for (int early = kLastEarlyDay; day >= kFirstLateDay && early >= 1;
+           --early) {
+        if (best[early] != nullptr) {
+          found.earlyDayName = *best[early];
+          break;
+        }
+      }
+      return found;
     }
   }
   return std::nullopt;

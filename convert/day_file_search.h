@@ -13,6 +13,9 @@ namespace tarnvek {
 struct FoundFile {
   std::string name;  // as the directory holds it, without a directory part
   std::string path;  // the base's directory part + name, for opening it
+  // When the file is of day 300 or later: the newest of days 001 to 066 of
+  // the same base, which after the year's end is the newer file.
+  std::string earlyDayName;
 };
 
 /// Searches the directory the base names (or the current one). Names are

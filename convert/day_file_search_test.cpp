@@ -1,5 +1,6 @@
 // convert/day_file_search_test.cpp: the search for the newest base.ddd:
-// day numbers, letter case, patterns, directory parts and bad names.
+// day numbers, letter case, patterns, directory parts, bad names and the
+// early day beside a late one at the year's end.
 #include "convert/day_file_search.h"
 
 #include <gmock/gmock.h>
@@ -66,6 +67,33 @@ TEST(DayFileSearch, FindsHighestDayNumberAndNothingElse) {
       ASSERT_TRUE(found) << "row " << row;
       EXPECT_EQ(cases[row].found, found->name) << "row " << row;
     }
+  }
+}
+
+TEST(DayFileSearch, NamesAnEarlyDayBesideALateOne) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* found;
+    const char* earlyDay;  // "" when no year-end doubt
+  };
+  const Case cases[] = {
+      {{"POINTS.362", "POINTS.003"}, "POINTS.362", "POINTS.003"},
+      {{"POINTS.300", "POINTS.066", "POINTS.010"}, "POINTS.300", "POINTS.066"},
+      {{"POINTS.299", "POINTS.003"}, "POINTS.299", ""},  // not late enough
+      {{"POINTS.366", "POINTS.067"}, "POINTS.366", ""},  // not early enough
+      {{"POINTS.365", "OTHER.002"}, "POINTS.365", ""},   // another base
+      {{"POINTS.365"}, "POINTS.365", ""},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform platform{"/c/NET"};
+    for (const std::string& file : c.files) {
+      platform.addFile("C:\\NET\\" + file, "");
+    }
+    std::optional<FoundFile> found =
+        findDayNumberedFile(platform.files(), "POINTS");
+    ASSERT_TRUE(found) << c.found;
+    EXPECT_EQ(c.found, found->name);
+    EXPECT_EQ(c.earlyDay, found->earlyDayName) << c.found;
   }
 }
 

@@ -24,7 +24,9 @@ void buildPointRecord(std::string_view line, std::string_view bossAddress,
   copy = cutAfterFirstComma(copy);
   std::string_view phone = takeField(copy);
   copy = cutAfterFirstComma(copy);
-  std::string_view baud = takeField(copy);
+  // A point line without flags ends with its baud rate, as the FrontDoor
+  // documentation writes them: the rest of the copy is then the baud rate.
+  std::string_view baud = copy.substr(0, copy.find(','));
   if (markUnpublished) {
     phone = "-unpublished";
   }

@@ -1,5 +1,6 @@
 // convert/point_record_test.cpp: point lines to point records: the fields
-// taken, /UP, the "0/0" rule, the 200-character window and missing commas.
+// taken, lines with and without flags, /UP, the "0/0" rule, the
+// 200-character window and missing commas.
 #include "convert/point_record.h"
 
 #include <gmock/gmock.h>
@@ -48,6 +49,14 @@ TEST(BuildPointRecord, TakesNumberLocationSysopPhoneAndBaud) {
        ",1,Emmerich,Emmerich,John_Doe,49-2824-922240,9600,", "1"},
       // Fields past the baud rate are not looked at, however long.
       {",2,N,L,S,P,B," + std::string(500, 'f'), ",2,L,L,S,P,B,", "2"},
+      // Without flags the baud rate ends the line, as FrontDoor writes them.
+      {",1,The_Lab,Oetrange_L,JoHo,-Unpublished-,9600",
+       ",1,Oetrange_L,Oetrange_L,JoHo,-Unpublished-,9600,", "1"},
+      {"Point,1,Name,Place,Sysop,1-2-3,300", ",1,Place,Place,Sysop,1-2-3,300,",
+       "1"},
+      {",1,Name,Place,Sysop,1-2-3,", ",1,Place,Place,Sysop,1-2-3,,", "1"},
+      {",,,,,,", ",,,,,,,", ""},
+      {",3,N,L,S,P, 9600 ", ",3,L,L,S,P, 9600 ,", "3"},
   };
   for (const Case& c : cases) {
     Built built = build(c.line);
@@ -72,21 +81,26 @@ TEST(BuildPointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
   }
 }
 
-TEST(BuildPointRecord, SeventhCommaMustLieWithin200CharactersOfTheFirst) {
+TEST(BuildPointRecord, OnlyTheWindowOf200CharactersTakesPart) {
   // After the first comma: "1," + name + ",L,S,P,B," holds the other six
   // commas; a name of 189 characters puts the seventh at character 200.
   auto lineWithName = [](std::size_t length) {
     return "Point,1," + std::string(length, 'n') + ",L,S,P,B,CM";
   };
   EXPECT_EQ(",1,L,L,S,P,B,", build(lineWithName(189)).record);
-  EXPECT_THAT([&] { build(lineWithName(190)); },
+  // One more and the seventh comma falls outside: the line counts as one
+  // without flags, and the baud rate is what is left of the window.
+  EXPECT_EQ(",1,L,L,S,P,B,", build(lineWithName(190)).record);
+  EXPECT_EQ(",1,L,L,S,P,,", build(lineWithName(191)).record);
+  // The sixth comma must lie within the window.
+  EXPECT_THAT([&] { build(lineWithName(192)); },
               Throws<Failure>(Property(&Failure::number, 5)));
 }
 
-TEST(BuildPointRecord, MissingCommaRaisesFailure5) {
+TEST(BuildPointRecord, FewerThanSixCommasRaiseFailure5) {
   for (const char* line :
-       {"Point,1,Name,Place,Sysop,1-2-3,300", "Point,1,Name,Place", "", ",",
-        "no commas at all", ",,,,,,"}) {
+       {"Point,1,Name,Place,Sysop,1-2-3", "Point,1,Name,Place", "", ",",
+        "no commas at all", ",,,,,", ",1,Name,Place,Sysop"}) {
     EXPECT_THAT([line] { build(line); },
                 Throws<Failure>(Property(&Failure::number, 5)))
         << "line: " << line;

@@ -10,6 +10,7 @@
 #include "platform/dos_names.h"
 #include "run/failure.h"
 #include "run/run.h"
+#include "run/warnings.h"
 
 namespace tarnvek {
 namespace {
@@ -42,6 +43,7 @@ void readPointlist(Run& run) {
   LineReader& reader = *state.pointlist;
   while (!reader.atEnd()) {
     reader.readLine(state.currentLine);
+    ++state.listLineNumber;  // failure lines name the list's line
     switch (classifyLine(state.currentLine)) {
       case LineClass::kComment:
       case LineClass::kRegion:
@@ -70,6 +72,7 @@ void closeListFiles(Run& run) {
   state.output->close();
   state.pointlist.reset();
   state.output.reset();
+  state.listLineNumber = 0;
 }
 
 }  // namespace
@@ -99,7 +102,9 @@ std::string zonePrefixOf(std::string_view line) {
   }
   std::size_t end = four.find(',');
   if (end == std::string::npos) {
-    raiseFailure(failures::kIllegalFunctionCall, "taking the zone of",
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "the zone line has no comma after a zone number of at most "
+                 "three digits:",
                  std::string(line.substr(0, 60)));
   }
   return four.substr(0, end) + ":";
@@ -122,11 +127,15 @@ void convertAllLists(Run& run) {
     if (found) {
       state.listFileName = found->name;
       state.listFilePath = found->path;
+      warnYearEnd(run, found->name, found->earlyDayName);
     } else {
       attempt(run, [&] {
         run.log.writeLog("?           Error: " + name + " not available !");
       });
       state.listNotice = "  " + name + ".??? not available !";
+      run.fellShort = true;
+      warn(run, "pointlist " + name + " not found: no " + name +
+                    ".001 to .366 in " + searchedDirectory(run.files, name));
     }
     attempt(run, [&] { run.screen.showStatus(state.listNotice); });
     state.zonePrefix[slot - 1] = " 2:";

@@ -171,11 +171,11 @@ TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
 
 TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
   const char* const badLines[] = {
-      "Point,2,Name,Place",             // a point line short of fields
-      ",2,Name,Place,Sysop,1-2-3,300",  // no comma after the baud rate
-      "",                               // an empty line is a point line
-      "Host,1,240/6",                   // a boss without its third comma
-      "Zone,12345,Big",                 // a zone number of five digits
+      "Point,2,Name,Place",         // a point line short of fields
+      ",2,Name,Place,Sysop,1-2-3",  // no comma after the phone
+      "",                           // an empty line is a point line
+      "Host,1,240/6",               // a boss without its third comma
+      "Zone,12345,Big",             // a zone number of five digits
       "Zone",
   };
   for (const char* bad : badLines) {
@@ -198,7 +198,11 @@ TEST(PointlistPass, MissingListIsReportedAndTheNextConverted) {
   fd.addNodelistFile("ALPHA.100", dosLines({"Host,1,240/1,x,y,z"}));
   fd.addNodelistFile("GAMMA.200", dosLines({"Host,1,240/3,x,y,z"}));
   fd.addNodelistFile("BETA.TXT", dosLines({"Host,1,240/2,x,y,z"}));
-  EXPECT_EQ(0, fd.run("/I=ALPHA /I=BETA /I=GAMMA"));
+  // The run did less than it was asked to: exit status 1, and a warning.
+  EXPECT_EQ(1, fd.run("/I=ALPHA /I=BETA /I=GAMMA"));
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: warning: pointlist BETA not found: no "
+                          "BETA.001 to .366 in C:\\NODELIST"));
   EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.output());
   EXPECT_EQ(kRunHeader + convertingEntry("ALPHA.100") +
                 "?           Error: BETA not available !\r\n" +
@@ -245,7 +249,11 @@ TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
   for (const std::string name : {"C:\\NOPE\\NET", "Q:\\LISTS\\NET"}) {
     Installation fd;
     fd.addNodelistFile("NET.100", dosLines({"Host,1,240/5,x,y,z"}));
-    EXPECT_EQ(0, fd.run("/I=" + name)) << name;
+    EXPECT_EQ(1, fd.run("/I=" + name)) << name;
+    EXPECT_THAT(fd.platform.recorder.failureLines,
+                ElementsAre("tarnvek: warning: pointlist " + name +
+                            " not found: no " + name + ".001 to .366 in " +
+                            name.substr(0, name.size() - 4)));
     EXPECT_EQ("", fd.output()) << name;
     EXPECT_EQ(
         kRunHeader + "?           Error: " + name + " not available !\r\n",
@@ -322,29 +330,25 @@ TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
   EXPECT_EQ("1500 ", fd.row(14).substr(63, 5));
 }
 
-TEST(PointlistPass, DosLineRulesHoldInsideLines) {
+TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
   Installation fd;
   fd.addNodelistFile(
       "POINTS.123",
-      "Host,1,240/5,x,y,z\r\n"
-      ",1,Name,Pla\nce,Sysop,1-2,300,\r\n"  // a bare LF is text
-      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"   // a NUL is dropped
-      ",3,Name,X\n\rY,Sysop,1-2,300,\r\n"   // so is the CR after it
-      ",4,Name,A,Sysop,1-2,300,\r"          // a CR alone ends a line
-      ",5,Name,B,Sysop,1-2,300,\r\0\n"      // CR NUL LF: one line end
+      "Host,1,240/5,x,y,z\n"
+      ",1,Name,Unix,Sysop,1-2,300,CM\n"    // a LF alone ends a line
+      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"  // a NUL is dropped
+      ",3,Name,Mac,Sysop,1-2,9600\r"       // a CR alone; no flags
+      ",4,Name,B,Sysop,1-2,300,\r\0\n"     // CR NUL LF: one line end
       "Host,1,240/6,x,y,z\r\n"
-      ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
+      ",6,Name,C,Sysop,1-2,300\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
   EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
-                ",1,Pla\nce,Pla\nce,Sysop,1-2,300,\r\n"
-                ",2,Orte,Orte,Sysop,1-2,300,\r\n"
-                ",3,X\n\rY,X\n\rY,Sysop,1-2,300,\r\n"
-                ",4,A,A,Sysop,1-2,300,\r\n"
-                ",5,B,B,Sysop,1-2,300,\r\n"
-                "Boss, 2:240/6\r\n"
-                ",6,C,C,Sysop,1-2,300,\r\n",
+  // Whatever ended the lines read, every line written ends in CR LF.
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,Unix,Unix,Sysop,1-2,300,",
+                      ",2,Orte,Orte,Sysop,1-2,300,",
+                      ",3,Mac,Mac,Sysop,1-2,9600,", ",4,B,B,Sysop,1-2,300,",
+                      "Boss, 2:240/6", ",6,C,C,Sysop,1-2,300,"}),
             fd.output());
 }
 

@@ -9,6 +9,7 @@ namespace tarnvek {
 void locateNodelist(Run& run) {
   std::optional<FoundFile> found = findDayNumberedFile(run.files, "nodelist");
   run.state.nodelistFile = found ? found->name : std::string();
+  run.state.nodelistEarlyDay = found ? found->earlyDayName : std::string();
 }
 
 }  // namespace tarnvek

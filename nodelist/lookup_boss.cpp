@@ -7,6 +7,7 @@
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
 #include "run/run.h"
+#include "run/warnings.h"
 
 namespace tarnvek {
 
@@ -20,7 +21,8 @@ std::string phoneTextOf(std::string_view bossRest) {
   std::size_t comma = bossRest.find(',');
   if (comma == std::string_view::npos) {
     raiseFailure(failures::kIllegalFunctionCall,
-                 "taking the phone number of the boss",
+                 "the boss line has no comma after its phone number, which "
+                 "the nodelist lookup needs:",
                  std::string(bossRest.substr(0, 60)));
   }
   return std::string(bossRest.substr(0, comma));
@@ -29,8 +31,17 @@ std::string phoneTextOf(std::string_view bossRest) {
 void lookupBoss(Run& run) {
   RunState& state = run.state;
   std::string phoneText = phoneTextOf(state.bossRest);
+  if (state.nodelistFile.empty()) {
+    // Opening the empty name is failure 52, as it always was; the words say
+    // what is missing.
+    raiseFailure(failures::kBadFileNameOrNumber,
+                 "no nodelist to look up the boss " + state.bossAddress +
+                     " in: no NODELIST.001 to .366 in " +
+                     run.files.currentDirectory() + " (or run with /NOLOOK)");
+  }
   std::unique_ptr<File> file =
       run.files.open(state.nodelistFile, OpenMode::kRead, Deny::kWrite);
+  warnYearEnd(run, state.nodelistFile, state.nodelistEarlyDay);
   // The index is worth keeping only while the very same file is found.
   FileIdentity identity = file->identity();
   if (!run.nodelistIndex) {

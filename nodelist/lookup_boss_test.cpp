@@ -20,6 +20,7 @@ namespace tarnvek {
 namespace {
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::Property;
@@ -264,8 +265,8 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
   }
 }
 
-// A real FidoNet nodelist (day 122 of 2014). It is kept with Unix line
-// ends; as distributed, with CR LF, it reads line by line.
+// A real FidoNet nodelist (day 122 of 2014), kept with Unix line ends and
+// a final ^Z; as distributed it had CR LF.
 std::string realNodelist() {
   std::ifstream file(TARNVEK_SOURCE_DIR
                      "/../shared/realdata/nodelists/NODELIST.122",
@@ -303,27 +304,43 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
       {"47-55961259", "Boss, 2:21/0"},      // the Region,21 line itself
       {"32-3-4480880", "Boss, 2:2/0"},      // the Zone,2 line itself
   };
-  for (const Case& c : cases) {
-    Installation fd;
-    fd.addNodelistFile("NODELIST.122", withCrLf(nodelist));
-    fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
-    EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone;
-    EXPECT_EQ(dosLines({c.record}), fd.output()) << c.phone;
+  // The same hits with the file as it is kept and as it was distributed.
+  for (bool crLf : {false, true}) {
+    for (const Case& c : cases) {
+      Installation fd;
+      fd.addNodelistFile("NODELIST.122", crLf ? withCrLf(nodelist) : nodelist);
+      fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
+      EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone << " crLf " << crLf;
+      EXPECT_EQ(dosLines({c.record}), fd.output())
+          << c.phone << " crLf " << crLf;
+    }
   }
 }
 
-TEST(LookupBoss, RealNodelistWithUnixLineEndsIsOneCommentLine) {
-  std::string nodelist = realNodelist();
-  if (nodelist.empty()) {
-    GTEST_SKIP() << "the real nodelist is not at hand";
-  }
-  // A LF alone is text to DOS: the whole file is one line beginning ";A".
+TEST(LookupBoss, YearEndNodelistIsWarnedOfOnceAndStillUsed) {
   Installation fd;
-  fd.addNodelistFile("NODELIST.122", nodelist);
-  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("46-8-6598148")}));
+  fd.addNodelistFile("NODELIST.362", kNodelist);
+  fd.addNodelistFile("NODELIST.003", dosLines({";A the new year's"}));
+  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("49-40-123456"),
+                                             bossWithPhone("49-40-999")}));
   EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ("", fd.output());
-  EXPECT_EQ(kRunHeader + kConverting + canceledEntry("0/0"), fd.log());
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", "Boss, 2:240/0"}), fd.output());
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: warning: took NODELIST.362 for the highest "
+                          "day number, but NODELIST.003 may be this year's "
+                          "(after the year's end); remove the old file if it "
+                          "is"));
+}
+
+TEST(LookupBoss, NoNodelistIsFailure52ThatSaysSo) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("49-40-123456")}));
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: failure 52 (Bad file name or number): no "
+                          "nodelist to look up the boss 0/0 in: no "
+                          "NODELIST.001 to .366 in C:\\NODELIST (or run with "
+                          "/NOLOOK); in POINTS.123, line 1"));
 }
 
 // lookupBoss on its own, with the files of a list pass open, so that the

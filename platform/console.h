@@ -37,7 +37,7 @@ class Console {
   /// At every end: the last live drawing and the terminal restored, or the
   /// snapshot on standard output.
   virtual void finish(const ScreenImage& image) = 0;
-  /// One line on standard error.
+  /// One line on standard error: a failure or a warning.
   virtual void reportFailure(const std::string& line) = 0;
   /// One line on standard output, for a run that shows no screen at all
   /// (the version). A host without a standard output shows nothing.

@@ -93,13 +93,13 @@ std::string DosFileSystem::hostRoot(int drive) const {
   return drives_[drive] ? *drives_[drive] : std::string();
 }
 
-std::string DosFileSystem::currentDirectory() {
+std::string DosFileSystem::dosPathOf(int drive,
+                                     const std::vector<std::string>& components,
+                                     std::size_t count) {
   std::string text;
-  text += static_cast<char>('A' + currentDrive_);
+  text += static_cast<char>('A' + drive);
   text += ":\\";
-  const std::vector<std::string>& components =
-      currentDirectories_[currentDrive_];
-  for (std::size_t i = 0; i < components.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) {
       text += '\\';
     }
@@ -108,15 +108,53 @@ std::string DosFileSystem::currentDirectory() {
   return text;
 }
 
+std::string DosFileSystem::dosPathOfHost(const std::string& hostPath) const {
+  std::optional<std::vector<std::string>> best;
+  int bestDrive = 0;
+  std::size_t bestLength = 0;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (!drives_[drive]) {
+      continue;
+    }
+    std::optional<std::vector<std::string>> below =
+        componentsBelow(*drives_[drive], hostPath);
+    if (below && (!best || drives_[drive]->size() > bestLength)) {
+      best = below;
+      bestDrive = drive;
+      bestLength = drives_[drive]->size();
+    }
+  }
+  return best ? dosPathOf(bestDrive, *best, best->size()) : std::string();
+}
+
+std::optional<std::vector<HostEntry>> DosFileSystem::listHost(
+    const std::string& hostDirectory) {
+  try {
+    return host_.list(hostDirectory);
+  } catch (const Failure& failure) {
+    // The host names its own path; the user knows the DOS one.
+    raiseFailure(failure.number(), "reading the directory",
+                 dosPathOfHost(hostDirectory));
+  }
+}
+
+std::string DosFileSystem::currentDirectory() {
+  const std::vector<std::string>& components =
+      currentDirectories_[currentDrive_];
+  return dosPathOf(currentDrive_, components, components.size());
+}
+
 void DosFileSystem::changeDrive(char letter) {
   if (!isDriveLetter(letter)) {
-    raiseFailure(failures::kIllegalFunctionCall, "making the drive current",
-                 std::string(1, letter));
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "\"" + std::string(1, letter) + "\" is not a drive letter");
   }
   int drive = dosUpper(letter) - 'A';
   if (!drives_[drive] || host_.kind(*drives_[drive]) != HostKind::kDirectory) {
-    raiseFailure(failures::kDeviceUnavailable, "making the drive current",
-                 std::string(1, dosUpper(letter)) + ":");
+    std::string name(1, dosUpper(letter));
+    raiseFailure(failures::kDeviceUnavailable,
+                 "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" +
+                     name + " to its host directory");
   }
   currentDrive_ = drive;
 }
@@ -127,7 +165,8 @@ DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
   location.drive = currentDrive_;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (!isDriveLetter(rest[0])) {
-      raiseFailure(failures::kIllegalFunctionCall, "naming the drive of", path);
+      raiseFailure(failures::kIllegalFunctionCall,
+                   "the drive of " + path + " is not a letter");
     }
     location.drive = dosUpper(rest[0]) - 'A';
     rest = rest.substr(2);
@@ -164,7 +203,7 @@ std::optional<std::string> DosFileSystem::matchEntry(
     *kind = exactKind;
     return name;
   }
-  std::optional<std::vector<HostEntry>> entries = host_.list(hostDirectory);
+  std::optional<std::vector<HostEntry>> entries = listHost(hostDirectory);
   if (!entries) {
     return std::nullopt;
   }
@@ -205,14 +244,16 @@ std::optional<std::string> DosFileSystem::resolveDirectory(
 
 void DosFileSystem::changeDirectory(const std::string& path) {
   if (path.empty()) {
-    raiseFailure(failures::kPathNotFound, "making the directory current", path);
+    raiseFailure(failures::kPathNotFound, "no directory named");
   }
   Location location = parse(path);
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;
   if (!resolveDirectory(location.drive, location.components,
                         location.components.size(), &stored)) {
-    raiseFailure(failures::kPathNotFound, "making the directory current", path);
+    raiseFailure(failures::kPathNotFound, "directory not found:",
+                 dosPathOf(location.drive, location.components,
+                           location.components.size()));
   }
   currentDirectories_[location.drive] = std::move(stored);
 }
@@ -225,7 +266,7 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
   if (!hostPath) {
     return std::nullopt;
   }
-  std::optional<std::vector<HostEntry>> entries = host_.list(*hostPath);
+  std::optional<std::vector<HostEntry>> entries = listHost(*hostPath);
   if (!entries) {
     return std::nullopt;
   }
@@ -239,35 +280,47 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
 }
 
 std::string DosFileSystem::resolveFile(const std::string& name,
-                                       const std::string& doing,
-                                       bool mayCreate) {
+                                       const std::string& doing, bool mayCreate,
+                                       std::string* dosPath) {
   if (name.empty()) {
-    raiseFailure(failures::kBadFileNameOrNumber, doing, name);
+    raiseFailure(failures::kBadFileNameOrNumber,
+                 doing + " a file with no name");
   }
   if (!isValidDosName(name, false)) {
-    raiseFailure(failures::kBadFileName, doing, name);
+    raiseFailure(failures::kBadFileName, doing,
+                 name + ": not a valid DOS file name");
   }
   Location location = parse(name);
   if (location.components.empty()) {
-    raiseFailure(failures::kPathFileAccessError, doing, name);
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 name + ": a drive or directory, not a file");
   }
+  // Failures name the file in full, as DOS would find it.
+  std::string full = dosPathOf(location.drive, location.components,
+                               location.components.size());
   for (const std::string& component : location.components) {
     // No host stores a longer name; matching it would only find nothing.
     if (component.size() > kLongestHostName) {
-      raiseFailure(failures::kBadFileName, doing, name);
+      raiseFailure(failures::kBadFileName, doing, full + ": a name too long");
     }
   }
-  std::optional<std::string> directory = resolveDirectory(
-      location.drive, location.components, location.components.size() - 1);
+  std::vector<std::string> storedNames;
+  std::optional<std::string> directory =
+      resolveDirectory(location.drive, location.components,
+                       location.components.size() - 1, &storedNames);
   if (!directory) {
-    raiseFailure(failures::kPathNotFound, doing, name);
+    raiseFailure(failures::kPathNotFound, doing,
+                 full + ": directory " +
+                     dosPathOf(location.drive, location.components,
+                               location.components.size() - 1) +
+                     " not found");
   }
   HostKind kind = HostKind::kMissing;
   std::optional<std::string> stored =
       matchEntry(*directory, location.components.back(), &kind);
   if (!stored) {
     if (!mayCreate) {
-      raiseFailure(failures::kFileNotFound, doing, name);
+      raiseFailure(failures::kFileNotFound, doing, full);
     }
     // DOS stores the names it creates in upper case.
     std::string created = location.components.back();
@@ -276,20 +329,28 @@ std::string DosFileSystem::resolveFile(const std::string& name,
     }
     stored = created;
   } else if (kind == HostKind::kDirectory) {
-    raiseFailure(failures::kPathFileAccessError, doing, name);
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 full + ": a directory, not a file");
+  }
+  if (dosPath != nullptr) {
+    storedNames.push_back(*stored);
+    *dosPath = dosPathOf(location.drive, storedNames, storedNames.size());
   }
   return joinHost(*directory, *stored);
 }
 
 std::unique_ptr<File> DosFileSystem::open(const std::string& name,
                                           OpenMode mode, Deny deny) {
+  std::string dosPath;
   std::string hostPath =
-      resolveFile(name, doingText(mode), mode != OpenMode::kRead);
-  return host_.open(hostPath, mode, deny, name);
+      resolveFile(name, doingText(mode), mode != OpenMode::kRead, &dosPath);
+  return host_.open(hostPath, mode, deny, dosPath);
 }
 
 void DosFileSystem::remove(const std::string& name) {
-  host_.remove(resolveFile(name, "deleting", false), name);
+  std::string dosPath;
+  std::string hostPath = resolveFile(name, "deleting", false, &dosPath);
+  host_.remove(hostPath, dosPath);
 }
 
 }  // namespace tarnvek

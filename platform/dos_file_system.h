@@ -51,10 +51,20 @@ class DosFileSystem : public FileSystem {
                                         const std::string& name,
                                         HostKind* kind);
   std::string hostRoot(int drive) const;
+  /// The listing of a host directory; a failure names it by its DOS path.
+  std::optional<std::vector<HostEntry>> listHost(
+      const std::string& hostDirectory);
+  /// The DOS path of a host path on the drive that holds it most closely.
+  std::string dosPathOfHost(const std::string& hostPath) const;
+  /// "C:\NET\X" for a drive and its first `count` components.
+  static std::string dosPathOf(int drive,
+                               const std::vector<std::string>& components,
+                               std::size_t count);
   /// The host path of the file `name`, matched or (when `mayCreate`) to be
-  /// created in upper case; raises as open() does.
+  /// created in upper case; its whole DOS path goes to `dosPath`. Raises as
+  /// open() does.
   std::string resolveFile(const std::string& name, const std::string& doing,
-                          bool mayCreate);
+                          bool mayCreate, std::string* dosPath);
 
   HostFileSystem& host_;
   DriveMap drives_;

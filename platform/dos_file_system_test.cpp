@@ -97,6 +97,75 @@ TEST_F(DosFileSystemTest, CreatedFilesGetUpperCaseNames) {
   EXPECT_FALSE(host.hasFile("/srv/dos/fd/FDPOINT.PVT"));
 }
 
+std::string failureTextOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failureLine(failure);
+  }
+  return "no failure";
+}
+
+// A host whose listing of one directory fails, as an unreadable one does.
+struct UnlistableHost : MemoryHostFileSystem {
+  std::optional<std::vector<HostEntry>> list(
+      const std::string& hostDirectory) override {
+    if (hostDirectory == unlistable) {
+      raiseFailure(failures::kPathFileAccessError, "listing", hostDirectory);
+    }
+    return MemoryHostFileSystem::list(hostDirectory);
+  }
+  std::string unlistable;
+};
+
+TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {
+  host.addFile("/srv/dos/fd/util/Setup.Fd", "");
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  struct Case {
+    std::function<void()> operation;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[&] { files.changeDrive('Q'); },
+       "failure 68 (Device unavailable): drive Q: is not mapped: set "
+       "TARNVEK_DRIVE_Q to its host directory"},
+      {[&] { files.changeDrive('1'); },
+       "failure 5 (Illegal function call): \"1\" is not a drive letter"},
+      {[&] { files.changeDirectory("util\\..\\gone"); },
+       "failure 76 (Path not found): directory not found: C:\\fd\\gone"},
+      {[&] { files.open("NODIR\\X.TXT", OpenMode::kRead, Deny::kNone); },
+       "failure 76 (Path not found): opening for reading C:\\fd\\NODIR\\X.TXT: "
+       "directory C:\\fd\\NODIR not found"},
+      {[&] { files.open("util\\missing.fd", OpenMode::kRead, Deny::kNone); },
+       "failure 53 (File not found): opening for reading "
+       "C:\\fd\\util\\missing.fd"},
+      {[&] { files.open("", OpenMode::kRead, Deny::kNone); },
+       "failure 52 (Bad file name or number): opening for reading a file "
+       "with no name"},
+      {[&] { files.open("D:\\", OpenMode::kRead, Deny::kNone); },
+       "failure 75 (Path/File access error): opening for reading D:\\: a "
+       "drive or directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string("tarnvek: ") + c.line, failureTextOf(c.operation));
+  }
+  // A file opened keeps its whole DOS name, as the directory holds it, for
+  // the failures of its reads and writes.
+  EXPECT_EQ("C:\\fd\\util\\Setup.Fd",
+            files.open("UTIL\\SETUP.FD", OpenMode::kRead, Deny::kNone)->name());
+}
+
+TEST_F(DosFileSystemTest, UnlistableDirectoryIsNamedByItsDosPath) {
+  UnlistableHost failing;
+  failing.addDirectory("/srv/dos/fd/util");
+  failing.unlistable = "/srv/dos/fd";
+  DosFileSystem files(failing, drives, "/srv/dos");
+  EXPECT_EQ(
+      "tarnvek: failure 75 (Path/File access error): reading the directory "
+      "C:\\fd",
+      failureTextOf([&] { files.listFiles("FD"); }));
+}
+
 TEST_F(DosFileSystemTest, OpenFailures) {
   host.addFile("/srv/dos/fd/util/held", "");
   DosFileSystem files(host, drives, "/srv/dos");

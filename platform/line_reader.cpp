@@ -22,7 +22,8 @@ LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start)
 
 void LineReader::requireOpen(const char* doing) {
   if (!file_) {
-    raiseFailure(failures::kBadFileNameOrNumber, doing, "a file not open");
+    raiseFailure(failures::kBadFileNameOrNumber, doing,
+                 "a file that could not be opened");
   }
 }
 
@@ -55,7 +56,6 @@ void LineReader::readLine(std::string& line) {
                  file_->name());
   }
   line.clear();
-  bool afterTextLf = false;
   for (;;) {
     if (next_ >= size_ && !fill()) {
       return;
@@ -73,7 +73,6 @@ void LineReader::readLine(std::string& line) {
     }
     if (p > start) {
       line.append(start, p);
-      afterTextLf = false;
       next_ += p - start;
       continue;
     }
@@ -87,18 +86,12 @@ void LineReader::readLine(std::string& line) {
     if (c == '\0') {
       continue;
     }
+    // A LF of its own is a Unix line end.
     if (c == '\n') {
-      line.push_back('\n');
-      afterTextLf = true;
-      continue;
+      return;
     }
-    // A CR: text after a text LF, else the line end.
-    if (afterTextLf) {
-      line.push_back('\r');
-      afterTextLf = false;
-      continue;
-    }
-    // NULs are dropped before anything else, so CR NUL LF is one line end.
+    // A CR, and a LF right after it belongs to the same line end. NULs are
+    // dropped before anything else, so CR NUL LF is one line end.
     for (;;) {
       if (next_ >= size_ && !fill()) {
         return;

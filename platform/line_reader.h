@@ -1,7 +1,6 @@
-// platform/line_reader.h: DOS text lines from an open file. A CR ends a
-// line and a LF right after it belongs to the line end; any other LF is
-// text, and so is a CR right after such a LF. NUL bytes are dropped and a
-// byte 26 ends the file.
+// platform/line_reader.h: text lines from an open file, DOS or Unix. A CR
+// ends a line and a LF right after it belongs to the line end; any other LF
+// ends a line by itself. NUL bytes are dropped and a byte 26 ends the file.
 #pragma once
 
 #include <cstdint>

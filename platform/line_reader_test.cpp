@@ -1,6 +1,6 @@
-// platform/line_reader_test.cpp: DOS text lines: CR and CR LF end a line,
-// a lone LF is text, NUL is dropped, ^Z ends the file, and reading past the
-// end is failure 62.
+// platform/line_reader_test.cpp: text lines: CR, CR LF and a LF of its own
+// end a line, NUL is dropped, ^Z ends the file, and reading past the end is
+// failure 62.
 #include "platform/line_reader.h"
 
 #include <gmock/gmock.h>
@@ -28,28 +28,55 @@ std::vector<std::string> linesOf(const std::string& content,
   return lines;
 }
 
+std::string bytes(const char* text, std::size_t size) {
+  return std::string(text, size);
+}
+
 TEST(LineReader, LineEnds) {
   struct Case {
     std::string content;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},      // DOS
+      {"a\rb\r", {"a", "b"}},          // CR alone
+      {"a\nb\nc\n", {"a", "b", "c"}},  // Unix
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},    // LF-only files are one line
-      {"a\n\r\nb\r\n", {"a\n\r\nb"}},  // a CR after a text LF is text
-      {"a\r\n\nb\r\n", {"a", "\nb"}},
-      {std::string("a\0b\r\0\nc", 8), {"ab", "c"}},  // NULs are dropped
+      {"a\n\nb\n", {"a", "", "b"}},
+      // Only CR LF is one line end: LF CR is two, with an empty line between.
+      {"a\n\rb\n\r", {"a", "", "b", ""}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\r\n\nb\r\n", {"a", "", "b"}},
+      // Every kind in one file.
+      {"dos\r\nunix\nmac\rlfcr\n\rend",
+       {"dos", "unix", "mac", "lfcr", "", "end"}},
+      {"\n", {""}},
+      {"\r\n", {""}},
+      {"\r", {""}},
+      {"\n\r", {"", ""}},
+      {"\r\r", {"", ""}},
+      // NULs are dropped wherever they stand, so CR NUL LF is one line end.
+      {bytes("a\0b\r\0\nc", 8), {"ab", "c"}},
+      {bytes("a\0\nb\0", 6), {"a", "b"}},
+      {bytes("a\n\0\nb", 5), {"a", "", "b"}},
+      {bytes("\0\0\n", 3), {""}},
+      {bytes("a\r\n\0\0", 5), {"a", ""}},
+      // A byte 26 ends the file, wherever it stands.
       {"a\r\nb\x1a"
        "c\r\nd\r\n",
        {"a", "b"}},
+      {"a\nb\n\x1a", {"a", "b"}},
+      {"a\nb\x1a", {"a", "b"}},
+      {"a\r\x1a\n", {"a"}},
+      {"a\n\x1a\n", {"a"}},
       {"\x1a"
        "a\r\n",
        {}},
       {"", {}},
+      // The last line needs no line end.
       {"no line end", {"no line end"}},
-      {std::string("a\r\n\0\0", 5), {"a", ""}},
+      {"a\nlast", {"a", "last"}},
+      {"a\rlast", {"a", "last"}},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(linesOf(c.content), ElementsAreArray(c.lines))
@@ -61,25 +88,46 @@ TEST(LineReader, LinesLongerThanTheBuffer) {
   std::string big(200000, 'x');
   EXPECT_THAT(linesOf(big + "\r\n" + big + "\r"),
               ElementsAreArray(std::vector<std::string>{big, big}));
-  // A CR LF split across two reads is still one line end.
-  std::string split(64 * 1024 - 1, 'y');
-  EXPECT_THAT(linesOf(split + "\r\nz"),
-              ElementsAreArray(std::vector<std::string>{split, "z"}));
+  EXPECT_THAT(linesOf(big + "\n" + big),
+              ElementsAreArray(std::vector<std::string>{big, big}));
+}
+
+TEST(LineReader, LineEndsAcrossReads) {
+  // Wherever the reads of the file fall, a CR LF, even with NULs between,
+  // stays one line end and a LF CR stays two.
+  for (std::size_t size : {4095u, 4096u, 65535u, 65536u, 131071u}) {
+    std::string front(size, 'y');
+    EXPECT_THAT(linesOf(front + "\r\nz"),
+                ElementsAreArray(std::vector<std::string>{front, "z"}))
+        << size;
+    EXPECT_THAT(linesOf(front + "\r" + std::string(3, '\0') + "\nz"),
+                ElementsAreArray(std::vector<std::string>{front, "z"}))
+        << size;
+    EXPECT_THAT(linesOf(front + "\n\rz"),
+                ElementsAreArray(std::vector<std::string>{front, "", "z"}))
+        << size;
+    EXPECT_THAT(linesOf(front + "\n\x1a"),
+                ElementsAreArray(std::vector<std::string>{front}))
+        << size;
+  }
 }
 
 TEST(LineReader, ReadingPastTheEndIsFailure62) {
-  MemoryHostFileSystem host;
-  host.addFile("/f", "only\r\n");
-  LineReader reader(host.open("/f", OpenMode::kRead, Deny::kNone, "F"));
-  std::string line;
-  reader.readLine(line);
-  try {
+  for (const char* content : {"only\r\n", "only\n", "only", "only\n\x1a"}) {
+    MemoryHostFileSystem host;
+    host.addFile("/f", content);
+    LineReader reader(host.open("/f", OpenMode::kRead, Deny::kNone, "F"));
+    std::string line;
     reader.readLine(line);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_EQ(62, failure.number());
+    EXPECT_TRUE(reader.atEnd()) << content;
+    try {
+      reader.readLine(line);
+      ADD_FAILURE() << "no failure for " << content;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(62, failure.number()) << content;
+    }
+    EXPECT_EQ("only", line) << content;  // a failed read has no result
   }
-  EXPECT_EQ("only", line);  // a failed read has no result
 }
 
 TEST(LineReader, UnopenedFileIsFailure52ButClosesQuietly) {
@@ -102,6 +150,10 @@ TEST(LineReader, ResumesAtAPosition) {
   EXPECT_EQ(5u, first.position());
   EXPECT_THAT(linesOf("one\r\ntwo\r\nthree\r\n", first.position()),
               ElementsAreArray(std::vector<std::string>{"two", "three"}));
+  host.addFile("/u", "one\ntwo\n");
+  LineReader unixReader(host.open("/u", OpenMode::kRead, Deny::kNone, "U"));
+  unixReader.readLine(line);
+  EXPECT_EQ(4u, unixReader.position());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ LineWriter::~LineWriter() = default;
 void LineWriter::writeLine(std::string_view text) {
   if (!file_) {
     raiseFailure(failures::kBadFileNameOrNumber, "writing to",
-                 "a file not open");
+                 "a file that could not be opened");
   }
   buffer_.append(text);
   buffer_.append("\r\n");
@@ -28,7 +28,7 @@ void LineWriter::writeLine(std::string_view text) {
 void LineWriter::flush() {
   if (!file_) {
     raiseFailure(failures::kBadFileNameOrNumber, "writing to",
-                 "a file not open");
+                 "a file that could not be opened");
   }
   if (buffer_.empty()) {
     return;

@@ -62,6 +62,9 @@ ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
   if (screenSetting == "snapshot") {
     return ConsoleMode::kSnapshot;
   }
+  if (screenSetting == "none") {
+    return ConsoleMode::kNone;
+  }
   return outputIsTerminal && term != "dumb" ? ConsoleMode::kLive
                                             : ConsoleMode::kSnapshot;
 }
@@ -109,6 +112,9 @@ void PosixConsole::present(const ScreenImage& image) {
 }
 
 void PosixConsole::finish(const ScreenImage& image) {
+  if (mode_ == ConsoleMode::kNone) {
+    return;
+  }
   if (mode_ == ConsoleMode::kSnapshot) {
     if (!finished_) {
       finished_ = true;
@@ -135,6 +141,10 @@ void PosixConsole::printLine(const std::string& line) {
 }
 
 bool PosixConsole::isInteractive() {
+  // Without a screen no one sees "Hit any key", so none is waited for.
+  if (mode_ == ConsoleMode::kNone) {
+    return false;
+  }
   return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
 }
 

@@ -13,11 +13,13 @@
 
 namespace tarnvek {
 
-/// Drawn on the terminal as it changes, or written once at the end.
-enum class ConsoleMode { kLive, kSnapshot };
+/// Drawn on the terminal as it changes, written once at the end, or not
+/// shown at all (for cron: only the standard-error lines remain).
+enum class ConsoleMode { kLive, kSnapshot, kNone };
 
-/// The mode of a process: TARNVEK_SCREEN "live" or "snapshot" decides;
-/// otherwise live when standard output is a terminal and TERM is not "dumb".
+/// The mode of a process: TARNVEK_SCREEN "live", "snapshot" or "none"
+/// decides; otherwise live when standard output is a terminal and TERM is
+/// not "dumb".
 ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
                               bool outputIsTerminal,
                               const std::optional<std::string>& term);
@@ -63,7 +65,7 @@ class PosixConsole : public Console {
   void reportFailure(const std::string& line) override;
   /// `line` and a LF on the output, whatever the mode.
   void printLine(const std::string& line) override;
-  /// Both the input and the output are terminals.
+  /// Both the input and the output are terminals, and the screen is shown.
   bool isInteractive() override;
   /// Reads one key, the terminal (if it is one) taken out of line mode and
   /// echo for it and restored afterwards.

@@ -158,6 +158,8 @@ TEST(ChooseConsoleMode, SettingWinsElseTerminalThatIsNotDumb) {
   const Case cases[] = {
       {"live", false, std::nullopt, ConsoleMode::kLive},
       {"snapshot", true, "xterm", ConsoleMode::kSnapshot},
+      {"none", true, "xterm", ConsoleMode::kNone},
+      {"none", false, std::nullopt, ConsoleMode::kNone},
       {std::nullopt, true, "xterm", ConsoleMode::kLive},
       {std::nullopt, true, std::nullopt, ConsoleMode::kLive},
       {std::nullopt, true, "dumb", ConsoleMode::kSnapshot},
@@ -208,6 +210,23 @@ TEST(PosixConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   EXPECT_EQ("TARNVEK \u2592\n", out.drain());
   console.finish(image);
   EXPECT_EQ("", out.drain());
+}
+
+TEST(PosixConsole, NoneShowsNothingButTheErrorLines) {
+  Pipe out;
+  Pipe error;
+  PosixConsole::Options options = writingTo(out.fds[1]);
+  options.error = error.fds[1];
+  PosixConsole console(ConsoleMode::kNone, options);
+  ScreenImage image;
+  putText(image, 1, 1, "TARNVEK");
+  console.screenChanged(image);
+  console.present(image);
+  console.finish(image);
+  console.reportFailure("tarnvek: warning: x");
+  EXPECT_EQ("", out.drain());
+  EXPECT_EQ("tarnvek: warning: x\n", error.drain());
+  EXPECT_FALSE(console.isInteractive());  // no key is waited for unseen
 }
 
 TEST(PosixConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {

@@ -6,6 +6,7 @@
 #include "convert/day_file_search.h"
 #include "privlist/output_header.h"
 #include "run/run.h"
+#include "run/warnings.h"
 
 namespace tarnvek {
 namespace {
@@ -24,11 +25,16 @@ void includePrivateList(Run& run) {
   std::optional<FoundFile> found;
   attempt(run, [&] { found = findDayNumberedFile(run.files, "z_pnt_b"); });
   if (!found) {
+    run.fellShort = true;
+    warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
+                  searchedDirectory(run.files, "z_pnt_b") +
+                  "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { run.screen.showStatus(state.statusText); });
     return;
   }
   state.listFileName = found->name;
+  warnYearEnd(run, found->name, found->earlyDayName);
   attempt(run, [&] {
     run.log.writeLog("+ " + currentTime(run) + "  including " +
                      state.listFileName + " to FDPOINT.PVT");
@@ -70,6 +76,7 @@ void includePrivateList(Run& run) {
     if (!attempt(run, [&] { state.privateList->readLine(privateLine); })) {
       break;
     }
+    ++state.listLineNumber;  // failure lines name the list's line
     if (isCopiedPrivateLine(privateLine)) {
       writeLine(privateLine);
     }
@@ -78,6 +85,7 @@ void includePrivateList(Run& run) {
   attempt(run, [&] { state.privateList->close(); });
   state.output.reset();
   state.privateList.reset();
+  state.listLineNumber = 0;
 }
 
 }  // namespace tarnvek

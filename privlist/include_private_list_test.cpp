@@ -17,6 +17,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -143,14 +144,18 @@ TEST(IncludePrivateList, MissingListIsShownAndNoHeaderWritten) {
   Installation fd;
   fd.addNodelistFile("Z_PNT_B.000", "Boss,16:1/1\r\n");
   fd.addNodelistFile("Z_PNT_B.TXT", "Boss,16:1/2\r\n");
-  EXPECT_EQ(0, fd.run("/ZYX"));
+  EXPECT_EQ(1, fd.run("/ZYX"));
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: warning: no private point list: no "
+                          "Z_PNT_B.001 to .366 in C:\\NODELIST; FDPOINT.PVT "
+                          "has no header"));
   EXPECT_EQ(statusRow("Error, no Z_PNT_B.??? found !"), fd.row(16));
   EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(kRunHeader, fd.log());
 
   Installation withList;
   withList.addNodelistFile("ZPOINTS.123", dosLines({"Host,1,490/5,x,y,z"}));
-  EXPECT_EQ(0, withList.run("/ZYX /I=ZPOINTS"));
+  EXPECT_EQ(1, withList.run("/ZYX /I=ZPOINTS"));
   EXPECT_EQ(dosLines({"Boss, 2:490/5"}), withList.output());
 }
 
@@ -183,6 +188,13 @@ TEST(IncludePrivateList, FullDiskLeavesOutEachLineThatFailsAndGoesOn) {
   }
   EXPECT_EQ("", fd.row(24));
   EXPECT_EQ("Ready, have fun!", fd.row(10).substr(29, 16));
+  // Standard error tells which lines of the list went missing.
+  EXPECT_THAT(
+      fd.platform.recorder.failureLines,
+      ElementsAre(EndsWith("; copying Z_PNT_B.345, before its first line"),
+                  EndsWith("; copying Z_PNT_B.345, before its first line"),
+                  EndsWith("; copying Z_PNT_B.345, line 1"),
+                  EndsWith("; copying Z_PNT_B.345, line 3")));
 }
 
 TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {

@@ -2,6 +2,8 @@
 // and applying them as switches, exactly as the DOS program did.
 #include "run/command_line.h"
 
+#include <optional>
+
 #include "run/failure.h"
 
 namespace tarnvek {
@@ -34,6 +36,36 @@ bool asksForVersion(const std::string& commandLine) {
   return first == "--version" || first == "-V";
 }
 
+EarlyRequest earlyRequestOf(const std::string& commandLine) {
+  struct EarlyWord {
+    const char* word;  // lower case; matched without regard to case
+    EarlyRequest request;
+  };
+  static constexpr EarlyWord kEarlyWords[] = {
+      {"-h", EarlyRequest::kHelp},
+      {"-?", EarlyRequest::kHelp},
+      {"--help", EarlyRequest::kHelp},
+  };
+  std::string word = dropLeadingBlanks(commandLine);
+  word = word.substr(0, word.find(' '));
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  for (const EarlyWord& early : kEarlyWords) {
+    if (word == early.word) {
+      return early.request;
+    }
+  }
+  return EarlyRequest::kNone;
+}
+
+bool namesNothingToConvert(const RunSettings& settings) {
+  const std::string& first = settings.pointlistNames[0];
+  return (first.empty() || first == " ") && !settings.zyxMode;
+}
+
 void formCommandText(RunSettings& settings, const std::string& commandLine) {
   std::string text = dropLeadingBlanks(commandLine);
   for (char& c : text) {
@@ -50,8 +82,12 @@ void readEnvironment(RunSettings& settings, Environment& environment) {
   }
   settings.fdDirectory = environment.get("FD").value_or("");
   if (settings.fdDirectory.size() < 2) {
+    std::optional<std::string> fd = environment.get("FD");
     raiseFailure(failures::kIllegalFunctionCall,
-                 "taking FrontDoor's directory from FD", settings.fdDirectory);
+                 (fd ? "FD=" + *fd + " is too short"
+                     : std::string("the environment variable FD is not set")) +
+                     ": set FD to FrontDoor's directory with its drive, as "
+                     "in FD=C:\\FD");
   }
   settings.fdDrive = settings.fdDirectory[0];
   settings.fdPath = settings.fdDirectory.substr(2);
@@ -73,7 +109,9 @@ void splitCommandWords(RunSettings& settings) {
     std::size_t blank = text.find(' ');
     if (blank == std::string::npos) {
       raiseFailure(failures::kIllegalFunctionCall,
-                   "taking a word of the command line", text);
+                   "the command line is cut at 200 characters inside the "
+                   "word",
+                   text.substr(0, 40));
     }
     if (text[0] == '/') {
       word = text.substr(0, blank);
@@ -91,7 +129,8 @@ bool applySwitchWords(RunSettings& settings) {
     if (word.empty()) {
       return false;
     }
-    if (contains(word, "/H")) {
+    // "/?" is how DOS programs are asked for help.
+    if (contains(word, "/H") || contains(word, "/?")) {
       return true;
     }
     if (contains(word, "/ZYX")) {
@@ -130,14 +169,14 @@ void takeNextListName(RunSettings& settings, int slot) {
   }
   std::size_t marker = switches.find("I=");
   if (marker == std::string::npos) {
-    raiseFailure(failures::kIllegalFunctionCall, "taking a pointlist name from",
-                 switches);
+    raiseFailure(failures::kIllegalFunctionCall, "no pointlist name in",
+                 switches.substr(0, 40));
   }
   std::string name = switches.substr(marker + 2, 200);
   std::size_t blank = name.find(' ');
   if (blank == std::string::npos) {
-    raiseFailure(failures::kIllegalFunctionCall, "taking a pointlist name from",
-                 name);
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "an /I= name runs past 200 characters:", name.substr(0, 40));
   }
   settings.pointlistNames[slot - 1] = name.substr(0, blank);
   switches = textAfterFirstBlank(switches);

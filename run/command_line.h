@@ -15,6 +15,15 @@ bool isCommandLineEmpty(const std::string& commandLine);
 
 /// The first word is "--version" or "-V".
 bool asksForVersion(const std::string& commandLine);
+/// What a first word asks for before anything else is read or opened.
+enum class EarlyRequest { kNone, kHelp };
+
+/// The request of the command line's first word: -h, -? or --help, in any
+/// case, ask for the help screen.
+EarlyRequest earlyRequestOf(const std::string& commandLine);
+
+/// No pointlist named in slot 1 and no /ZYX: the run would convert nothing.
+bool namesNothingToConvert(const RunSettings& settings);
 
 /// commandText := the command line without its leading blanks, a to z made
 /// upper case, and one blank appended.
@@ -29,8 +38,8 @@ void readEnvironment(RunSettings& settings, Environment& environment);
 /// holds a "/" but no blank; the words taken so far stand.
 void splitCommandWords(RunSettings& settings);
 
-/// Applies the words in order; true when a word asks for the help screen
-/// (the words after it are not applied).
+/// Applies the words in order; true when a word asks for the help screen,
+/// with "/H" or "/?" (the words after it are not applied).
 bool applySwitchWords(RunSettings& settings);
 
 /// Takes the name of one /I= word into pointlistNames[slot] (1 to 5).

@@ -179,6 +179,65 @@ TEST(ApplySwitchWords, HelpStopsTheWords) {
   EXPECT_FALSE(settings.zyxMode);
 }
 
+TEST(ApplySwitchWords, SlashQuestionMarkAnywhereInAWordIsHelp) {
+  for (const char* commandLine : {"/?", "/I=A/?", "/ZYX /X/?Y /UP"}) {
+    RunSettings settings;
+    VirtualEnvironment environment;
+    environment.variables["FD"] = "C:\\FD";
+    formCommandText(settings, commandLine);
+    readEnvironment(settings, environment);
+    splitCommandWords(settings);
+    EXPECT_TRUE(applySwitchWords(settings)) << commandLine;
+    EXPECT_FALSE(settings.markUnpublished) << commandLine;
+  }
+  // A "?" without the "/" is only a character of the name.
+  EXPECT_EQ("A?", settingsFrom("/I=A?").pointlistNames[0]);
+}
+
+TEST(EarlyRequest, FirstWordAsksForHelpInAnyCase) {
+  struct Case {
+    const char* commandLine;
+    EarlyRequest request;
+  };
+  const Case cases[] = {
+      {"-h", EarlyRequest::kHelp},
+      {"-H", EarlyRequest::kHelp},
+      {"-?", EarlyRequest::kHelp},
+      {"--help", EarlyRequest::kHelp},
+      {"--HeLp", EarlyRequest::kHelp},
+      {"  --help /I=POINTS", EarlyRequest::kHelp},  // the first word decides
+      {"/I=POINTS -h", EarlyRequest::kNone},
+      {"-help", EarlyRequest::kNone},
+      {"--helpme", EarlyRequest::kNone},
+      {"-h/I=POINTS", EarlyRequest::kNone},
+      {"h", EarlyRequest::kNone},
+      {"", EarlyRequest::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.request, earlyRequestOf(c.commandLine)) << c.commandLine;
+  }
+}
+
+TEST(NamesNothingToConvert, NeedsAListInSlotOneOrZyx) {
+  struct Case {
+    const char* commandLine;
+    bool nothing;
+  };
+  const Case cases[] = {
+      {"/I=POINTS", false},      // a list in slot 1
+      {"/ZYX", false},           // the private list
+      {"/ZYX /I=", false},       // the private list, and slot 1 empty
+      {"/NOLOOK", true},         // a switch alone
+      {"I=POINTS", true},        // no "/": no words at all
+      {"/I= /I=POINTS", true},   // the conversion would stop at slot 1
+      {"/UP /L=RUN.LOG", true},  // switches, but no list
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.nothing, namesNothingToConvert(settingsFrom(c.commandLine)))
+        << c.commandLine;
+  }
+}
+
 TEST(ApplySwitchWords, EleventhWordIsNotLookedAt) {
   RunSettings settings = settingsFrom("/A /B /C /D /E /F /G /X /Y /Z /NOLOOK");
   EXPECT_FALSE(settings.noLookup);

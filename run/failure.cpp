@@ -47,6 +47,9 @@ std::string failureLine(const Failure& failure) {
   if (!failure.name().empty()) {
     line += " " + failure.name();
   }
+  if (!failure.place().empty()) {
+    line += "; " + failure.place();
+  }
   return line;
 }
 

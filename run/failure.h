@@ -37,20 +37,31 @@ class Failure : public std::exception {
   int number() const { return number_; }
   const std::string& doing() const { return doing_; }
   const std::string& name() const { return name_; }
+  /// What the user set or gave that the failing operation came from, in
+  /// their terms ("FrontDoor's directory, from FD=Q:\FD"); empty if none.
+  const std::string& place() const { return place_; }
+  /// Sets the place unless a nearer step has set one already.
+  void setPlace(std::string place) {
+    if (place_.empty()) {
+      place_ = std::move(place);
+    }
+  }
   const char* what() const noexcept override { return "failure"; }
 
  private:
   int number_;
   std::string doing_;
   std::string name_;
+  std::string place_;
 };
 
 // Out of line, so that call sites stay small.
 [[noreturn]] void raiseFailure(int number, std::string doing = {},
                                std::string name = {});
 
-/// The console line for a failure:
-/// "tarnvek: failure 53 (File not found): opening for reading SETUP.FD".
+/// The console line for a failure, its place after a semicolon:
+/// "tarnvek: failure 76 (Path not found): directory C:\NOFD not found;
+/// FrontDoor's directory, from FD=C:\NOFD".
 std::string failureLine(const Failure& failure);
 
 }  // namespace tarnvek

@@ -39,6 +39,13 @@ TEST(Failure, ConsoleLineNamesWhatAndWhich) {
       failureLine(Failure(53, "opening for reading", "C:\\FD\\SETUP.FD")));
   EXPECT_EQ("tarnvek: failure 5 (Illegal function call): running",
             failureLine(Failure(5)));
+  Failure placed(76, "directory not found:", "C:\\NOFD");
+  placed.setPlace("FrontDoor's directory, from FD=C:\\NOFD");
+  placed.setPlace("a farther step");  // the nearest place stands
+  EXPECT_EQ(
+      "tarnvek: failure 76 (Path not found): directory not found: C:\\NOFD; "
+      "FrontDoor's directory, from FD=C:\\NOFD",
+      failureLine(placed));
 }
 
 }  // namespace

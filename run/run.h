@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/platform.h"
 #include "run/failure_handling.h"
@@ -28,6 +30,10 @@ struct Run {
   Handler handlerInForce = Handler::kNone;
   int failuresMet = 0;
   bool stopped = false;
+  // A named list or the private list was not found, or no list was named:
+  // the run did less than it was asked to (exit status 1).
+  bool fellShort = false;
+  std::set<std::string> warnedYearEnds;          // files of a year-end warning
   std::unique_ptr<NodelistIndex> nodelistIndex;  // kept while the file stays
 };
 

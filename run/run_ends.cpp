@@ -29,7 +29,25 @@ int handle(Run& run, Steps&& steps) {
 
 void reportFailure(Run& run, const Failure& failure) {
   ++run.failuresMet;
-  run.platform.console().reportFailure(failureLine(failure));
+  const RunState& state = run.state;
+  bool inList = state.pointlist || state.privateList;
+  if (!inList || !failure.place().empty()) {
+    run.platform.console().reportFailure(failureLine(failure));
+    return;
+  }
+  // Met while a list was read or copied: the line is what the user can fix.
+  std::string line = "line " + std::to_string(state.listLineNumber);
+  Failure placed = failure;
+  if (state.pointlist) {
+    placed.setPlace(
+        "in " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  } else {
+    placed.setPlace(
+        "copying " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  }
+  run.platform.console().reportFailure(failureLine(placed));
 }
 
 int environmentFailure(Run& run, const Failure& failure) {
@@ -164,7 +182,10 @@ int exitStatus(const Run& run) {
   if (run.stopped) {
     return 255;
   }
-  return run.failuresMet > 0 ? 1 : 0;
+  if (run.failuresMet > 0 || run.fellShort) {
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tarnvek

@@ -33,7 +33,8 @@ int stop(Run& run, const Failure& failure);
 void restoreStartDirectory(Run& run);
 /// Closes every open file; a failure is reported, not raised.
 void closeAllFiles(Run& run);
-/// 0 without a failure, 1 after a handled one, 255 after the stop.
+/// 0 without a failure, 1 after a handled one or a run that fell short of
+/// its task (a list not found, nothing named), 255 after the stop.
 int exitStatus(const Run& run);
 
 }  // namespace tarnvek

@@ -13,6 +13,7 @@
 #include "run/run_ends.h"
 #include "run/setup_file.h"
 #include "run/version.h"
+#include "run/warnings.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
@@ -69,17 +70,51 @@ void removeOldOutput(Run& run) {
   }
 }
 
+// Runs `step`; a failure of it is told with `place`, what the user set that
+// the step comes from. The failure goes on to the handler in force.
+template <typename Step>
+void fromPlace(const std::string& place, Step&& step) {
+  try {
+    step();
+  } catch (Failure& failure) {
+    failure.setPlace(place);
+    throw;
+  }
+}
+
+std::string setupFilePlace(Run& run) {
+  const RunSettings& settings = run.settings;
+  if (settings.setupFileName.empty()) {
+    return "FrontDoor's setup file: /C without a task number names none";
+  }
+  std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
+  if (!settings.taskNumber.empty()) {
+    // The task number is the switch's when the command line has one.
+    std::string commandLine = run.platform.commandLine();
+    for (char& c : commandLine) {
+      c = dosUpper(c);
+    }
+    place += commandLine.find("/TASK") != std::string::npos
+                 ? " and /TASK" + settings.taskNumber
+                 : " and TASK=" + settings.taskNumber;
+  }
+  return place;
+}
+
 // Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
 // directory, the run header, and no FDPOINT.PVT left.
 void prepareOutput(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
   drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
-  run.files.changeDrive(settings.fdDrive);
-  run.files.changeDirectory(settings.fdPath);
-  readSetupFile(run);
+  fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
+    run.files.changeDrive(settings.fdDrive);
+    run.files.changeDirectory(settings.fdPath);
+  });
+  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });
   showWorkingFor(run);
-  changeToNodelistDirectory(run);
+  fromPlace(nodelistDirectoryPlace(run),
+            [&] { changeToNodelistDirectory(run); });
   run.log.writeLog("\r----------  " + settings.versionText + ", " +
                    run.platform.clock().dateText());
   state.outputFileName = "fdpoint.pvt";
@@ -95,6 +130,13 @@ int runSteps(Run& run) {
   std::string commandLine = run.platform.commandLine();
   if (isCommandLineEmpty(commandLine)) {
     return showHelpScreen(run);
+  }
+  // Asked before anything is read or opened, as Unix programs are.
+  switch (earlyRequestOf(commandLine)) {
+    case EarlyRequest::kHelp:
+      return showHelpScreen(run);
+    case EarlyRequest::kNone:
+      break;
   }
   formCommandText(settings, commandLine);
 
@@ -119,6 +161,14 @@ int runSteps(Run& run) {
     takeListNames(settings);
   } catch (const Failure& failure) {
     return listFailure(run, failure);
+  }
+  // A run that would only delete FDPOINT.PVT is a mistyped command line.
+  if (namesNothingToConvert(settings)) {
+    run.fellShort = true;
+    warn(run,
+         "nothing to convert: the command line names no pointlist (/I=name) "
+         "and no /ZYX; FDPOINT.PVT is left as it was");
+    return showHelpScreen(run);
   }
 
   run.handlerInForce = Handler::kGeneral;

@@ -13,6 +13,7 @@
 namespace tarnvek {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -96,8 +97,11 @@ TEST_F(RunSequenceTest, MissingFdShowsHelpWithEnvironmentLines) {
 TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
   platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
   platform.addFile("C:\\NODELIST\\fdpoint.pvt", "older");
-  EXPECT_EQ(0, runWith(platform, "/NOLOOK"));
-  EXPECT_EQ("\r----------  TARNVEK v1.00, 03-06-1993\r\n", log());
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
+  EXPECT_EQ(
+      "\r----------  TARNVEK v1.00, 03-06-1993\r\n"
+      "?           Error: NONE not available !\r\n",
+      log());
   EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\fdpoint.pvt"));
   EXPECT_THAT(row(10), HasSubstr("another small Ready, have fun!el"));
@@ -106,12 +110,51 @@ TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
             row(18).substr(0, 51));
   EXPECT_EQ(22, platform.console_.last.cursorRow);
   EXPECT_EQ("C:\\", platform.files().currentDirectory());
-  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(StartsWith("tarnvek: warning: pointlist NONE")));
+}
+
+TEST_F(RunSequenceTest, RunNamingNothingShowsHelpAndTouchesNothing) {
+  for (const char* commandLine :
+       {"/NOLOOK", "I=POINTS", "/I= /I=POINTS", "/UP /L=RUN.LOG"}) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
+    fresh.addFile("C:\\NODELIST\\POINTS.001", "Host,1,240/5,a,b,c,d,\r\n");
+    EXPECT_EQ(1, runWith(fresh, commandLine)) << commandLine;
+    EXPECT_EQ("old", fresh.content("C:\\NODELIST\\FDPOINT.PVT")) << commandLine;
+    EXPECT_EQ("", fresh.content("C:\\TARNVEK.LOG")) << commandLine;
+    EXPECT_EQ("Read documentation for details", fresh.console_.row(23))
+        << commandLine;
+    EXPECT_THAT(fresh.console_.failureLines,
+                ElementsAre(StartsWith("tarnvek: warning: nothing to convert")))
+        << commandLine;
+  }
+}
+
+TEST_F(RunSequenceTest, HelpAskedForEndsWithStatus0) {
+  for (const char* commandLine :
+       {"-h", "--HELP /I=POINTS", "-?", "/?", "/I=POINTS /X/?"}) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    EXPECT_EQ(0, runWith(fresh, commandLine)) << commandLine;
+    EXPECT_THAT(fresh.console_.failureLines, IsEmpty()) << commandLine;
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+      rows.push_back(fresh.console_.row(row));
+    }
+    EXPECT_THAT(rows, Contains("gimme at least /ZYX, ok ?")) << commandLine;
+  }
+  // The first word's help comes before anything is opened.
+  VirtualPlatform fresh;
+  addInstallation(fresh);
+  runWith(fresh, "--help");
+  EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
 }
 
 TEST_F(RunSequenceTest, OtherLogGetsTheEntriesAndTarnvekLogStaysEmpty) {
   platform.host.addDirectory("/c/LOGS");
-  EXPECT_EQ(0, runWith(platform, "/l=c:\\logs\\run.log /I=NONE"));
+  EXPECT_EQ(1, runWith(platform, "/l=c:\\logs\\run.log /I=NONE"));
   EXPECT_EQ("", log());
   EXPECT_EQ(
       "\r----------  TARNVEK v1.00, 03-06-1993\r\n"
@@ -156,16 +199,16 @@ TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
       {"Q:\\FD", "/ZYX", "", "TARNVEK [0.99c]       Error  68"},
       {"C:", "/ZYX", "", "TARNVEK [0.99c]       Error  76"},
       // No setup file reads as empty: the nodelist path fails.
-      {"C:\\FD", "/TASK9", "", "TARNVEK [0.99c]       Error  5"},
-      {"C:\\FD", "/C", "", "TARNVEK [0.99c]       Error  52"},
-      {"C:\\FD", "/TASK<", "", nullptr},
-      {"C:\\FD", "/TASK2", setupFileBytes("C:\\", "x"),
+      {"C:\\FD", "/ZYX /TASK9", "", "TARNVEK [0.99c]       Error  5"},
+      {"C:\\FD", "/ZYX /C", "", "TARNVEK [0.99c]       Error  52"},
+      {"C:\\FD", "/ZYX /TASK<", "", nullptr},
+      {"C:\\FD", "/ZYX /TASK2", setupFileBytes("C:\\", "x"),
        "TARNVEK [0.99c]       Error  76"},
-      {"C:\\FD", "/TASK2", setupFileBytes("C:\\NODELIST", "x"),
+      {"C:\\FD", "/ZYX /TASK2", setupFileBytes("C:\\NODELIST", "x"),
        "TARNVEK [0.99c]       Error  76"},
-      {"C:\\FD", "/TASK2", setupFileBytes("Q:\\NODELIST\\", "x"),
+      {"C:\\FD", "/ZYX /TASK2", setupFileBytes("Q:\\NODELIST\\", "x"),
        "TARNVEK [0.99c]       Error  68"},
-      {"C:\\FD", "/TASK2", setupFileBytes("", "x"),
+      {"C:\\FD", "/ZYX /TASK2", setupFileBytes("", "x"),
        "TARNVEK [0.99c]       Error  5"},
   };
   for (const Case& c : cases) {
@@ -203,7 +246,7 @@ TEST_F(RunSequenceTest, NodelistDirectoryOnAnotherDrive) {
 TEST_F(RunSequenceTest, LongSystemNameStartsAtColumnOne) {
   std::string name(90, 'N');
   platform.addFile("C:\\FD\\SETUP.FD", setupFileBytes("C:\\NODELIST\\", name));
-  EXPECT_EQ(0, runWith(platform, "/NOLOOK"));
+  EXPECT_EQ(1, runWith(platform, "/I=NONE"));
   EXPECT_EQ(("working for " + name).substr(0, 80), row(18));
 }
 

@@ -18,11 +18,15 @@ struct RunState {
   std::string systemName;
   std::string outputFileName;
   std::string nodelistFile;
+  std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
+  bool setupFileMissing = false;
   int listIndex = 0;  // the slot, 1 to 5
   std::string currentLine;
   std::array<std::string, 5> zonePrefix;  // slots 1 to 5 at 0 to 4
   std::string listFileName;               // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
+  // Lines read of the pointlist or private list at hand; 0 between lists.
+  std::int64_t listLineNumber = 0;
   std::string listNotice;
   std::string statusText;
   std::string progressText;

@@ -40,11 +40,33 @@ void readSetupFile(Run& run) {
     }
     run.state.nodelistPath.clear();
     run.state.systemName.clear();
+    run.state.setupFileMissing = true;
     return;
   }
   run.state.nodelistPath = readSetupString(*file, kNodelistPathPosition);
   run.state.systemName = readSetupString(*file, kSystemNamePosition);
   file->close();
+}
+
+std::string setupFileShown(Run& run) {
+  std::string directory = run.files.currentDirectory();
+  if (directory.back() != '\\') {
+    directory += '\\';
+  }
+  return directory + run.settings.setupFileName;
+}
+
+std::string nodelistDirectoryPlace(Run& run) {
+  const std::string& path = run.state.nodelistPath;
+  if (path.size() < 3) {
+    return {};  // the failure itself says what is missing
+  }
+  std::string place =
+      "the nodelist directory " + path + " in " + setupFileShown(run);
+  if (path.back() != '\\' && path.back() != '/') {
+    place += ", which lacks its closing backslash";
+  }
+  return place;
 }
 
 void showWorkingFor(Run& run) {
@@ -55,7 +77,13 @@ void changeToNodelistDirectory(Run& run) {
   const std::string& path = run.state.nodelistPath;
   if (path.size() < 3) {
     raiseFailure(failures::kIllegalFunctionCall,
-                 "taking the nodelist directory from", path);
+                 run.state.setupFileMissing
+                     ? "FrontDoor's setup file " + setupFileShown(run) +
+                           " was not found, so no nodelist directory is "
+                           "known: check FD and the task number"
+                     : "FrontDoor's setup file " + setupFileShown(run) +
+                           " names no nodelist directory (drive, path and "
+                           "closing backslash at byte 9904)");
   }
   std::string directory = path.substr(2, path.size() - 3);
   run.files.changeDrive(path[0]);

@@ -24,6 +24,13 @@ std::string readSetupString(File& file, std::uint64_t position);
 /// directory; a missing file reads as empty. Raises the open's failure.
 void readSetupFile(Run& run);
 
+/// The setup file's whole DOS name in the current (FrontDoor's) directory.
+std::string setupFileShown(Run& run);
+
+/// What the nodelist directory comes from, for its failures: the path in
+/// the setup file, and a closing backslash that is missing.
+std::string nodelistDirectoryPlace(Run& run);
+
 /// "working for " + systemName, centred on row 18.
 void showWorkingFor(Run& run);
 

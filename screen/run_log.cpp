@@ -7,6 +7,7 @@ namespace tarnvek {
 
 void RunLog::open(FileSystem& files, const std::string& name) {
   file_.reset();
+  name_ = name;
   file_ = files.open(name, OpenMode::kAppend, Deny::kWrite);
 }
 
@@ -19,7 +20,9 @@ void RunLog::close() {
 
 void RunLog::writeLog(const std::string& entry) {
   if (!file_) {
-    raiseFailure(failures::kBadFileNameOrNumber, "writing to the run log");
+    raiseFailure(
+        failures::kBadFileNameOrNumber,
+        "writing to the run log " + name_ + ", which could not be opened");
   }
   std::string line = entry + "\r\n";
   file_->write(line.data(), line.size());

@@ -25,6 +25,7 @@ class RunLog {
 
  private:
   std::unique_ptr<File> file_;
+  std::string name_;  // the name last opened, for the failure of a write
 };
 
 }  // namespace tarnvek

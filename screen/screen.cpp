@@ -35,9 +35,12 @@ void Screen::clearScreen() {
 
 void Screen::moveTo(int row, int column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    // Only a text too long for its row comes here: it would start left of
+    // column 1.
     raiseFailure(failures::kIllegalFunctionCall,
-                 "placing a text at row " + std::to_string(row) + ", column " +
-                     std::to_string(column));
+                 "a text too long for screen row " + std::to_string(row) +
+                     " (it would start at column " + std::to_string(column) +
+                     ")");
   }
   image_.cursorRow = row;
   image_.cursorColumn = column;
