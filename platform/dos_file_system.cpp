@@ -275,7 +275,9 @@ std::string DosFileSystem::resolveFile(const std::string& name,
       c = dosUpper(c);
     }
     stored = created;
-  } else if (kind == HostKind::kDirectory) {
+  } else if (kind != HostKind::kFile) {
+    // Only regular files are files: a FIFO, socket or device is refused as
+    // a directory is, so that no open waits for a partner process.
     raiseFailure(failures::kPathFileAccessError, doing, name);
   }
   return joinHost(*directory, *stored);
@@ -290,6 +292,18 @@ std::unique_ptr<File> DosFileSystem::open(const std::string& name,
 
 void DosFileSystem::remove(const std::string& name) {
   host_.remove(resolveFile(name, "deleting", false), name);
+}
+
+std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(
+    const std::string& directory) {
+  Location location = parse(directory);
+  std::optional<std::string> hostPath = resolveDirectory(
+      location.drive, location.components, location.components.size());
+  if (!hostPath) {
+    raiseFailure(failures::kPathNotFound, "claiming the directory", directory);
+  }
+  return host_.claimDirectory(
+      *hostPath, directory.empty() ? currentDirectory() : directory);
 }
 
 }  // namespace tarnvek

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "platform/line_writer.h"
 
@@ -43,6 +44,9 @@ struct RunState {
   std::unique_ptr<LineReader> pointlist;
   std::unique_ptr<LineWriter> output;  // FDPOINT.PVT
   std::unique_ptr<LineReader> privateList;
+  // The nodelist directory, one run's alone from just before the old
+  // FDPOINT.PVT goes until the run ends; released after the closes.
+  std::unique_ptr<DirectoryClaim> nodelistClaim;
 };
 
 }  // namespace tarnvek

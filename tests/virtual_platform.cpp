@@ -112,9 +112,25 @@ class MemoryHostFileSystem::MemoryFile : public File {
   bool open_ = true;
 };
 
+class MemoryHostFileSystem::MemoryClaim : public DirectoryClaim {
+ public:
+  MemoryClaim(MemoryHostFileSystem& host, std::string path)
+      : host_(host), path_(std::move(path)) {
+    host_.claimed_.insert(path_);
+  }
+  ~MemoryClaim() override { host_.claimed_.erase(path_); }
+
+ private:
+  MemoryHostFileSystem& host_;
+  std::string path_;
+};
+
 HostKind MemoryHostFileSystem::kind(const std::string& hostPath) {
   if (directories_.count(hostPath) > 0) {
     return HostKind::kDirectory;
+  }
+  if (specials_.count(hostPath) > 0) {
+    return HostKind::kOther;
   }
   return files_.count(hostPath) > 0 ? HostKind::kFile : HostKind::kMissing;
 }
@@ -136,6 +152,11 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
       entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kFile});
     }
   }
+  for (const std::string& path : specials_) {
+    if (parentOf(path) == hostDirectory) {
+      entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kOther});
+    }
+  }
   std::sort(
       entries.begin(), entries.end(),
       [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
@@ -151,6 +172,9 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
     int number = failure->second.first;
     failures_.erase(failure);
     raiseFailure(number, "opening", dosName);
+  }
+  if (specials_.count(hostPath) > 0 || directories_.count(hostPath) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "opening", dosName);
   }
   if (files_.count(hostPath) == 0) {
     if (mode == OpenMode::kRead) {
@@ -182,9 +206,26 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
 
 void MemoryHostFileSystem::remove(const std::string& hostPath,
                                   const std::string& dosName) {
+  if (openSharings_.count(hostPath) > 0) {
+    raiseFailure(failures::kPermissionDenied, "deleting", dosName);
+  }
   if (files_.erase(hostPath) == 0) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+}
+
+std::unique_ptr<DirectoryClaim> MemoryHostFileSystem::claimDirectory(
+    const std::string& hostDirectory, const std::string& dosName) {
+  if (claimed_.count(hostDirectory) > 0) {
+    raiseFailure(failures::kPermissionDenied, "claiming the directory",
+                 dosName);
+  }
+  return std::make_unique<MemoryClaim>(*this, hostDirectory);
+}
+
+void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
+  addDirectory(parentOf(hostPath));
+  specials_.insert(hostPath);
 }
 
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
