@@ -12,18 +12,26 @@ TEST(Failure, TextsOfTheNumbers) {
     const char* text;
   };
   const Case cases[] = {
-      {5, "Illegal function call"},    {7, "Out of memory"},
-      {52, "Bad file name or number"}, {53, "File not found"},
-      {57, "Device I/O error"},        {61, "Disk full"},
-      {62, "Input past end of file"},  {64, "Bad file name"},
-      {67, "Too many files"},          {68, "Device unavailable"},
-      {70, "Permission denied"},       {71, "Disk not ready"},
-      {75, "Path/File access error"},  {76, "Path not found"},
+      {5, "Illegal function call"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
       {99, "Unprintable error"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(c.text, failureText(c.number)) << c.number;
   }
+  // Memory exhausted, a host condition the table gained later.
+  EXPECT_STREQ("Out of memory", failureText(7));
 }
 
 TEST(Failure, ConsoleLineNamesWhatAndWhich) {
