@@ -352,6 +352,19 @@ int openWithoutWaiting(const std::string& hostPath, int flags) {
   return fd;
 }
 
+// A socket refuses every open (ENXIO); it is no file, so it is refused as
+// a directory is, not as a drive that is not ready.
+[[noreturn]] void raiseOpenError(int error, const std::string& hostPath,
+                                 const char* doing,
+                                 const std::string& dosName) {
+  struct stat status {};
+  if (error == ENXIO && ::stat(hostPath.c_str(), &status) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing, dosName);
+  }
+  raiseHostError(error, doing, dosName);
+}
+
 // Takes an open descriptor as a file: anything but a regular file is
 // refused, and then reads and writes may block again as they do on files.
 // The type is checked on the descriptor, so a FIFO put in place after the
@@ -400,7 +413,7 @@ std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
   ModeTraits traits = traitsOf(mode);
   int opened = openWithoutWaiting(hostPath, traits.flags);
   if (opened < 0) {
-    raiseHostError(errno, traits.doing, dosName);
+    raiseOpenError(errno, hostPath, traits.doing, dosName);
   }
   std::unique_ptr<PosixFile> file = regularFile(opened, traits.doing, dosName);
   int fd = file->descriptor();
@@ -433,7 +446,7 @@ void PosixHostFileSystem::remove(const std::string& hostPath,
       raiseFailure(failure, doing, dosName);
     }
   } else if (errno != EACCES) {
-    raiseHostError(errno, doing, dosName);
+    raiseOpenError(errno, hostPath, doing, dosName);
   }
   // EACCES: a file this user may not read cannot be checked, but its
   // directory may still let it go, as it always did.

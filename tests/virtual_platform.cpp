@@ -2,6 +2,7 @@
 #include "tests/virtual_platform.h"
 
 #include <algorithm>
+#include <new>
 
 #include "run/failure.h"
 
@@ -60,6 +61,9 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
+    if (host_.memoryExhausted_.count(path_) > 0) {
+      throw std::bad_alloc();
+    }
     const std::string& data = host_.files_[path_];
     if (offset >= data.size()) {
       return 0;
@@ -86,6 +90,7 @@ class MemoryHostFileSystem::MemoryFile : public File {
     identity.inode = std::hash<std::string>()(path_);
     return identity;
   }
+  void makeDurable() override { host_.durables_.push_back(path_); }
   void close() override { release(); }
   const std::string& name() const override { return name_; }
 

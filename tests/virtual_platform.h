@@ -43,6 +43,12 @@ class MemoryHostFileSystem : public HostFileSystem {
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
   /// Writes beyond this many bytes in all fail with 61 (a full disk).
   void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
+  /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
+  void exhaustMemoryOnRead(const std::string& hostPath) {
+    memoryExhausted_.insert(hostPath);
+  }
+  /// The paths of the files made durable, in order.
+  const std::vector<std::string>& madeDurable() const { return durables_; }
   /// "path mode deny" for every open, in order.
   const std::vector<std::string>& opens() const { return opens_; }
 
@@ -65,6 +71,8 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::set<std::string> directories_{"/"};
   std::set<std::string> specials_;
   std::set<std::string> claimed_;
+  std::set<std::string> memoryExhausted_;
+  std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
   std::optional<std::size_t> spaceLeft_;
