@@ -259,7 +259,7 @@ struct FaultCase {
   int exitStatus;
   std::vector<int> failures;  // the numbers of the failure lines, in order
   /// What the run left behind, beyond status and standard error.
-  std::function<void(FaultTree&, const ProcessResult&)> check;
+  std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
   bool logIsAFile = true;
 };
 
@@ -267,16 +267,13 @@ void PrintTo(const FaultCase& example, std::ostream* out) {
   *out << example.name;
 }
 
-void PrintTo(const ProcessResult& result, std::ostream* out) {
-  *out << "{exit " << result.exitStatus
-       << (result.timedOut ? ", timed out" : "")
-       << (result.signal != 0 ? ", signal " + std::to_string(result.signal)
-                              : "")
-       << ", stderr \"" << result.standardError << "\"}";
-}
-
-std::optional<std::string> nothing(FaultTree&, ProcessOptions&) {
-  return std::nullopt;
+/// How a run ended, for failed expectations.
+std::string describe(const ProcessResult& result) {
+  return "{exit " + std::to_string(result.exitStatus) +
+         (result.timedOut ? ", timed out" : "") +
+         (result.signal != 0 ? ", signal " + std::to_string(result.signal)
+                             : "") +
+         ", stderr \"" + result.standardError + "\"}";
 }
 
 void outputUntouched(FaultTree& tree, const ProcessResult&) {
@@ -542,9 +539,8 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
   ProcessResult result = runProcess(options);
 
   ASSERT_FALSE(result.timedOut) << "the run waited";
-  EXPECT_TRUE(result.exited) << testing::PrintToString(result);
-  EXPECT_EQ(example.exitStatus, result.exitStatus)
-      << testing::PrintToString(result);
+  EXPECT_TRUE(result.exited) << describe(result);
+  EXPECT_EQ(example.exitStatus, result.exitStatus) << describe(result);
   std::vector<int> numbers;
   std::istringstream lines(result.standardError);
   for (std::string line; std::getline(lines, line);) {
@@ -597,8 +593,8 @@ TEST(FaultMatrix, SignalMidRunEndsOnWholeRecords) {
   if (result.exited && result.exitStatus == 0 && written == records) {
     GTEST_SKIP() << "the run ended before the signal came";
   }
-  EXPECT_TRUE(result.exited) << testing::PrintToString(result);
-  EXPECT_EQ(128 + SIGTERM, result.exitStatus) << testing::PrintToString(result);
+  EXPECT_TRUE(result.exited) << describe(result);
+  EXPECT_EQ(128 + SIGTERM, result.exitStatus) << describe(result);
   EXPECT_EQ(
       "tarnvek: stopped by signal " + std::to_string(SIGTERM) + " (SIGTERM)\n",
       result.standardError);
@@ -632,13 +628,13 @@ TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
     ProcessResult result = finishProcess(processes[run]);
     std::string log =
         maskClock(tree.read("TASK" + std::to_string(run) + "/RUN.LOG"));
-    ASSERT_TRUE(result.exited) << testing::PrintToString(result);
+    ASSERT_TRUE(result.exited) << describe(result);
     if (result.exitStatus == 0) {
       ++converted;
       EXPECT_THAT(result.standardError, IsEmpty());
       EXPECT_EQ(kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n", log);
     } else {
-      EXPECT_EQ(1, result.exitStatus) << testing::PrintToString(result);
+      EXPECT_EQ(1, result.exitStatus) << describe(result);
       EXPECT_THAT(result.standardError,
                   StartsWith("tarnvek: failure 70 (Permission denied): "));
       EXPECT_EQ(1, std::count(result.standardError.begin(),
