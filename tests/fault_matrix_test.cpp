@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/posix_host_file_system.h"
+#include "run/failure.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 
@@ -31,7 +32,6 @@ namespace tarnvek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ElementsAreArray;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -541,20 +541,21 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
   ASSERT_FALSE(result.timedOut) << "the run waited";
   EXPECT_TRUE(result.exited) << describe(result);
   EXPECT_EQ(example.exitStatus, result.exitStatus) << describe(result);
-  std::vector<int> numbers;
-  std::istringstream lines(result.standardError);
-  for (std::string line; std::getline(lines, line);) {
-    static const std::regex kLine(R"(tarnvek: failure (\d+) \([^)]+\): .*)");
-    std::smatch match;
-    if (std::regex_match(line, match, kLine)) {
-      numbers.push_back(std::stoi(match[1]));
-    } else {
-      ADD_FAILURE() << "not a failure line: " << line;
-    }
-    // The user sees DOS names, never where the host keeps them.
+  // One line per failure, each beginning with its number and text; what
+  // follows the colon names DOS names, never where the host keeps them.
+  std::vector<std::string> lines;
+  std::istringstream stream(result.standardError);
+  for (std::string line; std::getline(stream, line);) {
     EXPECT_THAT(line, Not(HasSubstr(tree.host(""))));
+    lines.push_back(line);
   }
-  EXPECT_THAT(numbers, ElementsAreArray(example.failures));
+  ASSERT_EQ(example.failures.size(), lines.size()) << describe(result);
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    int number = example.failures[index];
+    EXPECT_THAT(lines[index],
+                StartsWith("tarnvek: failure " + std::to_string(number) + " (" +
+                           failureText(number) + "): "));
+  }
   if (example.logIsAFile) {
     EXPECT_THAT(tree.read("TARNVEK.LOG"), StartsWith(kEarlierEntry));
     EXPECT_THAT(tree.read("TARNVEK.LOG"), EndsWith("\r\n"));
