@@ -261,6 +261,10 @@ struct FaultCase {
   /// What the run left behind, beyond status and standard error.
   std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
   bool logIsAFile = true;
+  /// Done to the running program, with its process id.
+  std::function<void(FaultTree&, pid_t)> during = nullptr;
+  /// The signal the last standard error line says stopped the run.
+  int stoppedBy = 0;
 };
 
 void PrintTo(const FaultCase& example, std::ostream* out) {
@@ -283,6 +287,9 @@ void outputUntouched(FaultTree& tree, const ProcessResult&) {
 void convertedWhole(FaultTree& tree, const ProcessResult&) {
   EXPECT_EQ(kConverted, tree.read("FD/NODELIST/FDPOINT.PVT"));
 }
+
+// Enough that a run takes far longer than the test takes to signal it.
+constexpr int kSignalledPoints = 400'000;
 
 const std::vector<int> kWriterDenyingWrites = {kWritesByte, kDeniesWriteByte};
 
@@ -494,6 +501,42 @@ const FaultCase kFaultCases[] = {
      1,
      {70},
      outputUntouched},
+    // Stopped once FDPOINT.PVT holds its first buffer of records: whole
+    // records, whole log entries, no snapshot.
+    {"SignalMidRun",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/POINTS.123",
+                longPointlist(kSignalledPoints).first);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     128 + SIGTERM,
+     {},
+     [](FaultTree& tree, const ProcessResult& result) {
+       std::string records = longPointlist(kSignalledPoints).second;
+       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
+       EXPECT_THAT(written, Not(IsEmpty()));
+       EXPECT_LT(written.size(), records.size());
+       EXPECT_THAT(records, StartsWith(written));
+       EXPECT_THAT(written, EndsWith("\r\n"));
+       EXPECT_EQ(
+           kEarlierEntry + kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n",
+           maskClock(tree.read("TARNVEK.LOG")));
+       EXPECT_THAT(result.standardOutput, IsEmpty());
+     },
+     true,
+     [](FaultTree& tree, pid_t program) {
+       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+       auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::error_code ignored;
+       while (std::chrono::steady_clock::now() < deadline &&
+              (fs::file_size(output, ignored) == 0 || ignored)) {
+         std::this_thread::sleep_for(std::chrono::microseconds(200));
+       }
+       ::kill(program, SIGTERM);
+     },
+     SIGTERM},
     {"OutOfMemory",
      [](FaultTree& tree,
         ProcessOptions& options) -> std::optional<std::string> {
@@ -536,7 +579,11 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
     return fresh;
   }();
 
-  ProcessResult result = runProcess(options);
+  RunningProcess process = startProcess(options);
+  if (example.during) {
+    example.during(tree, process.pid);
+  }
+  ProcessResult result = finishProcess(process);
 
   ASSERT_FALSE(result.timedOut) << "the run waited";
   EXPECT_TRUE(result.exited) << describe(result);
@@ -548,6 +595,13 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
   for (std::string line; std::getline(stream, line);) {
     EXPECT_THAT(line, Not(HasSubstr(tree.host(""))));
     lines.push_back(line);
+  }
+  if (example.stoppedBy != 0) {
+    ASSERT_THAT(lines, Not(IsEmpty())) << describe(result);
+    EXPECT_EQ("tarnvek: stopped by signal " +
+                  std::to_string(example.stoppedBy) + " (SIGTERM)",
+              lines.back());
+    lines.pop_back();
   }
   ASSERT_EQ(example.failures.size(), lines.size()) << describe(result);
   for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -571,43 +625,7 @@ INSTANTIATE_TEST_SUITE_P(Executable, FaultMatrixTest,
                            return info.param.name;
                          });
 
-// --- Runs that overlap ----------------------------------------------------
-
-// The run is stopped once FDPOINT.PVT holds its first buffer of records.
-TEST(FaultMatrix, SignalMidRunEndsOnWholeRecords) {
-  FaultTree tree;
-  auto [list, records] = longPointlist(400'000);
-  tree.put("FD/NODELIST/POINTS.123", list);
-  RunningProcess process = startProcess(tree.options({"/I=POINTS"}));
-  std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::error_code ignored;
-  while (std::chrono::steady_clock::now() < deadline &&
-         (!fs::exists(output, ignored) || fs::file_size(output, ignored) == 0 ||
-          ignored)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ::kill(process.pid, SIGTERM);
-  ProcessResult result = finishProcess(process);
-
-  std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
-  if (result.exited && result.exitStatus == 0 && written == records) {
-    GTEST_SKIP() << "the run ended before the signal came";
-  }
-  EXPECT_TRUE(result.exited) << describe(result);
-  EXPECT_EQ(128 + SIGTERM, result.exitStatus) << describe(result);
-  EXPECT_EQ(
-      "tarnvek: stopped by signal " + std::to_string(SIGTERM) + " (SIGTERM)\n",
-      result.standardError);
-  EXPECT_THAT(result.standardOutput, IsEmpty());  // no snapshot
-  EXPECT_THAT(written, Not(IsEmpty()));
-  EXPECT_LT(written.size(), records.size());
-  EXPECT_THAT(records, StartsWith(written));
-  EXPECT_THAT(written, EndsWith("\r\n"));
-  EXPECT_EQ(
-      kEarlierEntry + kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n",
-      maskClock(tree.read("TARNVEK.LOG")));
-}
+// --- Runs side by side --------------------------------------------------
 
 // FrontDoor tasks, each with its own start directory and log, all at once
 // on one nodelist directory: one of them writes FDPOINT.PVT, each other one
