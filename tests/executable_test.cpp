@@ -1147,9 +1147,11 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
   if (example.waitsForKey) {
     ASSERT_TRUE(terminal.waitForRow("Hit any key to return to system"));
   } else {
+    // The run creates and deletes FDPOINT.PVT before it writes it anew.
     std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+    std::error_code ignored;
     for (int poll = 0;
-         poll < 20000 && (!fs::exists(output) || fs::file_size(output) == 0);
+         poll < 20000 && (fs::file_size(output, ignored) == 0 || ignored);
          ++poll) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
