@@ -40,13 +40,15 @@ struct RunState {
   std::string bossRecord;
   std::string pointRecord;
 
+  // The nodelist directory, one run's alone from just before the old
+  // FDPOINT.PVT goes until the run ends; released after the closes (and,
+  // declared first, destroyed after the files).
+  std::unique_ptr<DirectoryClaim> nodelistClaim;
+
   // Files open across operations; every end closes them.
   std::unique_ptr<LineReader> pointlist;
   std::unique_ptr<LineWriter> output;  // FDPOINT.PVT
   std::unique_ptr<LineReader> privateList;
-  // The nodelist directory, one run's alone from just before the old
-  // FDPOINT.PVT goes until the run ends; released after the closes.
-  std::unique_ptr<DirectoryClaim> nodelistClaim;
 };
 
 }  // namespace tarnvek
