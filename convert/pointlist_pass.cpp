@@ -10,6 +10,7 @@
 #include "platform/dos_names.h"
 #include "run/failure.h"
 #include "run/run.h"
+#include "run/stop_request.h"
 #include "run/warnings.h"
 
 namespace tarnvek {
@@ -42,6 +43,7 @@ void readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   while (!reader.atEnd()) {
+    checkForStop(run);  // every record of the line before is made
     reader.readLine(state.currentLine);
     ++state.listLineNumber;  // failure lines name the list's line
     switch (classifyLine(state.currentLine)) {
@@ -114,6 +116,7 @@ void convertAllLists(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
   for (int slot = 1; slot <= 5; ++slot) {
+    checkForStop(run);
     state.listIndex = slot;
     const std::string& name = settings.pointlistNames[slot - 1];
     if (name.empty() || name == " ") {

@@ -7,6 +7,7 @@
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
 #include "run/run.h"
+#include "run/stop_request.h"
 #include "run/warnings.h"
 
 namespace tarnvek {
@@ -54,7 +55,9 @@ void lookupBoss(Run& run) {
   std::optional<NodelistHit> hit;
   {
     LineReader reader(std::move(file), index.resumeOffset());
-    hit = index.find(phoneText, reader);
+    // A long read of the nodelist may be cut short by a stop: no record of
+    // this boss is made yet.
+    hit = index.find(phoneText, reader, [&run] { checkForStop(run); });
     reader.close();
   }
   if (!hit) {

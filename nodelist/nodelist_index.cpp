@@ -83,8 +83,9 @@ bool NodelistIndex::takeLine(std::string_view phone) {
   return parsed.sixthField == phone;
 }
 
-std::optional<NodelistHit> NodelistIndex::find(std::string_view phone,
-                                               LineReader& reader) {
+std::optional<NodelistHit> NodelistIndex::find(
+    std::string_view phone, LineReader& reader,
+    const std::function<void()>& checkpoint) {
   bool searchable = isSearchablePhone(phone);
   auto known = [this, &phone]() -> std::optional<NodelistHit> {
     auto entry = entries_.find(std::string(phone));
@@ -109,7 +110,12 @@ std::optional<NodelistHit> NodelistIndex::find(std::string_view phone,
     found = takeLine(wanted);
     resumeOffset_ = reader.position();
   }
+  constexpr std::uint64_t kLinesBetweenCheckpoints = 4096;
+  std::uint64_t lines = 0;
   while (!found && !reader.atEnd()) {
+    if (checkpoint && ++lines % kLinesBetweenCheckpoints == 0) {
+      checkpoint();
+    }
     reader.readLine(line_);
     found = takeLine(wanted);
     resumeOffset_ = reader.position();

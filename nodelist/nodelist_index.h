@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,9 @@ class NodelistIndex {
   /// nothing (no such line, or none of Zone, Region, Host above it). Reads
   /// on in `reader` (positioned at resumeOffset()) only as far as needed;
   /// an unsearchable phone reads to the end. Raises 62 for an empty file.
-  std::optional<NodelistHit> find(std::string_view phone, LineReader& reader);
+  /// `checkpoint`, when given, is called now and then between lines.
+  std::optional<NodelistHit> find(std::string_view phone, LineReader& reader,
+                                  const std::function<void()>& checkpoint = {});
 
   /// Where reading goes on.
   std::uint64_t resumeOffset() const { return resumeOffset_; }

@@ -37,6 +37,9 @@ class Console {
   /// At every end: the last live drawing and the terminal restored, or the
   /// snapshot on standard output.
   virtual void finish(const ScreenImage& image) = 0;
+  /// At a stop by signal: the terminal restored as finish() leaves it, but
+  /// no snapshot is written.
+  virtual void finishStopped(const ScreenImage& image) { (void)image; }
   /// One line on standard error: a failure or a warning.
   virtual void reportFailure(const std::string& line) = 0;
   /// One line on standard output, for a run that shows no screen at all

@@ -328,9 +328,13 @@ std::string DosFileSystem::resolveFile(const std::string& name,
       c = dosUpper(c);
     }
     stored = created;
-  } else if (kind == HostKind::kDirectory) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 full + ": a directory, not a file");
+  } else if (kind != HostKind::kFile) {
+    // Only regular files are files: a FIFO, socket or device is refused as
+    // a directory is, so that no open waits for a partner process.
+    raiseFailure(
+        failures::kPathFileAccessError, doing,
+        full + (kind == HostKind::kDirectory ? ": a directory, not a file"
+                                             : ": not a regular file"));
   }
   if (dosPath != nullptr) {
     storedNames.push_back(*stored);
@@ -351,6 +355,18 @@ void DosFileSystem::remove(const std::string& name) {
   std::string dosPath;
   std::string hostPath = resolveFile(name, "deleting", false, &dosPath);
   host_.remove(hostPath, dosPath);
+}
+
+std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(
+    const std::string& directory) {
+  Location location = parse(directory);
+  std::optional<std::string> hostPath = resolveDirectory(
+      location.drive, location.components, location.components.size());
+  if (!hostPath) {
+    raiseFailure(failures::kPathNotFound, "claiming the directory", directory);
+  }
+  return host_.claimDirectory(
+      *hostPath, directory.empty() ? currentDirectory() : directory);
 }
 
 }  // namespace tarnvek

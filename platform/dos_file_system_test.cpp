@@ -212,5 +212,39 @@ TEST_F(DosFileSystemTest, SharingModesOfTwoOpens) {
       0, failureOf([&] { files.open("F", OpenMode::kAppend, Deny::kNone); }));
 }
 
+// A FIFO, socket or device is no file: refused where a file is opened or
+// deleted, in every spelling, and left out of a listing.
+TEST_F(DosFileSystemTest, OnlyRegularFilesAreFiles) {
+  host.addSpecial("/srv/dos/fifo.pvt");
+  host.addFile("/srv/dos/FILE.PVT", "");
+  DosFileSystem files(host, drives, "/srv/dos");
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
+                        OpenMode::kAppend, OpenMode::kCreate}) {
+    EXPECT_EQ(75, failureOf([&] { files.open("FIFO.PVT", mode, Deny::kNone); }))
+        << static_cast<int>(mode);
+  }
+  EXPECT_EQ(75, failureOf([&] { files.remove("fifo.pvt"); }));
+  EXPECT_THAT(files.listFiles("C:\\").value(), ElementsAre("FILE.PVT"));
+}
+
+TEST_F(DosFileSystemTest, ClaimsResolveTheDirectory) {
+  DosFileSystem files(host, drives, "/srv/dos/fd/util");
+  std::unique_ptr<DirectoryClaim> claim = files.claimDirectory("");
+  EXPECT_TRUE(host.isClaimed("/srv/dos/fd/util"));
+  EXPECT_EQ(70, failureOf([&] { files.claimDirectory("c:\\FD\\Util"); }));
+  EXPECT_EQ(76, failureOf([&] { files.claimDirectory("C:\\GONE"); }));
+  claim.reset();
+  EXPECT_FALSE(host.isClaimed("/srv/dos/fd/util"));
+}
+
+TEST_F(DosFileSystemTest, DeleteIsRefusedWhileOpen) {
+  host.addFile("/srv/dos/f", "x");
+  DosFileSystem files(host, drives, "/srv/dos");
+  auto viewer = files.open("F", OpenMode::kRead, Deny::kNone);
+  EXPECT_EQ(70, failureOf([&] { files.remove("F"); }));
+  viewer->close();
+  EXPECT_EQ(0, failureOf([&] { files.remove("F"); }));
+}
+
 }  // namespace
 }  // namespace tarnvek

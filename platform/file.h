@@ -33,6 +33,10 @@ class File {
   /// succeeds (disk full) is cut back, so it leaves nothing of itself.
   virtual void write(const char* data, std::size_t size) = 0;
   virtual FileIdentity identity() = 0;
+  /// Makes what was written durable (on POSIX, fsync), for the files whose
+  /// loss a power cut must not bring about; raises the host's failure.
+  /// Where the host keeps no such promise, nothing happens.
+  virtual void makeDurable() {}
   /// Closes the file; raises when the host reports a failure.
   virtual void close() = 0;
   /// The name under which the file was opened, for messages.

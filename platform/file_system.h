@@ -23,6 +23,12 @@ enum class OpenMode {
 /// What an open denies to the other opens of the same file.
 enum class Deny { kNone, kWrite, kReadWrite };
 
+/// A directory claimed for one run at a time; the claim ends when this goes.
+class DirectoryClaim {
+ public:
+  virtual ~DirectoryClaim() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -44,8 +50,17 @@ class FileSystem {
   /// sharing mode. A created file gets its name in upper case.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny) = 0;
-  /// Deletes `name`; failures as for open.
+  /// Deletes `name`; failures as for open, and 70 while another open holds
+  /// the file.
   virtual void remove(const std::string& name) = 0;
+  /// Claims `directory` ("" for the current one) until the claim goes:
+  /// failure 70 while another claim holds it, 76 when it does not exist.
+  /// Where the host cannot lock directories the claim is skipped (null).
+  virtual std::unique_ptr<DirectoryClaim> claimDirectory(
+      const std::string& directory) {
+    (void)directory;
+    return nullptr;
+  }
 };
 
 }  // namespace tarnvek

@@ -13,6 +13,8 @@
 
 namespace tarnvek {
 
+// kOther: a FIFO, socket, device or dangling link. Only regular files are
+// files: where a file is wanted, kOther is treated as a directory is.
 enum class HostKind { kMissing, kFile, kDirectory, kOther };
 
 struct HostEntry {
@@ -34,8 +36,17 @@ class HostFileSystem {
   /// `dosName` names the file in failures.
   virtual std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
                                      Deny deny, const std::string& dosName) = 0;
+  /// Deletes a file; 70 while another open holds it under the protocol.
   virtual void remove(const std::string& hostPath,
                       const std::string& dosName) = 0;
+  /// Claims a host directory for this process (flock on POSIX); 70 while
+  /// another claim holds it. Null where the host cannot lock directories.
+  virtual std::unique_ptr<DirectoryClaim> claimDirectory(
+      const std::string& hostDirectory, const std::string& dosName) {
+    (void)hostDirectory;
+    (void)dosName;
+    return nullptr;
+  }
 };
 
 }  // namespace tarnvek

@@ -57,8 +57,9 @@ void LineWriter::close() {
   }
   try {
     flush();
+    file_->makeDurable();
   } catch (const Failure&) {
-    file_.reset();  // closed quietly: the failure that counts is the flush's
+    file_.reset();  // closed quietly: the failure that counts is this one
     throw;
   }
   std::unique_ptr<File> file = std::move(file_);

@@ -24,8 +24,8 @@ class LineWriter {
   void writeLine(std::string_view text);
   /// Writes what is buffered; raises the host's failure.
   void flush();
-  /// Flushes and closes; the file is closed even when the flush fails.
-  /// Nothing happens when it is not open.
+  /// Flushes, makes the file durable and closes it; the file is closed even
+  /// when the flush fails. Nothing happens when it is not open.
   void close();
 
  private:

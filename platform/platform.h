@@ -21,6 +21,9 @@ class Platform {
   virtual Environment& environment() = 0;
   /// The program's arguments joined by single blanks.
   virtual std::string commandLine() = 0;
+  /// The signal that asked the run to stop (SIGINT, SIGTERM or SIGHUP on
+  /// POSIX), 0 while none has. The run asks at whole-record boundaries.
+  virtual int stopSignal() { return 0; }
 };
 
 }  // namespace tarnvek

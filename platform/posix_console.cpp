@@ -2,14 +2,17 @@
 // the screen, both from the one picture the program hands over.
 #include "platform/posix_console.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/posix_signals.h"
 
 namespace tarnvek {
 
@@ -132,6 +135,12 @@ void PosixConsole::finish(const ScreenImage& image) {
   finished_ = true;
 }
 
+void PosixConsole::finishStopped(const ScreenImage& image) {
+  if (mode_ == ConsoleMode::kLive) {
+    finish(image);
+  }
+}
+
 void PosixConsole::reportFailure(const std::string& line) {
   sendAll(options_.error, line + "\n");
 }
@@ -158,12 +167,34 @@ void PosixConsole::waitForKey() {
     keys.c_cc[VTIME] = 0;
     ::tcsetattr(options_.input, TCSANOW, &keys);
   }
-  // A key such as an arrow arrives as several bytes at once; reading them
-  // together keeps the rest from turning up at the shell prompt later.
-  char key[16];
-  while (::read(options_.input, key, terminal ? sizeof key : 1) < 0 &&
-         errno == EINTR) {
+  // The stop signals are blocked except inside ppoll, so that one that
+  // comes before the wait ends it as surely as one that comes during it;
+  // the terminal is then restored all the same.
+  sigset_t blocked;
+  sigset_t previous;
+  sigemptyset(&blocked);
+  int count = 0;
+  const int* signals = stopSignals(&count);
+  for (int index = 0; index < count; ++index) {
+    sigaddset(&blocked, signals[index]);
   }
+  ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+  while (caughtStopSignal() == 0) {
+    pollfd ready{options_.input, POLLIN, 0};
+    int result = ::ppoll(&ready, 1, nullptr, &previous);
+    if (result > 0) {
+      // A key such as an arrow arrives as several bytes at once; reading
+      // them together keeps the rest from turning up at the shell prompt.
+      char key[16];
+      ssize_t ignored = ::read(options_.input, key, terminal ? sizeof key : 1);
+      (void)ignored;
+      break;
+    }
+    if (result < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (terminal) {
     ::tcsetattr(options_.input, TCSANOW, &saved);
   }

@@ -61,6 +61,8 @@ class PosixConsole : public Console {
   /// cursor where the picture has it. Snapshot: writes the snapshot, on the
   /// first call only.
   void finish(const ScreenImage& image) override;
+  /// Live: as finish(). Snapshot: nothing, as a stopped run shows none.
+  void finishStopped(const ScreenImage& image) override;
   /// `line` and a LF on the error stream.
   void reportFailure(const std::string& line) override;
   /// `line` and a LF on the output, whatever the mode.
@@ -68,7 +70,7 @@ class PosixConsole : public Console {
   /// Both the input and the output are terminals, and the screen is shown.
   bool isInteractive() override;
   /// Reads one key, the terminal (if it is one) taken out of line mode and
-  /// echo for it and restored afterwards.
+  /// echo for it and restored afterwards. A stop signal ends the wait.
   void waitForKey() override;
 
   /// The mode chosen at construction.

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,13 @@ class PosixFile : public File {
     return identity;
   }
 
+  void makeDurable() override {
+    // EINVAL: a file system that keeps no such promise; nothing to wait for.
+    if (::fsync(openFd("syncing")) != 0 && errno != EINVAL) {
+      raiseHostError(errno, "syncing", name_);
+    }
+  }
+
   void close() override {
     if (fd_ < 0) {
       return;
@@ -236,6 +244,7 @@ class PosixFile : public File {
   }
 
   const std::string& name() const override { return name_; }
+  int descriptor() const { return fd_; }
 
  private:
   int openFd(const char* doing) const {
@@ -330,26 +339,84 @@ std::optional<std::vector<HostEntry>> PosixHostFileSystem::list(
   return entries;
 }
 
+namespace {
+
+// Opens without waiting for a partner process (O_NONBLOCK: a FIFO opens at
+// once); -1 and errno when the host refuses.
+int openWithoutWaiting(const std::string& hostPath, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A socket refuses every open (ENXIO); it is no file, so it is refused as
+// a directory is, not as a drive that is not ready.
+[[noreturn]] void raiseOpenError(int error, const std::string& hostPath,
+                                 const char* doing,
+                                 const std::string& dosName) {
+  struct stat status {};
+  if (error == ENXIO && ::stat(hostPath.c_str(), &status) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing, dosName);
+  }
+  raiseHostError(error, doing, dosName);
+}
+
+// Takes an open descriptor as a file: anything but a regular file is
+// refused, and then reads and writes may block again as they do on files.
+// The type is checked on the descriptor, so a FIFO put in place after the
+// name was resolved is refused too.
+std::unique_ptr<PosixFile> regularFile(int fd, const char* doing,
+                                       const std::string& dosName) {
+  auto file = std::make_unique<PosixFile>(fd, dosName);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    raiseHostError(errno, doing, dosName);
+  }
+  // DOS refuses a directory here, and a FIFO, socket or device is treated
+  // as one.
+  if (!S_ISREG(status.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing, dosName);
+  }
+  int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags == -1 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+    raiseHostError(errno, doing, dosName);
+  }
+  return file;
+}
+
+// A claim is the descriptor of the directory, with its flock.
+class PosixDirectoryClaim : public DirectoryClaim {
+ public:
+  explicit PosixDirectoryClaim(int fd) : fd_(fd) {}
+  ~PosixDirectoryClaim() override {
+    // What the run created in the directory is durable before another run
+    // may take it; the close ends the flock.
+    ::fsync(fd_);
+    ::close(fd_);
+  }
+  PosixDirectoryClaim(const PosixDirectoryClaim&) = delete;
+  PosixDirectoryClaim& operator=(const PosixDirectoryClaim&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
                                                 OpenMode mode, Deny deny,
                                                 const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
-  int fd = -1;
-  do {
-    fd = ::open(hostPath.c_str(), traits.flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    raiseHostError(errno, traits.doing, dosName);
+  int opened = openWithoutWaiting(hostPath, traits.flags);
+  if (opened < 0) {
+    raiseOpenError(errno, hostPath, traits.doing, dosName);
   }
-  auto file = std::make_unique<PosixFile>(fd, dosName);
-  // A directory opens read-only without complaint on POSIX; DOS refuses it.
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    raiseHostError(errno, traits.doing, dosName);
-  }
-  if (S_ISDIR(status.st_mode)) {
-    raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
-  }
+  std::unique_ptr<PosixFile> file = regularFile(opened, traits.doing, dosName);
+  int fd = file->descriptor();
   // A refusal closes the file with `file`, and the close ends every lock
   // this open claimed.
   if (int failure = takeSharing(fd, traits, deny); failure != 0) {
@@ -365,9 +432,60 @@ std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
 
 void PosixHostFileSystem::remove(const std::string& hostPath,
                                  const std::string& dosName) {
-  if (::unlink(hostPath.c_str()) != 0) {
-    raiseHostError(errno, "deleting", dosName);
+  const char* doing = "deleting";
+  // DOS with file sharing refuses to delete a file that is open. Here the
+  // delete holds an open that denies all to others while it unlinks: an
+  // open under the protocol refuses it, and no open can slip in between.
+  std::unique_ptr<PosixFile> file;
+  int opened = openWithoutWaiting(hostPath, O_RDONLY);
+  if (opened >= 0) {
+    file = regularFile(opened, doing, dosName);
+    ModeTraits traits{O_RDONLY, false, true, doing};
+    if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
+        failure != 0) {
+      raiseFailure(failure, doing, dosName);
+    }
+  } else if (errno != EACCES) {
+    raiseOpenError(errno, hostPath, doing, dosName);
   }
+  // EACCES: a file this user may not read cannot be checked, but its
+  // directory may still let it go, as it always did.
+  if (::unlink(hostPath.c_str()) != 0) {
+    raiseHostError(errno, doing, dosName);
+  }
+  if (file) {
+    file->close();
+  }
+}
+
+std::unique_ptr<DirectoryClaim> PosixHostFileSystem::claimDirectory(
+    const std::string& hostDirectory, const std::string& dosName) {
+  const char* doing = "claiming the directory";
+  int fd = -1;
+  do {
+    fd = ::open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    raiseHostError(errno, doing, dosName);
+  }
+  auto claim = std::make_unique<PosixDirectoryClaim>(fd);
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    return claim;
+  }
+  if (errno == EWOULDBLOCK) {
+    raiseFailure(failures::kPermissionDenied, doing, dosName);
+  }
+  // A file system without flock (or one that emulates it with locks a
+  // read-only descriptor cannot take): the claim is skipped.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL ||
+      errno == EBADF) {
+    return nullptr;
+  }
+  raiseHostError(errno, doing, dosName);
 }
 
 }  // namespace tarnvek

@@ -38,11 +38,20 @@ class PosixHostFileSystem : public HostFileSystem {
       const std::string& hostDirectory) override;
   /// Opens a host file: kRead and kReadOrCreate read, kAppend and kCreate
   /// write at the end (kCreate empties the file once it may). Raises 70 for
-  /// a refused sharing mode, 75 for a directory, else the mapped failure.
+  /// a refused sharing mode, 75 for anything but a regular file (opened
+  /// without waiting: a FIFO never holds the open), else the mapped failure.
   std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
                              Deny deny, const std::string& dosName) override;
-  /// Deletes a file; 75 for a directory, else the mapped failure.
+  /// Deletes a file while holding a deny-all open of it, so that an open
+  /// under the protocol refuses the delete (70); 75 for anything but a
+  /// regular file, else the mapped failure.
   void remove(const std::string& hostPath, const std::string& dosName) override;
+  /// flock(LOCK_EX | LOCK_NB) on a descriptor of the directory, held until
+  /// the claim goes; the directory is synced as the claim ends, so the
+  /// names created under it are durable too. Null where the file system
+  /// cannot lock.
+  std::unique_ptr<DirectoryClaim> claimDirectory(
+      const std::string& hostDirectory, const std::string& dosName) override;
 };
 
 }  // namespace tarnvek

@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -400,6 +403,97 @@ TEST_F(PosixHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
   EXPECT_EQ("03", heldSharingBytes(file));
   auto second = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
   EXPECT_EQ("keep", readAll(*second));
+}
+
+// A listening UNIX socket bound at `path`; its descriptor, -1 on failure.
+int listeningSocket(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) {
+    return -1;
+  }
+  path.copy(address.sun_path, path.size());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 1) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// None of these may wait for a partner: with no writer or reader on the
+// FIFO, an open that waited would hang the test.
+TEST_F(PosixHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
+  std::string fifo = dir.path() + "/FIFO.PVT";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0666));
+  std::string socket = dir.path() + "/SOCKET.PVT";
+  int listening = listeningSocket(socket);
+  ASSERT_GE(listening, 0);
+  for (const std::string& path : {fifo, socket, std::string("/dev/null")}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
+                          OpenMode::kAppend, OpenMode::kCreate}) {
+      EXPECT_THAT([&] { host.open(path, mode, Deny::kNone, "X"); },
+                  throwsFailure(75))
+          << path << " mode " << static_cast<int>(mode);
+    }
+    if (path != "/dev/null") {
+      EXPECT_THAT([&] { host.remove(path, "X"); }, throwsFailure(75)) << path;
+      EXPECT_EQ(HostKind::kOther, host.kind(path)) << path;
+    }
+  }
+  ::close(listening);
+  // A file opened that way reads and writes as ever: blocking was only
+  // lifted for the open.
+  auto out = host.open(file, OpenMode::kCreate, Deny::kWrite, "POINTS.PVT");
+  out->write("abc", 3);
+  out->makeDurable();
+  out->close();
+  EXPECT_EQ("abc", fileContents(file));
+}
+
+TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
+  putFile(file, "held");
+  for (Deny deny : {Deny::kNone, Deny::kWrite, Deny::kReadWrite}) {
+    auto holder = host.open(file, OpenMode::kRead, deny, "POINTS.PVT");
+    EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(70))
+        << static_cast<int>(deny);
+    EXPECT_EQ("held", fileContents(file));
+    EXPECT_EQ(deny == Deny::kNone    ? "0"
+              : deny == Deny::kWrite ? "03"
+                                     : "023",
+              heldSharingBytes(file));  // the refused delete kept nothing
+  }
+  {
+    LockingChild writer(file, {kWritesByte});
+    ASSERT_TRUE(writer.locked);
+    EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(70));
+  }
+  host.remove(file, "POINTS.PVT");
+  EXPECT_EQ(HostKind::kMissing, host.kind(file));
+}
+
+TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
+  std::unique_ptr<DirectoryClaim> first =
+      host.claimDirectory(dir.path(), "C:\\NODELIST");
+  ASSERT_NE(nullptr, first);
+  EXPECT_THAT([&] { host.claimDirectory(dir.path(), "C:\\NODELIST"); },
+              throwsFailure(70));
+  // Another process meets the same flock.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ::_exit(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0
+                                                                        : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  first.reset();
+  EXPECT_NE(nullptr, host.claimDirectory(dir.path(), "C:\\NODELIST"));
+  EXPECT_THAT(
+      [&] { host.claimDirectory(dir.path() + "/GONE", "C:\\NODELIST\\GONE"); },
+      throwsFailure(53));
 }
 
 // Runs `body` in a child process with a file-size limit of `limit` bytes

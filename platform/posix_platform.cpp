@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/posix_signals.h"
+
 namespace tarnvek {
 
 namespace {
@@ -67,6 +69,11 @@ std::string joinArguments(int argc, const char* const* argv) {
 PosixPlatform::IgnoredSignals::IgnoredSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  catchStopSignals();
+}
+
+int PosixPlatform::stopSignal() {
+  return caughtStopSignal();
 }
 
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)

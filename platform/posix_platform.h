@@ -31,7 +31,8 @@ class PosixPlatform : public Platform {
  public:
   /// The platform of this process run with `argv`. From here on SIGXFSZ
   /// and SIGPIPE are ignored, so that a file-size limit is a full disk
-  /// (failure 61) and a vanished terminal is a write error, not a death.
+  /// (failure 61) and a vanished terminal is a write error, not a death;
+  /// SIGINT, SIGTERM and SIGHUP ask the run to stop.
   PosixPlatform(int argc, const char* const* argv);
 
   /// The DOS drives over the host's directories.
@@ -44,9 +45,12 @@ class PosixPlatform : public Platform {
   Environment& environment() override { return environment_; }
   /// The arguments joined by single blanks.
   std::string commandLine() override { return commandLine_; }
+  /// SIGINT, SIGTERM or SIGHUP once one has come (posix_signals.h).
+  int stopSignal() override;
 
  private:
-  /// Ignores SIGXFSZ and SIGPIPE when constructed.
+  /// Ignores SIGXFSZ and SIGPIPE and catches the stop signals when
+  /// constructed.
   struct IgnoredSignals {
     IgnoredSignals();
   };

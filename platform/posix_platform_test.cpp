@@ -77,14 +77,41 @@ TEST(JoinArguments, JoinsTheArgumentsAfterTheNameWithSingleBlanks) {
 }
 
 TEST(PosixPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
-  const char* argv[] = {"tarnvek", "/zyx", "/i=points"};
-  PosixPlatform platform(3, argv);
-  EXPECT_EQ("/zyx /i=points", platform.commandLine());
+  // The test process gets its own dispositions back at the end, so that an
+  // interrupt still ends it.
+  const int kSignals[] = {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[5]{};
+  for (int index = 0; index < 5; ++index) {
+    ASSERT_EQ(0, ::sigaction(kSignals[index], nullptr, &saved[index]));
+  }
+  // Ignored at the start (as under nohup): it stays ignored.
+  ::signal(SIGHUP, SIG_IGN);
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
+  {
+    const char* argv[] = {"tarnvek", "/zyx", "/i=points"};
+    PosixPlatform platform(3, argv);
+    EXPECT_EQ("/zyx /i=points", platform.commandLine());
+    EXPECT_EQ(0, platform.stopSignal());
+  }
   struct sigaction action {};
   ASSERT_EQ(0, ::sigaction(SIGXFSZ, nullptr, &action));
   EXPECT_EQ(SIG_IGN, action.sa_handler);
   ASSERT_EQ(0, ::sigaction(SIGPIPE, nullptr, &action));
   EXPECT_EQ(SIG_IGN, action.sa_handler);
+  ASSERT_EQ(0, ::sigaction(SIGHUP, nullptr, &action));
+  EXPECT_EQ(SIG_IGN, action.sa_handler);
+  // The stop signals are recorded, and a blocking read they interrupt
+  // returns instead of going on.
+  for (int signal : {SIGINT, SIGTERM}) {
+    ASSERT_EQ(0, ::sigaction(signal, nullptr, &action));
+    EXPECT_NE(SIG_DFL, action.sa_handler) << signal;
+    EXPECT_NE(SIG_IGN, action.sa_handler) << signal;
+    EXPECT_EQ(0, action.sa_flags & SA_RESTART) << signal;
+  }
+  for (int index = 0; index < 5; ++index) {
+    ::sigaction(kSignals[index], &saved[index], nullptr);
+  }
 }
 
 }  // namespace

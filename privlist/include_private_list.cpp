@@ -6,6 +6,7 @@
 #include "convert/day_file_search.h"
 #include "privlist/output_header.h"
 #include "run/run.h"
+#include "run/stop_request.h"
 #include "run/warnings.h"
 
 namespace tarnvek {
@@ -69,6 +70,7 @@ void includePrivateList(Run& run) {
   // read is written, and a list that cannot be read cannot hold the run.
   std::string privateLine;
   for (;;) {
+    checkForStop(run);  // the line before is written whole
     bool atEnd = true;
     if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
       break;

@@ -7,6 +7,8 @@ const char* failureText(int number) {
   switch (number) {
     case failures::kIllegalFunctionCall:
       return "Illegal function call";
+    case failures::kOutOfMemory:
+      return "Out of memory";
     case failures::kBadFileNameOrNumber:
       return "Bad file name or number";
     case failures::kFileNotFound:

@@ -10,6 +10,7 @@ namespace tarnvek {
 
 namespace failures {
 constexpr int kIllegalFunctionCall = 5;
+constexpr int kOutOfMemory = 7;
 constexpr int kBadFileNameOrNumber = 52;
 constexpr int kFileNotFound = 53;
 constexpr int kDeviceIoError = 57;

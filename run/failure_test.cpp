@@ -30,6 +30,8 @@ TEST(Failure, TextsOfTheNumbers) {
   for (const Case& c : cases) {
     EXPECT_STREQ(c.text, failureText(c.number)) << c.number;
   }
+  // Memory exhausted, a host condition the table gained later.
+  EXPECT_STREQ("Out of memory", failureText(7));
 }
 
 TEST(Failure, ConsoleLineNamesWhatAndWhich) {

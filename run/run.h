@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 
@@ -37,6 +38,17 @@ struct Run {
   std::unique_ptr<NodelistIndex> nodelistIndex;  // kept while the file stays
 };
 
+/// Runs `steps`, memory exhausted on the way raised as failure 7, so that
+/// the handler in force takes it as it takes any other failure.
+template <typename Steps>
+decltype(auto) failOnMemory(Steps&& steps) {
+  try {
+    return steps();
+  } catch (const std::bad_alloc&) {
+    raiseFailure(failures::kOutOfMemory, "allocating memory");
+  }
+}
+
 /// Runs one operation. Under the output failure a failure of it is shown
 /// and the run goes on with the next operation (false is returned); under
 /// every other handler the failure is raised on to the run sequence.
@@ -47,7 +59,7 @@ bool attempt(Run& run, Operation&& operation) {
     return true;
   }
   try {
-    operation();
+    failOnMemory(operation);
     return true;
   } catch (const Failure& failure) {
     outputFailure(run, failure);

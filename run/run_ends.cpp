@@ -5,6 +5,7 @@
 
 #include "run/help_screen.h"
 #include "run/run.h"
+#include "run/stop_request.h"
 
 namespace tarnvek {
 namespace {
@@ -19,7 +20,7 @@ std::string numberTwice(int number) {
 template <typename Steps>
 int handle(Run& run, Steps&& steps) {
   try {
-    return steps();
+    return failOnMemory(steps);
   } catch (const Failure& inner) {
     return stop(run, inner);
   }
@@ -138,6 +139,8 @@ int stop(Run& run, const Failure& failure) {
     run.screen.lineEnd();
     console.present(run.screen.image());
     console.waitForKey();
+    // A signal ends the wait: the run ends as stopped by it.
+    checkForStop(run);
   }
   return exitStatus(run);
 }
@@ -176,6 +179,8 @@ void closeAllFiles(Run& run) {
   } catch (const Failure& failure) {
     reportFailure(run, failure);
   }
+  // Only now, with FDPOINT.PVT whole and durable, may another run begin.
+  state.nodelistClaim.reset();
 }
 
 int exitStatus(const Run& run) {

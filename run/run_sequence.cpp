@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "run/run_ends.h"
 #include "run/setup_file.h"
+#include "run/stop_request.h"
 #include "run/version.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
@@ -41,7 +42,7 @@ bool takeSwitches(Run& run) {
   run.log.open(run.files, settings.logFileName);
   run.handlerInForce = Handler::kSplit;
   try {
-    splitCommandWords(settings);
+    failOnMemory([&] { splitCommandWords(settings); });
   } catch (const Failure& failure) {
     splitFailure(run, failure);
   }
@@ -55,6 +56,9 @@ bool takeSwitches(Run& run) {
 }
 
 void removeOldOutput(Run& run) {
+  // One run at a time per nodelist directory: no run may append to another
+  // run's FDPOINT.PVT. A claimed directory is failure 70, the file untouched.
+  run.state.nodelistClaim = run.files.claimDirectory("");
   // Opening it first makes sure there is a file to delete.
   std::unique_ptr<File> file = run.files.open(
       run.state.outputFileName, OpenMode::kReadOrCreate, Deny::kWrite);
@@ -142,14 +146,16 @@ int runSteps(Run& run) {
 
   run.handlerInForce = Handler::kEnvironment;
   try {
-    readEnvironment(settings, run.platform.environment());
+    failOnMemory(
+        [&] { readEnvironment(settings, run.platform.environment()); });
   } catch (const Failure& failure) {
     return environmentFailure(run, failure);
   }
 
+  checkForStop(run);
   run.handlerInForce = Handler::kGeneral;
   try {
-    if (!takeSwitches(run)) {
+    if (!failOnMemory([&] { return takeSwitches(run); })) {
       return showHelpScreen(run);
     }
   } catch (const Failure& failure) {
@@ -158,7 +164,7 @@ int runSteps(Run& run) {
 
   run.handlerInForce = Handler::kList;
   try {
-    takeListNames(settings);
+    failOnMemory([&] { takeListNames(settings); });
   } catch (const Failure& failure) {
     return listFailure(run, failure);
   }
@@ -171,20 +177,24 @@ int runSteps(Run& run) {
     return showHelpScreen(run);
   }
 
+  checkForStop(run);
   run.handlerInForce = Handler::kGeneral;
   try {
-    prepareOutput(run);
+    failOnMemory([&] { prepareOutput(run); });
   } catch (const Failure& failure) {
     return generalFailure(run, failure);
   }
 
   // From here every road leads to the normal end.
+  checkForStop(run);
   run.handlerInForce = Handler::kOutput;
   try {
-    if (settings.zyxMode) {
-      includePrivateList(run);
-    }
-    convertAllLists(run);  // puts the list failure in force
+    failOnMemory([&] {
+      if (settings.zyxMode) {
+        includePrivateList(run);
+      }
+      convertAllLists(run);  // puts the list failure in force
+    });
   } catch (const Failure& failure) {
     if (run.handlerInForce == Handler::kList) {
       return listFailure(run, failure);
@@ -204,9 +214,14 @@ int runProgram(Platform& platform) {
     return 0;
   }
   Run run(platform);
-  int status = runSteps(run);
-  platform.console().finish(run.screen.image());
-  return status;
+  try {
+    int status = runSteps(run);
+    platform.console().finish(run.screen.image());
+    return status;
+  } catch (const StopRequest& request) {
+    // A signal is not a failure: no handler takes it, this is its one end.
+    return endByStop(run, request);
+  }
 }
 
 }  // namespace tarnvek

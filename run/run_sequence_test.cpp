@@ -310,5 +310,79 @@ TEST_F(RunSequenceTest, OutputFailureScrollsAndTheRunGoesOn) {
   EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
 }
 
+TEST_F(RunSequenceTest, ClaimedNodelistDirectoryIsFailure70) {
+  platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "another run's\r\n");
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  std::unique_ptr<DirectoryClaim> otherRun =
+      platform.host.claimDirectory("/c/NODELIST", "C:\\NODELIST");
+  EXPECT_EQ(1, runWith(platform, "/I=P"));
+  EXPECT_EQ("TARNVEK [0.99c]       Error  70", row(23));
+  EXPECT_THAT(
+      platform.console_.failureLines,
+      ElementsAre(StartsWith("tarnvek: failure 70 (Permission denied): ")));
+  EXPECT_EQ("another run's\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_THAT(log(), HasSubstr("a general error occured"));
+
+  // Once the other run ends, a run claims it, and every end releases it.
+  otherRun.reset();
+  EXPECT_EQ(0, runWith(platform, "/I=P"));
+  EXPECT_FALSE(platform.host.isClaimed("/c/NODELIST"));
+  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+}
+
+TEST_F(RunSequenceTest, HeldSecondSpellingOfTheOutputIsNotDeleted) {
+  platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
+  platform.addFile("C:\\NODELIST\\fdpoint.pvt", "held by FrontDoor");
+  auto held = platform.files().open("C:\\NODELIST\\fdpoint.pvt",
+                                    OpenMode::kRead, Deny::kNone);
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=POINTS"));
+  EXPECT_EQ("TARNVEK [0.99c]       Error  70", row(23));
+  EXPECT_EQ("held by FrontDoor", platform.content("C:\\NODELIST\\fdpoint.pvt"));
+}
+
+TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
+  platform.addFile("C:\\NODELIST\\Z_PNT_B.100", ",1,x,y,z,p,9600,\r\n");
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/ZYX /I=P"));
+  // The log at its reopening and at the end; FDPOINT.PVT after the private
+  // list and after the pointlist.
+  EXPECT_THAT(platform.host.madeDurable(),
+              ElementsAre("/c/TARNVEK.LOG", "/c/NODELIST/FDPOINT.PVT",
+                          "/c/NODELIST/FDPOINT.PVT", "/c/TARNVEK.LOG"));
+}
+
+// Memory exhausted is failure 7, for whichever handler is in force.
+TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
+  struct Case {
+    const char* exhausted;  // the file whose reading runs out of memory
+    std::vector<std::pair<int, std::string>> rows;
+  };
+  const Case cases[] = {
+      // The general failure: the error end.
+      {"C:\\FD\\SETUP.FD", {{23, "TARNVEK [0.99c]       Error  7"}}},
+      // The list failure: the number twice, the normal end.
+      {"C:\\NODELIST\\P.001",
+       {{1, " 7  7"}, {10, "                             Ready, have fun!"}}},
+      // The output failure: shown on row 24 and passed over.
+      {"C:\\NODELIST\\Z_PNT_B.100", {{23, " 7  7"}, {24, ""}}},
+  };
+  for (const Case& example : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.addFile("C:\\NODELIST\\Z_PNT_B.100", ",1,x,y,z,p,9600,\r\n");
+    fresh.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+    fresh.host.exhaustMemoryOnRead(
+        VirtualPlatform::hostPathOf(example.exhausted));
+    EXPECT_EQ(1, runWith(fresh, "/ZYX /I=P")) << example.exhausted;
+    EXPECT_THAT(fresh.console_.failureLines,
+                ElementsAre(StartsWith("tarnvek: failure 7 (Out of memory): ")))
+        << example.exhausted;
+    for (const auto& [row, text] : example.rows) {
+      EXPECT_EQ(text, fresh.console_.row(row)) << example.exhausted;
+    }
+    EXPECT_EQ(1, fresh.console_.finishes);
+  }
+}
+
 }  // namespace
 }  // namespace tarnvek

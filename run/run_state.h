@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "platform/line_writer.h"
 
@@ -42,6 +43,11 @@ struct RunState {
   std::string bossMarker;
   std::string bossRecord;
   std::string pointRecord;
+
+  // The nodelist directory, one run's alone from just before the old
+  // FDPOINT.PVT goes until the run ends; released after the closes (and,
+  // declared first, destroyed after the files).
+  std::unique_ptr<DirectoryClaim> nodelistClaim;
 
   // Files open across operations; every end closes them.
   std::unique_ptr<LineReader> pointlist;

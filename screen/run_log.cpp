@@ -14,6 +14,7 @@ void RunLog::open(FileSystem& files, const std::string& name) {
 void RunLog::close() {
   if (file_) {
     std::unique_ptr<File> file = std::move(file_);
+    file->makeDurable();  // a failure here closes it quietly
     file->close();
   }
 }

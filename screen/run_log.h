@@ -16,7 +16,8 @@ class RunLog {
   /// Opens `name` for appending (created when missing); raises the open's
   /// failure and leaves the log closed.
   void open(FileSystem& files, const std::string& name);
-  /// Closes the log when open; raises the host's failure.
+  /// Makes the log durable and closes it, when open; raises the host's
+  /// failure.
   void close();
   bool isOpen() const { return file_ != nullptr; }
   /// Appends `entry` and CR LF in one write, so an entry is never torn.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1137,7 +1138,9 @@ class TmuxTerminal {
              const std::vector<std::string>& environment,
              const std::vector<std::string>& arguments) {
     // Live mode clears what was there: the shell's line must be gone.
-    std::string line = "printf 'left by the shell\\n'; cd " +
+    // The terminal's modes are kept before and after, to compare.
+    std::string line = "stty -g >" + shellQuoted(modesFile("before")) +
+                       "; printf 'left by the shell\\n'; cd " +
                        shellQuoted(directory) + " && env -i";
     for (const std::string& variable : environment) {
       line += " " + shellQuoted(variable);
@@ -1146,8 +1149,9 @@ class TmuxTerminal {
     for (const std::string& argument : arguments) {
       line += " " + shellQuoted(argument);
     }
-    line += " 2>" + shellQuoted(errorFile()) +
-            "; printf '\\033]2;exit=%s\\007' $?; exec sleep 60";
+    line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
+            shellQuoted(modesFile("after")) +
+            "; printf '\\033]2;exit=%s\\007' $status; exec sleep 60";
     ProcessResult started = command(
         {"new-session", "-d", "-x", "80", "-y", "25", "-s", session_, line});
     EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
@@ -1202,6 +1206,20 @@ class TmuxTerminal {
   }
 
   std::string errorFile() const { return dir_.path() + "/stderr"; }
+  /// Where `stty -g` put the modes "before" or "after" the program.
+  std::string modesFile(const std::string& when) const {
+    return dir_.path() + "/modes-" + when;
+  }
+
+  /// The program's process: the child of the window's shell; 0 when none.
+  pid_t programPid() {
+    std::string shell = value("#{pane_pid}");
+    std::istringstream children(
+        readFileBytes("/proc/" + shell + "/task/" + shell + "/children"));
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
 
  private:
   ProcessResult command(const std::vector<std::string>& arguments) {
@@ -1332,6 +1350,74 @@ TEST(ExecutableLive, StopWaitsForOneKeyAtTheConsole) {
   EXPECT_THAT(failureNumbers(readFileBytes(terminal.errorFile())),
               ElementsAre(76, 52));
 }
+
+struct LiveStopCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool waitsForKey;  // stopped while waiting, else mid-conversion
+};
+
+class LiveStopTest : public testing::TestWithParam<LiveStopCase> {};
+
+TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
+  std::optional<std::string> tmux = programOnPath("tmux");
+  if (!tmux) {
+    GTEST_SKIP() << "tmux is not on PATH";
+  }
+  const LiveStopCase& example = GetParam();
+  DriveTree tree;
+  tree.addInstallation();
+  std::string pointlist;
+  for (int point = 1; point <= 300'000; ++point) {
+    pointlist += "," + std::to_string(point) + ",N,Place,Sysop,1-2,9600,\r\n";
+  }
+  tree.put("FD/NODELIST/POINTS.123",
+           dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"}) + pointlist);
+
+  TmuxTerminal terminal(*tmux);
+  terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"),
+                 example.arguments);
+  if (example.waitsForKey) {
+    ASSERT_TRUE(terminal.waitForRow("Hit any key to return to system"));
+  } else {
+    // The run creates and deletes FDPOINT.PVT before it writes it anew.
+    std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+    std::error_code ignored;
+    for (int poll = 0;
+         poll < 20000 && (fs::file_size(output, ignored) == 0 || ignored);
+         ++poll) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  pid_t program = terminal.programPid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(0, ::kill(program, SIGTERM));
+  std::optional<int> exitStatus = terminal.waitForExit();
+
+  ASSERT_TRUE(exitStatus.has_value()) << "the signal did not end the program";
+  EXPECT_EQ(128 + SIGTERM, *exitStatus);
+  EXPECT_THAT(readFileBytes(terminal.errorFile()),
+              testing::EndsWith("tarnvek: stopped by signal " +
+                                std::to_string(SIGTERM) + " (SIGTERM)\n"));
+  // Scrolling over the whole window again, the cursor shown, and echo and
+  // line mode as before.
+  EXPECT_EQ(
+      "0 24 1",
+      terminal.value(
+          "#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag}"));
+  EXPECT_EQ(readFileBytes(terminal.modesFile("before")),
+            readFileBytes(terminal.modesFile("after")));
+  EXPECT_THAT(readFileBytes(terminal.modesFile("after")), Not(IsEmpty()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, LiveStopTest,
+    testing::Values(
+        LiveStopCase{"MidRun", {"/I=POINTS"}, false},
+        LiveStopCase{"WhileWaitingForAKey", {"/L=C:\\NODIR\\RUN.LOG"}, true}),
+    [](const testing::TestParamInfo<LiveStopCase>& info) {
+      return info.param.name;
+    });
 
 }  // namespace
 }  // namespace tarnvek

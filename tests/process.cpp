@@ -3,6 +3,7 @@
 #include "tests/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -77,7 +78,7 @@ ScopedTempDir::~ScopedTempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ProcessResult runProcess(const ProcessOptions& options) {
+RunningProcess startProcess(const ProcessOptions& options) {
   // Everything the child needs is built before the fork.
   std::vector<std::string> argv{options.program};
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
@@ -102,6 +103,11 @@ ProcessResult runProcess(const ProcessOptions& options) {
         ::dup2(errPipe[1], 2) < 0) {
       ::_exit(127);
     }
+    if (options.user &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 ||
+         ::setuid(options.user->first) != 0)) {
+      childFailed("setuid");
+    }
     if (!options.workingDirectory.empty() &&
         ::chdir(options.workingDirectory.c_str()) != 0) {
       childFailed("chdir");
@@ -112,6 +118,12 @@ ProcessResult runProcess(const ProcessOptions& options) {
         childFailed("setrlimit");
       }
     }
+    if (options.addressSpaceLimit) {
+      rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+        childFailed("setrlimit");
+      }
+    }
     ::execve(argvPointers[0], argvPointers.data(), envpPointers.data());
     childFailed("execve");
   }
@@ -119,19 +131,23 @@ ProcessResult runProcess(const ProcessOptions& options) {
   ::close(input);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  return RunningProcess{pid, outPipe[0], errPipe[0], options.timeoutSeconds};
+}
+
+ProcessResult finishProcess(RunningProcess& process) {
   ProcessResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{process.output, POLLIN, 0}, {process.error, POLLIN, 0}};
   std::string* sinks[2] = {&result.standardOutput, &result.standardError};
   int open = 2;
   auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::seconds(options.timeoutSeconds);
+                  std::chrono::seconds(process.timeoutSeconds);
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
     if (left <= 0) {
       result.timedOut = true;
-      ::kill(pid, SIGKILL);
+      ::kill(process.pid, SIGKILL);
       break;
     }
     int ready = ::poll(fds, 2, static_cast<int>(left));
@@ -159,11 +175,12 @@ ProcessResult runProcess(const ProcessOptions& options) {
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  while (::waitpid(process.pid, &status, 0) < 0) {
     if (errno != EINTR) {
       fail("waitpid");
     }
   }
+  process.pid = -1;
   if (WIFEXITED(status)) {
     result.exited = true;
     result.exitStatus = WEXITSTATUS(status);
@@ -171,6 +188,11 @@ ProcessResult runProcess(const ProcessOptions& options) {
     result.signal = WTERMSIG(status);
   }
   return result;
+}
+
+ProcessResult runProcess(const ProcessOptions& options) {
+  RunningProcess process = startProcess(options);
+  return finishProcess(process);
 }
 
 std::string readFileBytes(const std::string& path) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnvek {
@@ -40,6 +42,10 @@ struct ProcessOptions {
   std::string workingDirectory;  // empty: the caller's
   /// RLIMIT_FSIZE of the child, set after the fork and before the exec.
   std::optional<rlim_t> fileSizeLimit;
+  /// RLIMIT_AS of the child, likewise.
+  std::optional<rlim_t> addressSpaceLimit;
+  /// The user and group the child runs as (a root parent only).
+  std::optional<std::pair<uid_t, gid_t>> user;
   /// How long the child may run before it is killed; a program that waits
   /// for a key would otherwise hang the tests.
   int timeoutSeconds = 30;
@@ -55,9 +61,23 @@ struct ProcessResult {
   std::string standardError;
 };
 
-/// Starts the child `options` describe and waits for its end (or its
-/// timeout). A child that cannot start exits with status 127 and says why
-/// on its standard error.
+/// A child that was started and has not been waited for.
+struct RunningProcess {
+  pid_t pid = -1;
+  int output = -1;  // its standard output and standard error, to be read
+  int error = -1;
+  int timeoutSeconds = 30;
+};
+
+/// Starts the child `options` describe. A child that cannot start exits
+/// with status 127 and says why on its standard error.
+RunningProcess startProcess(const ProcessOptions& options);
+
+/// Reads what the child writes until it ends (or its timeout) and waits
+/// for it.
+ProcessResult finishProcess(RunningProcess& process);
+
+/// startProcess, then finishProcess.
 ProcessResult runProcess(const ProcessOptions& options);
 
 /// The file at `path`, all of its bytes; empty when it cannot be read.

@@ -2,6 +2,7 @@
 #include "tests/virtual_platform.h"
 
 #include <algorithm>
+#include <new>
 
 #include "run/failure.h"
 
@@ -60,6 +61,9 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
+    if (host_.memoryExhausted_.count(path_) > 0) {
+      throw std::bad_alloc();
+    }
     const std::string& data = host_.files_[path_];
     if (offset >= data.size()) {
       return 0;
@@ -86,6 +90,7 @@ class MemoryHostFileSystem::MemoryFile : public File {
     identity.inode = std::hash<std::string>()(path_);
     return identity;
   }
+  void makeDurable() override { host_.durables_.push_back(path_); }
   void close() override { release(); }
   const std::string& name() const override { return name_; }
 
@@ -112,9 +117,25 @@ class MemoryHostFileSystem::MemoryFile : public File {
   bool open_ = true;
 };
 
+class MemoryHostFileSystem::MemoryClaim : public DirectoryClaim {
+ public:
+  MemoryClaim(MemoryHostFileSystem& host, std::string path)
+      : host_(host), path_(std::move(path)) {
+    host_.claimed_.insert(path_);
+  }
+  ~MemoryClaim() override { host_.claimed_.erase(path_); }
+
+ private:
+  MemoryHostFileSystem& host_;
+  std::string path_;
+};
+
 HostKind MemoryHostFileSystem::kind(const std::string& hostPath) {
   if (directories_.count(hostPath) > 0) {
     return HostKind::kDirectory;
+  }
+  if (specials_.count(hostPath) > 0) {
+    return HostKind::kOther;
   }
   return files_.count(hostPath) > 0 ? HostKind::kFile : HostKind::kMissing;
 }
@@ -136,6 +157,11 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
       entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kFile});
     }
   }
+  for (const std::string& path : specials_) {
+    if (parentOf(path) == hostDirectory) {
+      entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kOther});
+    }
+  }
   std::sort(
       entries.begin(), entries.end(),
       [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
@@ -151,6 +177,9 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
     int number = failure->second.first;
     failures_.erase(failure);
     raiseFailure(number, "opening", dosName);
+  }
+  if (specials_.count(hostPath) > 0 || directories_.count(hostPath) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "opening", dosName);
   }
   if (files_.count(hostPath) == 0) {
     if (mode == OpenMode::kRead) {
@@ -182,9 +211,26 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
 
 void MemoryHostFileSystem::remove(const std::string& hostPath,
                                   const std::string& dosName) {
+  if (openSharings_.count(hostPath) > 0) {
+    raiseFailure(failures::kPermissionDenied, "deleting", dosName);
+  }
   if (files_.erase(hostPath) == 0) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+}
+
+std::unique_ptr<DirectoryClaim> MemoryHostFileSystem::claimDirectory(
+    const std::string& hostDirectory, const std::string& dosName) {
+  if (claimed_.count(hostDirectory) > 0) {
+    raiseFailure(failures::kPermissionDenied, "claiming the directory",
+                 dosName);
+  }
+  return std::make_unique<MemoryClaim>(*this, hostDirectory);
+}
+
+void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
+  addDirectory(parentOf(hostPath));
+  specials_.insert(hostPath);
 }
 
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {

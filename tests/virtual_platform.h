@@ -24,10 +24,18 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
                              Deny deny, const std::string& dosName) override;
   void remove(const std::string& hostPath, const std::string& dosName) override;
+  std::unique_ptr<DirectoryClaim> claimDirectory(
+      const std::string& hostDirectory, const std::string& dosName) override;
 
   /// Creates the file (and its directories) with `content`.
   void addFile(const std::string& hostPath, const std::string& content);
   void addDirectory(const std::string& hostPath);
+  /// An entry that is no file and no directory: a FIFO, socket or device.
+  void addSpecial(const std::string& hostPath);
+  /// Whether a claim holds the directory now.
+  bool isClaimed(const std::string& hostDirectory) const {
+    return claimed_.count(hostDirectory) > 0;
+  }
   bool hasFile(const std::string& hostPath) const;
   const std::string& content(const std::string& hostPath) const;
   /// The next open of `hostPath` fails with `number`; with `skip`, the
@@ -35,6 +43,12 @@ class MemoryHostFileSystem : public HostFileSystem {
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
   /// Writes beyond this many bytes in all fail with 61 (a full disk).
   void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
+  /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
+  void exhaustMemoryOnRead(const std::string& hostPath) {
+    memoryExhausted_.insert(hostPath);
+  }
+  /// The paths of the files made durable, in order.
+  const std::vector<std::string>& madeDurable() const { return durables_; }
   /// "path mode deny" for every open, in order.
   const std::vector<std::string>& opens() const { return opens_; }
 
@@ -47,6 +61,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   };
   class MemoryFile;
   friend class MemoryFile;
+  class MemoryClaim;
 
   std::map<std::string, std::string> files_;
   // A stamp per file, changed by every change, standing in for the host's
@@ -54,6 +69,10 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::int64_t> stamps_;
   std::int64_t nextStamp_ = 1;
   std::set<std::string> directories_{"/"};
+  std::set<std::string> specials_;
+  std::set<std::string> claimed_;
+  std::set<std::string> memoryExhausted_;
+  std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
   std::optional<std::size_t> spaceLeft_;
@@ -73,6 +92,10 @@ class VirtualConsole : public Console {
   }
   bool isInteractive() override { return interactive; }
   void waitForKey() override { ++keysWaited; }
+  void finishStopped(const ScreenImage& image) override {
+    last = image;
+    ++stoppedFinishes;
+  }
 
   /// Row `row` (1-based) of the last picture, trailing blanks removed.
   std::string row(int row) const;
@@ -81,6 +104,7 @@ class VirtualConsole : public Console {
   int finishes = 0;
   bool interactive = false;
   int keysWaited = 0;
+  int stoppedFinishes = 0;
   std::vector<std::string> failureLines;
 };
 
@@ -114,6 +138,12 @@ class VirtualPlatform : public Platform {
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
   std::string commandLine() override { return commandLineText; }
+  /// `stopSignalNumber` from the ask after `stopAfterAsks` asks on.
+  int stopSignal() override {
+    return stopSignalNumber != 0 && stopAsks_++ >= stopAfterAsks
+               ? stopSignalNumber
+               : 0;
+  }
 
   /// "C:\NET\POINTS.123" → "/c/NET/POINTS.123".
   static std::string hostPathOf(const std::string& dosPath);
@@ -132,8 +162,11 @@ class VirtualPlatform : public Platform {
   VirtualClock clock_;
   VirtualEnvironment environment_;
   std::string commandLineText;
+  int stopSignalNumber = 0;
+  int stopAfterAsks = 0;
 
  private:
+  int stopAsks_ = 0;
   std::unique_ptr<DosFileSystem> files_;
 };
 

@@ -1,0 +1,669 @@
+// tests/fault_matrix_test.cpp: the built program on scratch trees, one fault
+// at a time: what each gives as failure number, exit status and standard
+// error line, and that no entry the log already held is lost. Also twenty
+// runs started together on one nodelist directory.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix_host_file_system.h"
+#include "run/failure.h"
+#include "tests/process.h"
+#include "tests/run_test_support.h"
+
+namespace tarnvek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+const std::string kEarlierEntry = "? an entry of an earlier run\r\n";
+
+std::string dosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+// Two bosses, the second with an unusable address that the nodelist
+// lookup corrects, so that every file of a run is opened.
+const std::string kPointlist = dosLines({
+    "Zone,2,Europe,Bremen,Zone_Coord,49-421-1,9600,CM",
+    "Host,24370,240/5,Stade,Boss_One,49-4141-1,9600,CM",
+    ",1,Point_One,Stade,Jo_Doe,49-4141-2,9600,CM",
+    "Host,24371,0/0,Horneburg,Boss_Two,49-4163-1,9600,CM",
+    ",1,Point_Two,Horneburg,Ute_Poe,-Unpublished-,9600,V32b",
+});
+const std::string kConverted = dosLines({
+    "Boss,2:240/5",
+    ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,",
+    "Boss,2:240/7",
+    ",1,ERROR_in_Pointlist,ERROR_in_Pointlist,Ute_Poe,-Unpublished-,9600,",
+});
+const std::string kNodelist = dosLines({
+    "Zone,2,Europe,Bremen,Zone_Coord,49-421-1,9600,CM",
+    "Host,240,Elbe,Stade,Net_Coord,49-4141-0,9600,CM",
+    ",7,Horneburg,Horneburg,Boss_Two,49-4163-1,9600,CM",
+});
+const std::string kPrivateList =
+    dosLines({"Boss,16:4900/1", ",1,Gate,x,y,1-2,9600,"});
+
+/// A pointlist of one boss and `points` points, and what it converts to.
+std::pair<std::string, std::string> longPointlist(int points) {
+  std::string list = "Host,1,240/5,Stade,Boss,1-2-3,9600,\r\n";
+  std::string records = "Boss, 2:240/5\r\n";
+  for (int point = 1; point <= points; ++point) {
+    std::string number = std::to_string(point);
+    list += "," + number + ",Name,Place_" + number + ",Sysop_" + number +
+            ",-Unpublished-,9600,CM\r\n";
+    records += "," + number + ",Place_" + number + ",Place_" + number +
+               ",Sysop_" + number + ",-Unpublished-,9600,\r\n";
+  }
+  return {list, records};
+}
+
+std::string maskClock(const std::string& log) {
+  std::string masked =
+      std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d)"), "hh:mm:ss");
+  masked = std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d\d\d)"),
+                              "mm-dd-yyyy");
+  return std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d)"),
+                            "mm-dd-yy");
+}
+
+const std::string kRunHeader = "\r----------  TARNVEK v1.00, mm-dd-yyyy\r\n";
+const std::string kGeneralEntry =
+    "? mm-dd-yy  TARNVEK [0.99c]\r             a general error occured ! "
+    "Check installation, read docs :-)             setup.fd or pointlist not "
+    "found\r\n";
+
+/// A scratch directory as drive C: with FrontDoor in C:\FD, its nodelist
+/// directory C:\FD\NODELIST holding the lists, and a run log that already
+/// holds an entry. Descriptors the test holds open close with it.
+class FaultTree {
+ public:
+  FaultTree()
+      : environment_{{"PATH", "/usr/bin:/bin"},
+                     {"HOME", dir_.path()},
+                     {"TZ", "UTC0"},
+                     {"TARNVEK_DRIVE_C", dir_.path()},
+                     {"FD", "C:\\FD"},
+                     {"TARNVEK_SCREEN", "snapshot"}} {
+    put("FD/SETUP.FD", setupFileBytes("C:\\FD\\NODELIST\\", "Test Sysop"));
+    put("FD/NODELIST/POINTS.123", kPointlist);
+    put("FD/NODELIST/NODELIST.064", kNodelist);
+    put("TARNVEK.LOG", kEarlierEntry);
+  }
+  ~FaultTree() {
+    for (int fd : held_) {
+      ::close(fd);
+    }
+    if (mounted_) {
+      ::umount2(host("FD/NODELIST").c_str(), MNT_DETACH);
+    }
+    // A read-only directory must be writable again to be removed.
+    std::error_code ignored;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(dir_.path(), ignored)) {
+      if (entry.is_directory(ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all,
+                        fs::perm_options::add, ignored);
+      }
+    }
+  }
+  FaultTree(const FaultTree&) = delete;
+  FaultTree& operator=(const FaultTree&) = delete;
+
+  std::string host(const std::string& path) const {
+    return path.empty() ? dir_.path() : dir_.path() + "/" + path;
+  }
+  void put(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(host(path)).parent_path());
+    writeFileBytes(host(path), bytes);
+  }
+  std::string read(const std::string& path) const {
+    return readFileBytes(host(path));
+  }
+  void remove(const std::string& path) { fs::remove(host(path)); }
+  void makeFifo(const std::string& path) {
+    remove(path);
+    ASSERT_EQ(0, ::mkfifo(host(path).c_str(), 0666)) << path;
+  }
+  /// Another program's open of the file under the sharing protocol.
+  void hold(const std::string& path, const std::vector<int>& bytes) {
+    int fd = ::open(host(path).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    held_.push_back(fd);
+    ASSERT_TRUE(takeSharingLocks(fd, bytes)) << path;
+  }
+  /// Another run's claim of a directory.
+  void claim(const std::string& path) {
+    int fd = ::open(host(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    held_.push_back(fd);
+    ASSERT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
+  }
+  /// The nodelist directory on a tmpfs of `bytes`; false where the host
+  /// does not let this process mount.
+  bool mountSmallDisk(std::size_t bytes) {
+    std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", host("FD/NODELIST").c_str(), "tmpfs", 0,
+                options.c_str()) != 0) {
+      return false;
+    }
+    mounted_ = true;
+    return true;
+  }
+
+  std::map<std::string, std::string>& environment() { return environment_; }
+
+  ProcessOptions options(const std::vector<std::string>& arguments,
+                         const std::string& start = "") const {
+    ProcessOptions options;
+    options.program = TARNVEK_EXECUTABLE;
+    options.arguments = arguments;
+    for (const auto& [name, value] : environment_) {
+      options.environment.push_back(name + "=" + value);
+    }
+    options.workingDirectory = host(start);
+    return options;
+  }
+
+ private:
+  ScopedTempDir dir_;
+  std::map<std::string, std::string> environment_;
+  std::vector<int> held_;
+  bool mounted_ = false;
+};
+
+// --- What each fault needs ------------------------------------------------
+
+bool isRoot() {
+  return ::geteuid() == 0;
+}
+
+// Whether every directory above `path` lets others through, so that a
+// child running as another user can reach it.
+bool reachableByOthers(const std::string& path) {
+  for (fs::path step = fs::path(path).parent_path(); !step.empty();
+       step = step.parent_path()) {
+    struct stat status {};
+    if (::stat(step.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+      return false;
+    }
+    if (step == step.root_path()) {
+      break;
+    }
+  }
+  return true;
+}
+
+/// The run as an unprivileged user: as this one when it is not root, else
+/// as "nobody" on a tree handed to it. A reason when that cannot be done.
+std::optional<std::string> asUnprivilegedUser(FaultTree& tree,
+                                              ProcessOptions& options) {
+  if (!isRoot()) {
+    return std::nullopt;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) {
+    return "root, and there is no user nobody to run as";
+  }
+  if (!reachableByOthers(TARNVEK_EXECUTABLE) ||
+      !reachableByOthers(tree.host(""))) {
+    return "root, and user nobody cannot reach the program or the tree";
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(tree.host(""))) {
+    if (::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+      return "cannot hand the tree to nobody";
+    }
+  }
+  if (::chown(tree.host("").c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+    return "cannot hand the tree to nobody";
+  }
+  options.user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
+  return std::nullopt;
+}
+
+// --- The matrix -----------------------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  /// Puts the fault in place; a reason to skip when it cannot be.
+  std::function<std::optional<std::string>(FaultTree&, ProcessOptions&)>
+      arrange;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::vector<int> failures;  // the numbers of the failure lines, in order
+  /// What the run left behind, beyond status and standard error.
+  std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
+  bool logIsAFile = true;
+  /// Done to the running program, with its process id.
+  std::function<void(FaultTree&, pid_t)> during = nullptr;
+  /// The signal the last standard error line says stopped the run.
+  int stoppedBy = 0;
+};
+
+void PrintTo(const FaultCase& example, std::ostream* out) {
+  *out << example.name;
+}
+
+/// How a run ended, for failed expectations.
+std::string describe(const ProcessResult& result) {
+  return "{exit " + std::to_string(result.exitStatus) +
+         (result.timedOut ? ", timed out" : "") +
+         (result.signal != 0 ? ", signal " + std::to_string(result.signal)
+                             : "") +
+         ", stderr \"" + result.standardError + "\"}";
+}
+
+void outputUntouched(FaultTree& tree, const ProcessResult&) {
+  EXPECT_EQ("another run's\r\n", tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+void convertedWhole(FaultTree& tree, const ProcessResult&) {
+  EXPECT_EQ(kConverted, tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+// Enough that a run takes far longer than the test takes to signal it.
+constexpr int kSignalledPoints = 400'000;
+
+const std::vector<int> kWriterDenyingWrites = {kWritesByte, kDeniesWriteByte};
+
+const FaultCase kFaultCases[] = {
+    {"MissingFd",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.environment().erase("FD");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {5}},
+    {"UnmappedDrive",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.environment()["FD"] = "Q:\\FD";
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {68}},
+    // A missing setup file reads as empty: it names no nodelist directory.
+    {"MissingSetupFile",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.remove("FD/SETUP.FD");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {5}},
+    {"MissingNodelistDirectory",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/SETUP.FD", setupFileBytes("C:\\FD\\GONE\\", "Test Sysop"));
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {76}},
+    {"ReadOnlyNodelistDirectory",
+     [](FaultTree& tree, ProcessOptions& options) {
+       std::optional<std::string> skip = asUnprivilegedUser(tree, options);
+       fs::permissions(tree.host("FD/NODELIST"),
+                       fs::perms::owner_write | fs::perms::group_write |
+                           fs::perms::others_write,
+                       fs::perm_options::remove);
+       return skip;
+     },
+     {"/I=POINTS"},
+     1,
+     {75},
+     [](FaultTree& tree, const ProcessResult&) {
+       EXPECT_FALSE(fs::exists(tree.host("FD/NODELIST/FDPOINT.PVT")));
+     }},
+    {"FileSizeLimit",
+     [](FaultTree& tree, ProcessOptions& options) {
+       tree.put("FD/NODELIST/POINTS.123", longPointlist(40).first);
+       options.fileSizeLimit = 400;  // far below the records; room for the log
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {61},
+     [](FaultTree& tree, const ProcessResult&) {
+       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
+       EXPECT_THAT(longPointlist(40).second, StartsWith(written));
+       EXPECT_THAT(written, EndsWith("\r\n"));
+     }},
+    {"FullTmpfs",
+     [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
+       if (!isRoot()) {
+         return "mounting a small tmpfs needs root";
+       }
+       if (!tree.mountSmallDisk(64 * 1024)) {
+         return "this host does not let root mount a tmpfs";
+       }
+       tree.put("FD/NODELIST/POINTS.123", longPointlist(600).first);
+       tree.put("FD/NODELIST/NODELIST.064", kNodelist);
+       return std::nullopt;
+     },
+     {"/I=POINTS"},
+     1,
+     {61},
+     [](FaultTree& tree, const ProcessResult&) {
+       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
+       EXPECT_THAT(longPointlist(600).second, StartsWith(written));
+       EXPECT_THAT(written, EndsWith("\r\n"));
+     }},
+    // Another run holds the log: the general failure's entry has no log.
+    {"HeldLog",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.hold("TARNVEK.LOG", kWriterDenyingWrites);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     255,
+     {70, 52}},
+    // Refused, shown and passed over; the first read of it then fails.
+    {"HeldPointlist",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.hold("FD/NODELIST/POINTS.123", kWriterDenyingWrites);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70, 52}},
+    {"HeldNodelist",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.hold("FD/NODELIST/NODELIST.064", kWriterDenyingWrites);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70},
+     [](FaultTree& tree, const ProcessResult&) {
+       EXPECT_EQ(
+           dosLines({"Boss,2:240/5", ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,"}),
+           tree.read("FD/NODELIST/FDPOINT.PVT"));
+     }},
+    {"HeldOutput",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/FDPOINT.PVT", "another run's\r\n");
+       tree.hold("FD/NODELIST/FDPOINT.PVT",
+                 {kWritesByte, kDeniesReadByte, kDeniesWriteByte});
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70},
+     outputUntouched},
+    // A second spelling of the name, open in another program: DOS with
+    // file sharing refuses to delete it.
+    {"HeldSecondSpellingOfTheOutput",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/fdpoint.pvt", "another run's\r\n");
+       tree.hold("FD/NODELIST/fdpoint.pvt", {kReadsByte});
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70},
+     [](FaultTree& tree, const ProcessResult&) {
+       EXPECT_EQ("another run's\r\n", tree.read("FD/NODELIST/fdpoint.pvt"));
+     }},
+    {"LogIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo("TARNVEK.LOG");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     255,
+     {75, 52},
+     nullptr,
+     false},
+    {"SetupFileIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo("FD/SETUP.FD");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {75}},
+    {"OutputIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo("FD/NODELIST/FDPOINT.PVT");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {75}},
+    // In the day-numbered search a FIFO is passed over: the newest file
+    // below it is found.
+    {"PointlistIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo("FD/NODELIST/POINTS.200");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     convertedWhole},
+    {"NodelistIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo("FD/NODELIST/NODELIST.200");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     convertedWhole},
+    {"PrivateListIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/Z_PNT_B.100", kPrivateList);
+       tree.makeFifo("FD/NODELIST/Z_PNT_B.200");
+       return std::optional<std::string>();
+     },
+     {"/ZYX", "/I=POINTS"},
+     0,
+     {},
+     [](FaultTree& tree, const ProcessResult&) {
+       EXPECT_THAT(tree.read("FD/NODELIST/FDPOINT.PVT"),
+                   EndsWith(kPrivateList + kConverted));
+     }},
+    {"SecondRunOnTheDirectory",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/FDPOINT.PVT", "another run's\r\n");
+       tree.claim("FD/NODELIST");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70},
+     outputUntouched},
+    // Stopped once FDPOINT.PVT holds its first buffer of records: whole
+    // records, whole log entries, no snapshot.
+    {"SignalMidRun",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put("FD/NODELIST/POINTS.123",
+                longPointlist(kSignalledPoints).first);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     128 + SIGTERM,
+     {},
+     [](FaultTree& tree, const ProcessResult& result) {
+       std::string records = longPointlist(kSignalledPoints).second;
+       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
+       EXPECT_THAT(written, Not(IsEmpty()));
+       EXPECT_LT(written.size(), records.size());
+       EXPECT_THAT(records, StartsWith(written));
+       EXPECT_THAT(written, EndsWith("\r\n"));
+       EXPECT_EQ(
+           kEarlierEntry + kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n",
+           maskClock(tree.read("TARNVEK.LOG")));
+       EXPECT_THAT(result.standardOutput, IsEmpty());
+     },
+     true,
+     [](FaultTree& tree, pid_t program) {
+       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+       auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::error_code ignored;
+       while (std::chrono::steady_clock::now() < deadline &&
+              (fs::file_size(output, ignored) == 0 || ignored)) {
+         std::this_thread::sleep_for(std::chrono::microseconds(200));
+       }
+       ::kill(program, SIGTERM);
+     },
+     SIGTERM},
+    {"OutOfMemory",
+     [](FaultTree& tree,
+        ProcessOptions& options) -> std::optional<std::string> {
+#if defined(__SANITIZE_ADDRESS__)
+       (void)tree;
+       (void)options;
+       return "AddressSanitizer reserves more address space than the limit";
+#else
+       // A 100 MB line under a 150 MB address-space limit.
+       tree.put(
+           "FD/NODELIST/POINTS.123",
+           kPointlist + "," + std::string(100 * 1000 * 1000, 'x') + "\r\n");
+       options.addressSpaceLimit = 150 * 1024 * 1024;
+       return std::nullopt;
+#endif
+     },
+     {"/I=POINTS"},
+     1,
+     {7},
+     [](FaultTree&, const ProcessResult& result) {
+       EXPECT_THAT(result.standardOutput, StartsWith(" 7  7\n"));
+     }},
+};
+
+class FaultMatrixTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
+  const FaultCase& example = GetParam();
+  FaultTree tree;
+  ProcessOptions options = tree.options(example.arguments);
+  if (std::optional<std::string> skip = example.arrange(tree, options)) {
+    GTEST_SKIP() << *skip;
+  }
+  options = [&] {
+    // The environment may have changed; the limits and user stay.
+    ProcessOptions fresh = tree.options(example.arguments);
+    fresh.fileSizeLimit = options.fileSizeLimit;
+    fresh.addressSpaceLimit = options.addressSpaceLimit;
+    fresh.user = options.user;
+    return fresh;
+  }();
+
+  RunningProcess process = startProcess(options);
+  if (example.during) {
+    example.during(tree, process.pid);
+  }
+  ProcessResult result = finishProcess(process);
+
+  ASSERT_FALSE(result.timedOut) << "the run waited";
+  EXPECT_TRUE(result.exited) << describe(result);
+  EXPECT_EQ(example.exitStatus, result.exitStatus) << describe(result);
+  // One line per failure, each beginning with its number and text; what
+  // follows the colon names DOS names, never where the host keeps them.
+  std::vector<std::string> lines;
+  std::istringstream stream(result.standardError);
+  for (std::string line; std::getline(stream, line);) {
+    EXPECT_THAT(line, Not(HasSubstr(tree.host(""))));
+    lines.push_back(line);
+  }
+  if (example.stoppedBy != 0) {
+    ASSERT_THAT(lines, Not(IsEmpty())) << describe(result);
+    EXPECT_EQ("tarnvek: stopped by signal " +
+                  std::to_string(example.stoppedBy) + " (SIGTERM)",
+              lines.back());
+    lines.pop_back();
+  }
+  ASSERT_EQ(example.failures.size(), lines.size()) << describe(result);
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    int number = example.failures[index];
+    EXPECT_THAT(lines[index],
+                StartsWith("tarnvek: failure " + std::to_string(number) + " (" +
+                           failureText(number) + "): "));
+  }
+  if (example.logIsAFile) {
+    EXPECT_THAT(tree.read("TARNVEK.LOG"), StartsWith(kEarlierEntry));
+    EXPECT_THAT(tree.read("TARNVEK.LOG"), EndsWith("\r\n"));
+  }
+  if (example.check) {
+    example.check(tree, result);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executable, FaultMatrixTest,
+                         testing::ValuesIn(kFaultCases),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.name;
+                         });
+
+// --- Runs side by side --------------------------------------------------
+
+// FrontDoor tasks, each with its own start directory and log, all at once
+// on one nodelist directory: one of them writes FDPOINT.PVT, each other one
+// either ran whole before or after it or found the directory claimed.
+TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
+  constexpr int kRuns = 20;
+  FaultTree tree;
+  auto [list, records] = longPointlist(100'000);
+  tree.put("FD/NODELIST/POINTS.123", list);
+  std::vector<RunningProcess> processes;
+  for (int run = 0; run < kRuns; ++run) {
+    std::string start = "TASK" + std::to_string(run);
+    fs::create_directories(tree.host(start));
+    processes.push_back(
+        startProcess(tree.options({"/I=POINTS", "/L=RUN.LOG"}, start)));
+  }
+  int converted = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    ProcessResult result = finishProcess(processes[run]);
+    std::string log =
+        maskClock(tree.read("TASK" + std::to_string(run) + "/RUN.LOG"));
+    ASSERT_TRUE(result.exited) << describe(result);
+    if (result.exitStatus == 0) {
+      ++converted;
+      EXPECT_THAT(result.standardError, IsEmpty());
+      EXPECT_EQ(kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n", log);
+    } else {
+      EXPECT_EQ(1, result.exitStatus) << describe(result);
+      EXPECT_THAT(result.standardError,
+                  StartsWith("tarnvek: failure 70 (Permission denied): "));
+      EXPECT_EQ(1, std::count(result.standardError.begin(),
+                              result.standardError.end(), '\n'));
+      EXPECT_EQ(kRunHeader + kGeneralEntry, log);
+    }
+  }
+  EXPECT_GE(converted, 1);
+  EXPECT_EQ(records, tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+}  // namespace
+}  // namespace tarnvek
