@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host_platform.h"
+
 namespace tarnvek {
 
 namespace {
@@ -73,5 +75,9 @@ PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
       console_(PosixConsole::processMode(environment_)),
       commandLine_(joinArguments(argc, argv)) {}
+
+std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
+  return std::make_unique<PosixPlatform>(argc, argv);
+}
 
 }  // namespace tarnvek

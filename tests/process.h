@@ -1,23 +1,22 @@
 // tests/process.h: runs a program as a child process with a chosen argv,
-// environment, working directory and file-size limit, and a scratch tree.
+// environment and working directory, a scratch tree, and another
+// program's open of a file. The host's runner (tests/<host>_process.cpp)
+// does what only a host can.
 #pragma once
 
-#include <sys/resource.h>
-
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace tarnvek {
 
 /// A fresh directory under the host's temporary directory, removed with
 /// everything in it when the object goes. Its path has no links in it, so
-/// it compares equal to what getcwd gives inside it.
-/// Takes a shared lock on each sharing byte (offsets from the lock base) of
-/// an open descriptor, as a program taking part in the sharing protocol
-/// does; false when one is refused.
-bool takeSharingLocks(int fd, const std::vector<int>& bytes);
-
+/// it compares equal to what the host gives as a current directory in it.
 class ScopedTempDir {
  public:
   ScopedTempDir();
@@ -32,14 +31,15 @@ class ScopedTempDir {
 };
 
 /// What to start. The environment is exactly `environment` ("NAME=value"
-/// each), nothing is inherited; standard input is /dev/null.
+/// each), nothing is inherited; standard input is empty.
 struct ProcessOptions {
   std::string program;
   std::vector<std::string> arguments;  // after argv[0], which is `program`
   std::vector<std::string> environment;
   std::string workingDirectory;  // empty: the caller's
-  /// RLIMIT_FSIZE of the child, set after the fork and before the exec.
-  std::optional<rlim_t> fileSizeLimit;
+  /// The largest file the child may write (RLIMIT_FSIZE); only a POSIX
+  /// host has such a limit (see hostIsPosix).
+  std::optional<std::uint64_t> fileSizeLimit;
   /// How long the child may run before it is killed; a program that waits
   /// for a key would otherwise hang the tests.
   int timeoutSeconds = 30;
@@ -59,6 +59,27 @@ struct ProcessResult {
 /// timeout). A child that cannot start exits with status 127 and says why
 /// on its standard error.
 ProcessResult runProcess(const ProcessOptions& options);
+
+/// Whether the tests run on a POSIX host: file-size limits, /bin/sh and
+/// terminal programs such as tmux. Tests that need them skip elsewhere.
+bool hostIsPosix();
+
+/// Another program's open of a file, with its access and its deny mode as
+/// the host keeps sharing modes: the protocol's locks on POSIX, the share
+/// flags of the open on Windows. Closed when the object goes.
+class ForeignOpen {
+ public:
+  ForeignOpen(const std::string& path, bool reads, bool writes, Deny deny);
+  ~ForeignOpen();
+  ForeignOpen(const ForeignOpen&) = delete;
+  ForeignOpen& operator=(const ForeignOpen&) = delete;
+  /// The open was made with its sharing mode.
+  bool taken() const { return held_ != nullptr; }
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
 
 /// The file at `path`, all of its bytes; empty when it cannot be read.
 std::string readFileBytes(const std::string& path);
