@@ -183,8 +183,7 @@ std::string dosLines(std::initializer_list<std::string_view> lines) {
 /// Today in the program's form mm-dd-yyyy; the runs get TZ=UTC0.
 std::string today() {
   std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  std::tm utc = *std::gmtime(&now);  // the tests run on one thread
   char text[16];
   std::strftime(text, sizeof text, "%m-%d-%Y", &utc);
   return text;
@@ -693,11 +692,14 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
   DriveTree tree;
   tree.addInstallation();
   tree.put("FD/NODELIST/POINTS.123", kPointlist);
-  ForeignOpen other(tree.host("FD/NODELIST/POINTS.123"), GetParam().reads,
-                    GetParam().writes, GetParam().deny);
-  ASSERT_TRUE(other.taken());
-
-  ProcessResult result = tree.run({"/I=POINTS"});
+  ProcessResult result;
+  {
+    // Closed before the checks: on Windows a denial keeps the test out too.
+    ForeignOpen other(tree.host("FD/NODELIST/POINTS.123"), GetParam().reads,
+                      GetParam().writes, GetParam().deny);
+    ASSERT_TRUE(other.taken());
+    result = tree.run({"/I=POINTS"});
+  }
 
   std::string log = maskClock(tree.read("TARNVEK.LOG"));
   EXPECT_EQ(log, kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
