@@ -157,6 +157,14 @@ class WindowsFile : public File {
     return identity;
   }
 
+  // FlushFileBuffers is Windows' fsync. (An override once File has the
+  // method.)
+  void makeDurable() {
+    if (!::FlushFileBuffers(openHandle("writing"))) {
+      raiseLastError("writing", name_);
+    }
+  }
+
   void close() override {
     if (handle_ == INVALID_HANDLE_VALUE) {
       return;
@@ -195,6 +203,21 @@ class WindowsFile : public File {
 };
 
 }  // namespace
+
+WindowsDirectoryClaim::WindowsDirectoryClaim(const std::string& hostDirectory,
+                                             const std::string& dosName)
+    : handle_(::CreateFileW(windowsPath(hostDirectory).c_str(), FILE_ADD_FILE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    raiseLastError("claiming the directory", dosName);
+  }
+}
+
+WindowsDirectoryClaim::~WindowsDirectoryClaim() {
+  ::CloseHandle(handle_);
+}
 
 HostKind WindowsHostFileSystem::kind(const std::string& hostPath) {
   DWORD attributes = ::GetFileAttributesW(windowsPath(hostPath).c_str());

@@ -13,6 +13,24 @@
 
 namespace tarnvek {
 
+/// One run at a time per directory: an open of the directory itself that
+/// asks to add files and shares every access but that one. A second claim
+/// is a sharing violation (70), while listing the directory and opening,
+/// creating and deleting the files in it stay open to every program.
+class WindowsDirectoryClaim {
+ public:
+  /// Claims `hostDirectory`; 70 while another claim holds it, else the
+  /// mapped failure. `dosName` names it in failures.
+  WindowsDirectoryClaim(const std::string& hostDirectory,
+                        const std::string& dosName);
+  ~WindowsDirectoryClaim();
+  WindowsDirectoryClaim(const WindowsDirectoryClaim&) = delete;
+  WindowsDirectoryClaim& operator=(const WindowsDirectoryClaim&) = delete;
+
+ private:
+  void* handle_;
+};
+
 /// Host files and directories through the Win32 calls.
 class WindowsHostFileSystem : public HostFileSystem {
  public:

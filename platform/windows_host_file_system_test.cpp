@@ -169,6 +169,28 @@ TEST_F(WindowsHostFileSystemTest, DeletingAHeldFileIsRefused) {
   EXPECT_EQ(HostKind::kMissing, host.kind(file));
 }
 
+TEST_F(WindowsHostFileSystemTest, OneClaimPerDirectoryAndItsFilesStayFree) {
+  std::string nodelist = dir + "/NODELIST";
+  std::filesystem::create_directory(nodelist);
+  writeFileBytes(nodelist + "/FDPOINT.PVT", "old");
+  {
+    WindowsDirectoryClaim claim(nodelist, "C:\\NODELIST");
+    EXPECT_THAT([&] { WindowsDirectoryClaim(nodelist, "C:\\NODELIST"); },
+                throwsFailure(70));
+    // The run itself, and every other program, still works in it.
+    host.remove(nodelist + "/FDPOINT.PVT", "FDPOINT.PVT");
+    auto created = host.open(nodelist + "/FDPOINT.PVT", OpenMode::kCreate,
+                             Deny::kReadWrite, "FDPOINT.PVT");
+    created->write("new", 3);
+    created->close();
+    EXPECT_THAT(*host.list(nodelist),
+                ElementsAre(Field(&HostEntry::name, "FDPOINT.PVT")));
+  }
+  EXPECT_NO_THROW(WindowsDirectoryClaim(nodelist, "C:\\NODELIST"));
+  EXPECT_THAT([&] { WindowsDirectoryClaim(dir + "/none", "C:\\NONE"); },
+              throwsFailure(53));
+}
+
 TEST(WindowsErrors, MapToFailureNumbers) {
   const std::pair<DWORD, int> cases[] = {
       {ERROR_SHARING_VIOLATION, 70},   {ERROR_LOCK_VIOLATION, 70},
