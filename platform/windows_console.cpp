@@ -41,6 +41,23 @@ void sendAll(HANDLE handle, const std::string& bytes) {
   }
 }
 
+// A console shows UTF-16 whatever its code page; a pipe or a file gets the
+// UTF-8 bytes, as on Linux.
+void writeSnapshot(const std::string& utf8) {
+  HANDLE handle = output();
+  if (!isConsole(handle) || utf8.empty()) {
+    sendAll(handle, utf8);
+    return;
+  }
+  int size = static_cast<int>(utf8.size());
+  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  DWORD written = 0;
+  ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+}
+
 std::int64_t nowNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -70,11 +87,11 @@ void WindowsConsole::present(const ScreenImage& image) {
 }
 
 void WindowsConsole::finish(const ScreenImage& image) {
-  if (mode_ == ConsoleMode::kSnapshot) {
-    if (!finished_) {
-      finished_ = true;
-      sendAll(output(), screenSnapshot(image));
+  if (mode_ != ConsoleMode::kLive) {
+    if (mode_ == ConsoleMode::kSnapshot && !finished_) {
+      writeSnapshot(screenSnapshot(image));
     }
+    finished_ = true;
     return;
   }
   draw(image);
