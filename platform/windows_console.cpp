@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/windows_stop.h"
 #include "platform/windows_text.h"
 
 namespace tarnvek {
@@ -15,6 +16,7 @@ namespace tarnvek {
 namespace {
 
 constexpr std::int64_t kDrawIntervalNanoseconds = 40'000'000;
+constexpr DWORD kStopPollMilliseconds = 50;
 
 HANDLE output() {
   return ::GetStdHandle(STD_OUTPUT_HANDLE);
@@ -103,6 +105,12 @@ void WindowsConsole::finish(const ScreenImage& image) {
   finished_ = true;
 }
 
+void WindowsConsole::finishStopped(const ScreenImage& image) {
+  if (mode_ == ConsoleMode::kLive) {
+    finish(image);
+  }
+}
+
 void WindowsConsole::reportFailure(const std::string& line) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (isConsole(error)) {
@@ -130,7 +138,11 @@ void WindowsConsole::waitForKey() {
   }
   ::SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT |
                                                       ENABLE_ECHO_INPUT));
-  for (;;) {
+  // A stop key ends the wait too; the console is restored all the same.
+  while (caughtControlKey() == 0) {
+    if (::WaitForSingleObject(input, kStopPollMilliseconds) != WAIT_OBJECT_0) {
+      continue;
+    }
     INPUT_RECORD record{};
     DWORD got = 0;
     if (!::ReadConsoleInputW(input, &record, 1, &got) || got == 0) {

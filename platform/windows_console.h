@@ -30,12 +30,15 @@ class WindowsConsole : public Console {
   /// Live: draws the changes and leaves the cursor, shown, where the
   /// picture has it. Snapshot: writes the snapshot, on the first call only.
   void finish(const ScreenImage& image) override;
+  /// At a stop: the live drawing finished as finish() leaves it; no
+  /// snapshot. (An override once Console has the method.)
+  void finishStopped(const ScreenImage& image);
   /// `line` and a LF on standard error.
   void reportFailure(const std::string& line) override;
   /// Both standard input and standard output are consoles.
   bool isInteractive() override;
   /// Reads one key, the console (if it is one) taken out of line mode and
-  /// echo for it and restored afterwards.
+  /// echo for it and restored afterwards; a stop key ends the wait too.
   void waitForKey() override;
 
  private:

@@ -1,5 +1,5 @@
 // platform/windows_platform.cpp: builds the Windows platform: error mode
-// and stop handler, the drives, the start directory, the console's mode
+// and stop keys, the drives, the start directory, the console's mode
 // and the command line.
 #include "platform/windows_platform.h"
 
@@ -12,29 +12,12 @@
 #include <vector>
 
 #include "platform/host_platform.h"
+#include "platform/windows_stop.h"
 #include "platform/windows_text.h"
 
 namespace tarnvek {
 
 namespace {
-
-constexpr int kSigint = 2;  // the number POSIX gives an interrupt
-
-// Ctrl-C and Ctrl-Break end the program as SIGINT does: the cursor shown
-// again and exit status 128 + 2. This is the hook where a run that can
-// stop at its next whole record takes the request over.
-BOOL WINAPI stopOnControlKey(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-    return FALSE;
-  }
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_CURSOR_INFO cursor{};
-  if (::GetConsoleCursorInfo(output, &cursor)) {
-    cursor.bVisible = TRUE;
-    ::SetConsoleCursorInfo(output, &cursor);
-  }
-  ::ExitProcess(128 + kSigint);
-}
 
 std::string localTimeText(const char* format) {
   std::time_t now = std::time(nullptr);
@@ -149,13 +132,17 @@ std::string windowsCommandLine() {
 
 WindowsPlatform::ProcessSetup::ProcessSetup() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  ::SetConsoleCtrlHandler(stopOnControlKey, TRUE);
+  catchControlKeys();
 }
 
 WindowsPlatform::WindowsPlatform()
     : files_(host_, windowsDriveMap(environment_), windowsCurrentDirectory()),
       console_(WindowsConsole::processMode(environment_)),
       commandLine_(windowsCommandLine()) {}
+
+int WindowsPlatform::stopSignal() {
+  return caughtControlKey();
+}
 
 std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {
   // Windows keeps the command line in UTF-16; the C library's argv would

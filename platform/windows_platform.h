@@ -50,8 +50,8 @@ std::string windowsCommandLine();
 class WindowsPlatform : public Platform {
  public:
   /// From here on no critical-error box pops up (a drive without a disk
-  /// is a failure, not a question), and Ctrl-C and Ctrl-Break stop the run
-  /// as SIGINT does on POSIX.
+  /// is a failure, not a question), and Ctrl-C and Ctrl-Break ask the run
+  /// to stop, as SIGINT does on POSIX.
   WindowsPlatform();
 
   FileSystem& files() override { return files_; }
@@ -59,9 +59,12 @@ class WindowsPlatform : public Platform {
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
   std::string commandLine() override { return commandLine_; }
+  /// 2 (SIGINT's number) once Ctrl-C or Ctrl-Break asked the run to stop,
+  /// else 0. (An override once Platform asks for stops.)
+  int stopSignal();
 
  private:
-  /// Sets the error mode and the console's stop handler when constructed.
+  /// Sets the error mode and catches the stop keys when constructed.
   struct ProcessSetup {
     ProcessSetup();
   };
