@@ -242,7 +242,7 @@ std::optional<std::vector<HostEntry>> WindowsHostFileSystem::list(
   }
   WIN32_FIND_DATAW found{};
   HANDLE search =
-      ::FindFirstFileExW(windowsPath(pattern + "*").c_str(), FindExInfoBasic,
+      ::FindFirstFileExW(windowsPath(pattern + "*").c_str(), FindExInfoStandard,
                          &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
