@@ -1,8 +1,9 @@
-// main.cpp: builds the real platform and starts the run.
-#include "platform/posix_platform.h"
+// main.cpp: builds the host's platform and starts the run.
+#include "platform/host_platform.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
-  tarnvek::PosixPlatform platform(argc, argv);
-  return tarnvek::runProgram(platform);  // the exit status
+  std::unique_ptr<tarnvek::Platform> platform =
+      tarnvek::makeHostPlatform(argc, argv);
+  return tarnvek::runProgram(*platform);  // the exit status
 }

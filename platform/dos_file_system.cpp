@@ -29,11 +29,17 @@ std::string doingText(OpenMode mode) {
   return "opening";
 }
 
+// A root of a whole host file system: "/", or a drive's "C:/". Only these
+// keep their '/': "C:" alone would be that drive's current directory.
+bool isHostRoot(const std::string& path) {
+  return path == "/" || (path.size() == 3 && path[1] == ':' && path[2] == '/');
+}
+
 // A host path relative to `root`, as DOS components; nothing when it lies
-// outside. Both are absolute and without trailing '/' (except "/").
+// outside. Both are absolute and without trailing '/' (except host roots).
 std::optional<std::vector<std::string>> componentsBelow(
     const std::string& root, const std::string& path) {
-  std::string base = root == "/" ? "" : root;
+  std::string base = isHostRoot(root) ? root.substr(0, root.size() - 1) : root;
   if (path.compare(0, base.size(), base) != 0) {
     return std::nullopt;
   }
@@ -67,12 +73,12 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
       continue;
     }
     std::string& root = *drives_[drive];
-    while (root.size() > 1 && root.back() == '/') {
+    while (root.size() > 1 && root.back() == '/' && !isHostRoot(root)) {
       root.pop_back();
     }
     std::optional<std::vector<std::string>> below =
         componentsBelow(root, hostCurrentDirectory);
-    std::size_t length = root == "/" ? 1 : root.size() + 1;
+    std::size_t length = isHostRoot(root) ? root.size() : root.size() + 1;
     if (below && (bestDrive < 0 || length > bestLength)) {
       bestDrive = drive;
       bestLength = length;

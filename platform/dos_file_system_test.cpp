@@ -45,6 +45,28 @@ TEST_F(DosFileSystemTest, StartDirectoryIsOnTheLongestMappedPrefix) {
             DosFileSystem(host, drives, "/srv/dosx").currentDirectory());
 }
 
+TEST(DosFileSystemDriveRoots, AWindowsDriveRootKeepsItsSlash) {
+  // "C:" alone would be drive C's current directory on Windows.
+  MemoryHostFileSystem host;
+  host.addFile("C:/dos/fd/SETUP.FD", "setup");
+  host.addFile("C:/other/F", "f");
+  DriveMap drives;
+  drives[2] = "C:/";
+  drives[3] = "C:/dos/";
+  EXPECT_EQ("D:\\fd",
+            DosFileSystem(host, drives, "C:/dos/fd").currentDirectory());
+  EXPECT_EQ("C:\\", DosFileSystem(host, drives, "C:/").currentDirectory());
+  DosFileSystem files(host, drives, "C:/other");
+  EXPECT_EQ("C:\\other", files.currentDirectory());
+  char buffer[8];
+  EXPECT_EQ(1u, files.open("F", OpenMode::kRead, Deny::kNone)->read(buffer, 8));
+  EXPECT_EQ(5u, files.open("D:\\FD\\setup.fd", OpenMode::kRead, Deny::kNone)
+                    ->read(buffer, 8));
+  files.changeDirectory("\\");
+  EXPECT_EQ("C:\\", files.currentDirectory());
+  EXPECT_EQ("C:/other/F", host.opens().front().substr(0, 10));
+}
+
 TEST_F(DosFileSystemTest, EachDriveKeepsItsCurrentDirectory) {
   DosFileSystem files(host, drives, "/srv/dos/fd/util");
   files.changeDrive('d');

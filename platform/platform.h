@@ -1,5 +1,5 @@
 // platform/platform.h: everything the program needs of its host, bundled.
-// PosixPlatform (posix_platform.h) is the real one; tests use
+// makeHostPlatform (host_platform.h) gives the real one; tests use
 // VirtualPlatform (tests/virtual_platform.h).
 #pragma once
 

@@ -56,43 +56,6 @@ std::int64_t coarseNanoseconds() {
 
 }  // namespace
 
-ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
-                              bool outputIsTerminal,
-                              const std::optional<std::string>& term) {
-  if (screenSetting == "live") {
-    return ConsoleMode::kLive;
-  }
-  if (screenSetting == "snapshot") {
-    return ConsoleMode::kSnapshot;
-  }
-  if (screenSetting == "none") {
-    return ConsoleMode::kNone;
-  }
-  return outputIsTerminal && term != "dumb" ? ConsoleMode::kLive
-                                            : ConsoleMode::kSnapshot;
-}
-
-std::string screenSnapshot(const ScreenImage& image) {
-  std::string text;
-  std::size_t keep = 0;  // the length up to the last row that has text
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::size_t rowStart = text.size();
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      appendCp437AsUtf8(text, image.at(row, column));
-    }
-    // 0x00 shows as a blank too, so the trimming is done on the UTF-8.
-    std::size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos || end < rowStart ? rowStart : end + 1);
-    bool hasText = text.size() > rowStart;
-    text += '\n';
-    if (hasText) {
-      keep = text.size();
-    }
-  }
-  text.erase(keep);
-  return text;
-}
-
 PosixConsole::PosixConsole(ConsoleMode mode, Options options)
     : mode_(mode), options_(options) {}
 

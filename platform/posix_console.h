@@ -10,23 +10,9 @@
 
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/screen_snapshot.h"
 
 namespace tarnvek {
-
-/// Drawn on the terminal as it changes, written once at the end, or not
-/// shown at all (for cron: only the standard-error lines remain).
-enum class ConsoleMode { kLive, kSnapshot, kNone };
-
-/// The mode of a process: TARNVEK_SCREEN "live", "snapshot" or "none"
-/// decides; otherwise live when standard output is a terminal and TERM is
-/// not "dumb".
-ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
-                              bool outputIsTerminal,
-                              const std::optional<std::string>& term);
-
-/// The snapshot of a screen: rows 1 to 25 as UTF-8, each without trailing
-/// blanks and ended by LF, the empty rows at the bottom left out.
-std::string screenSnapshot(const ScreenImage& image);
 
 /// The console of a POSIX process, on descriptors given to it.
 class PosixConsole : public Console {

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "run/failure.h"
+#include "tests/posix_process.h"
 #include "tests/process.h"
 
 namespace tarnvek {

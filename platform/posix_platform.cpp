@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host_platform.h"
 #include "platform/posix_signals.h"
 
 namespace tarnvek {
@@ -80,5 +81,9 @@ PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
       console_(PosixConsole::processMode(environment_)),
       commandLine_(joinArguments(argc, argv)) {}
+
+std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
+  return std::make_unique<PosixPlatform>(argc, argv);
+}
 
 }  // namespace tarnvek

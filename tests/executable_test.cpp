@@ -1,10 +1,7 @@
 // tests/executable_test.cpp: the built program run as a child process on
 // scratch drive trees: its screen, files, run log, standard error and status.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_host_file_system.h"
 #include "privlist/output_header.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
@@ -188,8 +184,7 @@ std::string dosLines(std::initializer_list<std::string_view> lines) {
 /// Today in the program's form mm-dd-yyyy; the runs get TZ=UTC0.
 std::string today() {
   std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
+  std::tm utc = *std::gmtime(&now);  // the tests run on one thread
   char text[16];
   std::strftime(text, sizeof text, "%m-%d-%Y", &utc);
   return text;
@@ -263,29 +258,6 @@ std::vector<int> failureNumbers(const std::string& standardError) {
   return numbers;
 }
 
-/// Another program's open of a file as the sharing protocol shows it:
-/// shared locks on the sharing bytes of its access and its deny mode.
-class ForeignOpen {
- public:
-  ForeignOpen(const std::string& path, const std::vector<SharingByte>& bytes)
-      : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    taken_ = fd_ >= 0 && takeSharingLocks(
-                             fd_, std::vector<int>(bytes.begin(), bytes.end()));
-  }
-  ~ForeignOpen() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  ForeignOpen(const ForeignOpen&) = delete;
-  ForeignOpen& operator=(const ForeignOpen&) = delete;
-  bool taken() const { return taken_; }
-
- private:
-  int fd_;
-  bool taken_ = false;
-};
-
 // --- A drive tree ---------------------------------------------------------
 
 /// A scratch directory that is drive C:, the environment of a run on it,
@@ -337,7 +309,7 @@ class DriveTree {
   /// Runs the program with `arguments` from the directory `start`.
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::string& start = "",
-                    std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+                    std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
     ProcessOptions options;
     options.program = TARNVEK_EXECUTABLE;
     options.arguments = arguments;
@@ -415,12 +387,17 @@ struct StartDirectoryCase {
   const char* start;
   const char* rootLog;  // where /L=\RUN.LOG lands: the start drive's root
   char installationDrive = 'C';  // the drive of the tree's root
+  /// Why a host other than POSIX cannot run the case; none: any can.
+  const char* posixOnly = nullptr;
 };
 
 class StartDirectoryTest : public testing::TestWithParam<StartDirectoryCase> {};
 
 TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
   const StartDirectoryCase& example = GetParam();
+  if (example.posixOnly != nullptr && !hostIsPosix()) {
+    GTEST_SKIP() << "needs a POSIX host: " << example.posixOnly;
+  }
   DriveTree tree;
   std::string drive(1, example.installationDrive);
   tree.addInstallation(drive + ":\\FD\\NODELIST\\");
@@ -443,7 +420,8 @@ TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
   for (const fs::directory_entry& entry :
        fs::recursive_directory_iterator(tree.host(""))) {
     if (entry.path().filename() == "RUN.LOG") {
-      logs.push_back(fs::relative(entry.path(), tree.host("")).string());
+      logs.push_back(
+          fs::relative(entry.path(), tree.host("")).generic_string());
     }
   }
   EXPECT_THAT(logs, ElementsAre(example.rootLog));
@@ -479,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{"TARNVEK_DRIVE_C", "sub"}, {"TARNVEK_DRIVE_Z", ""}},
             "sub2/x",
             "RUN.LOG",
-            'Z'}),
+            'Z',
+            "Z: is the host root only on POSIX; on Windows it is drive Z:"}),
     [](const testing::TestParamInfo<StartDirectoryCase>& info) {
       return info.param.name;
     });
@@ -712,7 +691,10 @@ TEST_F(ExecutableTest, LogInAMissingDirectoryStops) {
 
 struct HeldFileCase {
   const char* name;
-  std::vector<SharingByte> bytes;  // what the other program's open holds
+  // The other program's open.
+  bool reads;
+  bool writes;
+  Deny deny;
   bool refused;
 };
 
@@ -728,7 +710,8 @@ TEST_P(HeldLogTest, StopsTheRunWhenTheOpenIsRefused) {
   tree.put("FD/NODELIST/POINTS.123", kPointlist);
   const std::string earlier = "\r----------  TARNVEK v1.00, 03-06-1993\r\n";
   tree.put("TARNVEK.LOG", earlier);
-  ForeignOpen other(tree.host("TARNVEK.LOG"), GetParam().bytes);
+  ForeignOpen other(tree.host("TARNVEK.LOG"), GetParam().reads,
+                    GetParam().writes, GetParam().deny);
   ASSERT_TRUE(other.taken());
 
   ProcessResult result = tree.run({"/I=POINTS"});
@@ -756,11 +739,10 @@ INSTANTIATE_TEST_SUITE_P(
     Executable, HeldLogTest,
     testing::Values(
         // Another run: it appends and lets others only read.
-        HeldFileCase{"ByAnotherRun", {kWritesByte, kDeniesWriteByte}, true},
-        HeldFileCase{
-            "ByAReaderDenyingWrites", {kReadsByte, kDeniesWriteByte}, true},
+        HeldFileCase{"ByAnotherRun", false, true, Deny::kWrite, true},
+        HeldFileCase{"ByAReaderDenyingWrites", true, false, Deny::kWrite, true},
         // A viewer that lets others write does not keep the run out.
-        HeldFileCase{"ByAPlainReader", {kReadsByte}, false}),
+        HeldFileCase{"ByAPlainReader", true, false, Deny::kNone, false}),
     heldFileCaseName);
 
 class HeldPointlistTest : public testing::TestWithParam<HeldFileCase> {};
@@ -769,10 +751,14 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
   DriveTree tree;
   tree.addInstallation();
   tree.put("FD/NODELIST/POINTS.123", kPointlist);
-  ForeignOpen other(tree.host("FD/NODELIST/POINTS.123"), GetParam().bytes);
-  ASSERT_TRUE(other.taken());
-
-  ProcessResult result = tree.run({"/I=POINTS"});
+  ProcessResult result;
+  {
+    // Closed before the checks: on Windows a denial keeps the test out too.
+    ForeignOpen other(tree.host("FD/NODELIST/POINTS.123"), GetParam().reads,
+                      GetParam().writes, GetParam().deny);
+    ASSERT_TRUE(other.taken());
+    result = tree.run({"/I=POINTS"});
+  }
 
   std::string log = maskClock(tree.read("TARNVEK.LOG"));
   EXPECT_EQ(log, kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
@@ -799,17 +785,17 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Executable, HeldPointlistTest,
     testing::Values(
-        HeldFileCase{
-            "WriterDenyingWrites", {kWritesByte, kDeniesWriteByte}, true},
-        HeldFileCase{"ReaderDenyingAll",
-                     {kReadsByte, kDeniesReadByte, kDeniesWriteByte},
-                     true},
+        HeldFileCase{"WriterDenyingWrites", false, true, Deny::kWrite, true},
+        HeldFileCase{"ReaderDenyingAll", true, false, Deny::kReadWrite, true},
         // Two readers that both deny writing agree with each other.
-        HeldFileCase{
-            "ReaderDenyingWrites", {kReadsByte, kDeniesWriteByte}, false}),
+        HeldFileCase{"ReaderDenyingWrites", true, false, Deny::kWrite, false}),
     heldFileCaseName);
 
 TEST_F(ExecutableTest, FullDiskKeepsWholeRecords) {
+  if (!hostIsPosix()) {
+    GTEST_SKIP() << "needs a POSIX host: a file-size limit (RLIMIT_FSIZE) "
+                    "stands in for the full disk";
+  }
   tree.addInstallation();
   std::string pointlist = dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"});
   std::vector<std::string> records = {"Boss, 2:240/5\r\n"};
@@ -821,7 +807,8 @@ TEST_F(ExecutableTest, FullDiskKeepsWholeRecords) {
                       ",Sysop_" + number + ",-Unpublished-,9600,\r\n");
   }
   tree.put("FD/NODELIST/POINTS.123", pointlist);
-  constexpr rlim_t kLimit = 400;  // far below the 40 records; room for the log
+  constexpr std::uint64_t kLimit =
+      400;  // far below the 40 records; room for the log
 
   ProcessResult result = tree.run({"/I=POINTS"}, "", kLimit);
 
@@ -876,8 +863,8 @@ TEST_F(ExecutableTest, RefusedPrivateListIsShownAndPassedOver) {
   const std::string privateList =
       dosLines({"Boss,16:4900/1", ",1,Gate,Bremen,Liesel,1-2,16800,"});
   tree.put("FD/NODELIST/Z_PNT_B.350", privateList);
-  ForeignOpen editor(tree.host("FD/NODELIST/Z_PNT_B.350"),
-                     {kWritesByte, kDeniesWriteByte});
+  ForeignOpen editor(tree.host("FD/NODELIST/Z_PNT_B.350"), false, true,
+                     Deny::kWrite);
   ASSERT_TRUE(editor.taken());
 
   ProcessResult result = tree.run({"/ZYX", "/I=POINTS"});
@@ -1081,6 +1068,10 @@ TEST_F(ExecutableTest, ScreenNoneIsSilentButForStandardError) {
 // --- Live mode ------------------------------------------------------------
 
 TEST_F(ExecutableTest, LiveModeDrawsInsteadOfTheSnapshot) {
+  if (!hostIsPosix()) {
+    GTEST_SKIP() << "needs a POSIX host: VT100 drawing into a pipe; Windows "
+                    "draws through the console API, which a pipe lacks";
+  }
   tree.addInstallation();
   tree.environment()["FD"] = "Q:\\FD";
   tree.environment()["TARNVEK_SCREEN"] = "live";
@@ -1103,12 +1094,26 @@ std::optional<std::string> programOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream directories(path == nullptr ? "" : path);
   for (std::string directory; std::getline(directories, directory, ':');) {
-    std::string candidate = directory + "/" + name;
-    if (!directory.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
+    fs::path candidate = fs::path(directory) / name;
+    std::error_code error;
+    if (!directory.empty() && fs::is_regular_file(candidate, error) &&
+        (fs::status(candidate, error).permissions() & fs::perms::owner_exec) !=
+            fs::perms::none) {
+      return candidate.string();
     }
   }
   return std::nullopt;
+}
+
+/// tmux, when the tests can drive it: on a POSIX host, and on PATH.
+std::optional<std::string> tmuxProgram() {
+  return hostIsPosix() ? programOnPath("tmux") : std::nullopt;
+}
+
+/// The reason a test without tmux gives.
+const char* noTmuxReason() {
+  return hostIsPosix() ? "tmux is not on PATH"
+                       : "needs a POSIX host: the terminal is tmux";
 }
 
 std::string shellQuoted(const std::string& text) {
@@ -1212,11 +1217,11 @@ class TmuxTerminal {
   }
 
   /// The program's process: the child of the window's shell; 0 when none.
-  pid_t programPid() {
+  long programPid() {
     std::string shell = value("#{pane_pid}");
     std::istringstream children(
         readFileBytes("/proc/" + shell + "/task/" + shell + "/children"));
-    pid_t child = 0;
+    long child = 0;
     children >> child;
     return child;
   }
@@ -1237,7 +1242,8 @@ class TmuxTerminal {
 
   std::string tmux_;
   ScopedTempDir dir_;
-  std::string session_ = "tarnvek-" + std::to_string(::getpid());
+  // The server is this object's own, so one name serves every session.
+  std::string session_ = "tarnvek";
 };
 
 /// The rows of a snapshot padded to the 25 rows of the terminal.
@@ -1273,9 +1279,9 @@ struct LiveCase {
 class LiveTerminalTest : public testing::TestWithParam<LiveCase> {};
 
 TEST_P(LiveTerminalTest, LeavesTheFinalScreenExact) {
-  std::optional<std::string> tmux = programOnPath("tmux");
+  std::optional<std::string> tmux = tmuxProgram();
   if (!tmux) {
-    GTEST_SKIP() << "tmux is not on PATH";
+    GTEST_SKIP() << noTmuxReason();
   }
   const LiveCase& example = GetParam();
   DriveTree tree;
@@ -1323,9 +1329,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ExecutableLive, StopWaitsForOneKeyAtTheConsole) {
-  std::optional<std::string> tmux = programOnPath("tmux");
+  std::optional<std::string> tmux = tmuxProgram();
   if (!tmux) {
-    GTEST_SKIP() << "tmux is not on PATH";
+    GTEST_SKIP() << noTmuxReason();
   }
   DriveTree tree;
   tree.addInstallation();
@@ -1360,9 +1366,9 @@ struct LiveStopCase {
 class LiveStopTest : public testing::TestWithParam<LiveStopCase> {};
 
 TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
-  std::optional<std::string> tmux = programOnPath("tmux");
+  std::optional<std::string> tmux = tmuxProgram();
   if (!tmux) {
-    GTEST_SKIP() << "tmux is not on PATH";
+    GTEST_SKIP() << noTmuxReason();
   }
   const LiveStopCase& example = GetParam();
   DriveTree tree;
@@ -1389,16 +1395,15 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
-  pid_t program = terminal.programPid();
+  long program = terminal.programPid();
   ASSERT_GT(program, 0);
-  ASSERT_EQ(0, ::kill(program, SIGTERM));
+  ASSERT_TRUE(sendTerminate(program));
   std::optional<int> exitStatus = terminal.waitForExit();
 
   ASSERT_TRUE(exitStatus.has_value()) << "the signal did not end the program";
-  EXPECT_EQ(128 + SIGTERM, *exitStatus);
+  EXPECT_EQ(128 + 15, *exitStatus);
   EXPECT_THAT(readFileBytes(terminal.errorFile()),
-              testing::EndsWith("tarnvek: stopped by signal " +
-                                std::to_string(SIGTERM) + " (SIGTERM)\n"));
+              testing::EndsWith("tarnvek: stopped by signal 15 (SIGTERM)\n"));
   // Scrolling over the whole window again, the cursor shown, and echo and
   // line mode as before.
   EXPECT_EQ(

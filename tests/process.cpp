@@ -1,198 +1,35 @@
-// tests/process.cpp: fork and exec of a child with pipes for its output,
-// read with poll so that neither pipe can fill up and stall the child.
+// tests/process.cpp: the host-neutral helpers: scratch directories and
+// whole files.
 #include "tests/process.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/posix_host_file_system.h"
-
 namespace tarnvek {
-namespace {
-
-void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-// Only async-signal-safe calls from here to the exec.
-[[noreturn]] void childFailed(const char* what) {
-  const char* reason = std::strerror(errno);
-  (void)!::write(2, what, std::strlen(what));
-  (void)!::write(2, ": ", 2);
-  (void)!::write(2, reason, std::strlen(reason));
-  (void)!::write(2, "\n", 1);
-  ::_exit(127);
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-}  // namespace
-
-bool takeSharingLocks(int fd, const std::vector<int>& bytes) {
-  for (int byte : bytes) {
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kSharingLockBase + byte;
-    lock.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
 
 ScopedTempDir::ScopedTempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tarnvek-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    fail("mkdtemp");
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate =
+        base / ("tarnvek-e2e-" + std::to_string(random() % 1'000'000'000));
+    if (std::filesystem::create_directory(candidate)) {
+      // The program compares the host's current directory against the
+      // drive directories, and that never holds a link.
+      path_ = std::filesystem::canonical(candidate).string();
+      return;
+    }
   }
-  // The program compares getcwd() against the drive directories, and
-  // getcwd() never holds a link.
-  path_ = std::filesystem::canonical(pattern).string();
+  throw std::runtime_error("no scratch directory under " + base.string());
 }
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
-}
-
-RunningProcess startProcess(const ProcessOptions& options) {
-  // Everything the child needs is built before the fork.
-  std::vector<std::string> argv{options.program};
-  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> envp = options.environment;
-  std::vector<char*> argvPointers = pointersTo(argv);
-  std::vector<char*> envpPointers = pointersTo(envp);
-
-  int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  int outPipe[2];
-  int errPipe[2];
-  if (input < 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
-      ::pipe2(errPipe, O_CLOEXEC) != 0) {
-    fail("setting up the child's files");
-  }
-
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    fail("fork");
-  }
-  if (pid == 0) {
-    if (::dup2(input, 0) < 0 || ::dup2(outPipe[1], 1) < 0 ||
-        ::dup2(errPipe[1], 2) < 0) {
-      ::_exit(127);
-    }
-    if (options.user &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 ||
-         ::setuid(options.user->first) != 0)) {
-      childFailed("setuid");
-    }
-    if (!options.workingDirectory.empty() &&
-        ::chdir(options.workingDirectory.c_str()) != 0) {
-      childFailed("chdir");
-    }
-    if (options.fileSizeLimit) {
-      rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        childFailed("setrlimit");
-      }
-    }
-    if (options.addressSpaceLimit) {
-      rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) {
-        childFailed("setrlimit");
-      }
-    }
-    ::execve(argvPointers[0], argvPointers.data(), envpPointers.data());
-    childFailed("execve");
-  }
-
-  ::close(input);
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  return RunningProcess{pid, outPipe[0], errPipe[0], options.timeoutSeconds};
-}
-
-ProcessResult finishProcess(RunningProcess& process) {
-  ProcessResult result;
-  pollfd fds[2] = {{process.output, POLLIN, 0}, {process.error, POLLIN, 0}};
-  std::string* sinks[2] = {&result.standardOutput, &result.standardError};
-  int open = 2;
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::seconds(process.timeoutSeconds);
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) {
-      result.timedOut = true;
-      ::kill(process.pid, SIGKILL);
-      break;
-    }
-    int ready = ::poll(fds, 2, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) {
-      fail("poll");
-    }
-    for (int index = 0; index < 2 && ready > 0; ++index) {
-      if (fds[index].fd < 0 || fds[index].revents == 0) {
-        continue;
-      }
-      char buffer[4096];
-      ssize_t count = ::read(fds[index].fd, buffer, sizeof buffer);
-      if (count > 0) {
-        sinks[index]->append(buffer, static_cast<std::size_t>(count));
-      } else if (count == 0 || errno != EINTR) {
-        ::close(fds[index].fd);
-        fds[index].fd = -1;  // poll passes over negative descriptors
-        --open;
-      }
-    }
-  }
-  for (pollfd& fd : fds) {
-    if (fd.fd >= 0) {
-      ::close(fd.fd);
-    }
-  }
-  int status = 0;
-  while (::waitpid(process.pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      fail("waitpid");
-    }
-  }
-  process.pid = -1;
-  if (WIFEXITED(status)) {
-    result.exited = true;
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
-  return result;
-}
-
-ProcessResult runProcess(const ProcessOptions& options) {
-  RunningProcess process = startProcess(options);
-  return finishProcess(process);
 }
 
 std::string readFileBytes(const std::string& path) {

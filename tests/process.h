@@ -1,25 +1,23 @@
 // tests/process.h: runs a program as a child process with a chosen argv,
-// environment, working directory and file-size limit, and a scratch tree.
+// environment and working directory, a scratch tree, and another
+// program's open of a file. The host's runner (tests/<host>_process.cpp)
+// does what only a host can.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace tarnvek {
 
 /// A fresh directory under the host's temporary directory, removed with
 /// everything in it when the object goes. Its path has no links in it, so
-/// it compares equal to what getcwd gives inside it.
-/// Takes a shared lock on each sharing byte (offsets from the lock base) of
-/// an open descriptor, as a program taking part in the sharing protocol
-/// does; false when one is refused.
-bool takeSharingLocks(int fd, const std::vector<int>& bytes);
-
+/// it compares equal to what the host gives as a current directory in it.
 class ScopedTempDir {
  public:
   ScopedTempDir();
@@ -34,18 +32,19 @@ class ScopedTempDir {
 };
 
 /// What to start. The environment is exactly `environment` ("NAME=value"
-/// each), nothing is inherited; standard input is /dev/null.
+/// each), nothing is inherited; standard input is empty.
 struct ProcessOptions {
   std::string program;
   std::vector<std::string> arguments;  // after argv[0], which is `program`
   std::vector<std::string> environment;
   std::string workingDirectory;  // empty: the caller's
-  /// RLIMIT_FSIZE of the child, set after the fork and before the exec.
-  std::optional<rlim_t> fileSizeLimit;
-  /// RLIMIT_AS of the child, likewise.
-  std::optional<rlim_t> addressSpaceLimit;
-  /// The user and group the child runs as (a root parent only).
-  std::optional<std::pair<uid_t, gid_t>> user;
+  /// The largest file the child may write (RLIMIT_FSIZE); only a POSIX
+  /// host has such a limit (see hostIsPosix).
+  std::optional<std::uint64_t> fileSizeLimit;
+  /// The largest address space of the child (RLIMIT_AS), and the user and
+  /// group it runs as (a root parent only); POSIX hosts only.
+  std::optional<std::uint64_t> addressSpaceLimit;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> user;
   /// How long the child may run before it is killed; a program that waits
   /// for a key would otherwise hang the tests.
   int timeoutSeconds = 30;
@@ -61,24 +60,35 @@ struct ProcessResult {
   std::string standardError;
 };
 
-/// A child that was started and has not been waited for.
-struct RunningProcess {
-  pid_t pid = -1;
-  int output = -1;  // its standard output and standard error, to be read
-  int error = -1;
-  int timeoutSeconds = 30;
-};
-
-/// Starts the child `options` describe. A child that cannot start exits
-/// with status 127 and says why on its standard error.
-RunningProcess startProcess(const ProcessOptions& options);
-
-/// Reads what the child writes until it ends (or its timeout) and waits
-/// for it.
-ProcessResult finishProcess(RunningProcess& process);
-
-/// startProcess, then finishProcess.
+/// Starts the child `options` describe and waits for its end (or its
+/// timeout). A child that cannot start exits with status 127 and says why
+/// on its standard error.
 ProcessResult runProcess(const ProcessOptions& options);
+
+/// Whether the tests run on a POSIX host: file-size limits, /bin/sh and
+/// terminal programs such as tmux. Tests that need them skip elsewhere.
+bool hostIsPosix();
+
+/// Sends SIGTERM to the process `pid`; false where it cannot be sent (a
+/// host without signals).
+bool sendTerminate(long pid);
+
+/// Another program's open of a file, with its access and its deny mode as
+/// the host keeps sharing modes: the protocol's locks on POSIX, the share
+/// flags of the open on Windows. Closed when the object goes.
+class ForeignOpen {
+ public:
+  ForeignOpen(const std::string& path, bool reads, bool writes, Deny deny);
+  ~ForeignOpen();
+  ForeignOpen(const ForeignOpen&) = delete;
+  ForeignOpen& operator=(const ForeignOpen&) = delete;
+  /// The open was made with its sharing mode.
+  bool taken() const { return held_ != nullptr; }
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
 
 /// The file at `path`, all of its bytes; empty when it cannot be read.
 std::string readFileBytes(const std::string& path);

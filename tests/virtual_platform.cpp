@@ -9,9 +9,16 @@
 namespace tarnvek {
 namespace {
 
+// Roots are "/" and, as Windows writes them, "C:/".
+bool isRoot(const std::string& path) {
+  return path == "/" || (path.size() == 3 && path[1] == ':' && path[2] == '/');
+}
+
 std::string parentOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 || (slash == 2 && path[1] == ':')
+             ? path.substr(0, slash + 1)
+             : path.substr(0, slash);
 }
 
 const char* modeText(OpenMode mode) {
@@ -147,7 +154,7 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
   }
   std::vector<HostEntry> entries;
   for (const std::string& directory : directories_) {
-    if (directory != "/" && parentOf(directory) == hostDirectory) {
+    if (!isRoot(directory) && parentOf(directory) == hostDirectory) {
       entries.push_back(
           {directory.substr(directory.rfind('/') + 1), HostKind::kDirectory});
     }
@@ -234,9 +241,11 @@ void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
 }
 
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
-  for (std::string path = hostPath; path != "/"; path = parentOf(path)) {
+  std::string path = hostPath;
+  for (; !isRoot(path); path = parentOf(path)) {
     directories_.insert(path);
   }
+  directories_.insert(path);
 }
 
 void MemoryHostFileSystem::addFile(const std::string& hostPath,

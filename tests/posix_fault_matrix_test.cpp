@@ -1,5 +1,5 @@
-// tests/fault_matrix_test.cpp: the built program on scratch trees, one fault
-// at a time: what each gives as failure number, exit status and standard
+// tests/posix_fault_matrix_test.cpp: the built program on scratch trees, one
+// fault at a time: what each gives as failure number, exit status and standard
 // error line, and that no entry the log already held is lost. Also twenty
 // runs started together on one nodelist directory.
 #include <fcntl.h>
@@ -25,6 +25,7 @@
 
 #include "platform/posix_host_file_system.h"
 #include "run/failure.h"
+#include "tests/posix_process.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 

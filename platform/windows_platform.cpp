@@ -1,0 +1,153 @@
+// platform/windows_platform.cpp: builds the Windows platform: error mode
+// and stop keys, the drives, the start directory, the console's mode
+// and the command line.
+#include "platform/windows_platform.h"
+
+#include <windows.h>
+// shellapi.h needs the types of windows.h before it.
+#include <shellapi.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "platform/host_platform.h"
+#include "platform/windows_stop.h"
+#include "platform/windows_text.h"
+
+namespace tarnvek {
+
+namespace {
+
+std::string localTimeText(const char* format) {
+  std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  std::tm zero{};
+  char text[32];
+  std::size_t length =
+      std::strftime(text, sizeof text, format, local ? local : &zero);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::optional<std::string> WindowsEnvironment::get(const std::string& name) {
+  std::wstring wideName = cp437ToWide(name);
+  std::vector<wchar_t> value(256);
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                             static_cast<DWORD>(value.size()));
+    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+      return std::nullopt;
+    }
+    if (length < value.size()) {
+      return wideToCp437Lossy(std::wstring_view(value.data(), length));
+    }
+    value.resize(length + 1);
+  }
+}
+
+std::string WindowsClock::timeText() {
+  return localTimeText("%H:%M:%S");
+}
+
+std::string WindowsClock::dateText() {
+  return localTimeText("%m-%d-%Y");
+}
+
+std::optional<std::string> windowsRealDirectory(const std::string& path) {
+  std::wstring wide = cp437ToWide(path);
+  DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return std::nullopt;
+  }
+  std::wstring full(length, L'\0');
+  length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  HANDLE handle = ::CreateFileW(
+      full.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool directory =
+      ::GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::wstring real(32768, L'\0');
+  DWORD realLength = ::GetFinalPathNameByHandleW(
+      handle, real.data(), static_cast<DWORD>(real.size()), VOLUME_NAME_DOS);
+  ::CloseHandle(handle);
+  if (!directory) {
+    return std::nullopt;
+  }
+  real.resize(realLength > 0 && realLength < real.size() ? realLength : 0);
+  std::optional<std::string> host = hostPathOf(real.empty() ? full : real);
+  // A trailing separator is the DOS file system's to trim; a root keeps it.
+  return host;
+}
+
+DriveMap windowsDriveMap(Environment& environment) {
+  DriveMap drives;
+  DWORD present = ::GetLogicalDrives();
+  for (int drive = 0; drive < 26; ++drive) {
+    char letter = static_cast<char>('A' + drive);
+    std::optional<std::string> value =
+        environment.get(std::string("TARNVEK_DRIVE_") + letter);
+    if (value && !value->empty()) {
+      drives[drive] = windowsRealDirectory(*value);
+    } else if ((present & (DWORD{1} << drive)) != 0) {
+      drives[drive] = std::string(1, letter) + ":/";
+    }
+  }
+  return drives;
+}
+
+std::string windowsCurrentDirectory() {
+  DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(length, L'\0');
+  length = ::GetCurrentDirectoryW(length, current.data());
+  current.resize(length);
+  std::optional<std::string> real =
+      windowsRealDirectory(wideToCp437Lossy(current));
+  return real ? *real : "C:/";
+}
+
+std::string windowsCommandLine() {
+  int count = 0;
+  std::unique_ptr<LPWSTR, HLOCAL (*)(HLOCAL)> arguments(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count),
+      [](HLOCAL memory) { return ::LocalFree(memory); });
+  std::wstring line;
+  for (int index = 1; arguments != nullptr && index < count; ++index) {
+    if (index > 1) {
+      line += L' ';
+    }
+    line += arguments.get()[index];
+  }
+  return wideToCp437Lossy(line);
+}
+
+WindowsPlatform::ProcessSetup::ProcessSetup() {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  catchControlKeys();
+}
+
+WindowsPlatform::WindowsPlatform()
+    : files_(host_, windowsDriveMap(environment_), windowsCurrentDirectory()),
+      console_(WindowsConsole::processMode(environment_)),
+      commandLine_(windowsCommandLine()) {}
+
+int WindowsPlatform::stopSignal() {
+  return caughtControlKey();
+}
+
+std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {
+  // Windows keeps the command line in UTF-16; the C library's argv would
+  // have lost what the ANSI code page cannot hold.
+  return std::make_unique<WindowsPlatform>();
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,83 @@
+// platform/windows_platform.h: the real platform of a Windows process,
+// built once by main() from the command line and the process's
+// environment, drives and console.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_file_system.h"
+#include "platform/environment.h"
+#include "platform/platform.h"
+#include "platform/windows_console.h"
+#include "platform/windows_host_file_system.h"
+
+namespace tarnvek {
+
+/// The process's environment variables, in code page 437.
+class WindowsEnvironment : public Environment {
+ public:
+  /// The value of variable `name`; nothing when it is not set.
+  std::optional<std::string> get(const std::string& name) override;
+};
+
+/// The host's local time (the C library's, so TZ is honoured).
+class WindowsClock : public Clock {
+ public:
+  /// The local time now, "hh:mm:ss" on a 24-hour clock.
+  std::string timeText() override;
+  /// The local date now, "mm-dd-yyyy".
+  std::string dateText() override;
+};
+
+/// A directory as a host path ("C:/FD"): absolute (relative to the
+/// current directory), links resolved and names in their stored case;
+/// nothing when it is no existing directory.
+std::optional<std::string> windowsRealDirectory(const std::string& path);
+
+/// The drives: TARNVEK_DRIVE_X maps X to a folder; every other letter is
+/// the real Windows drive ("C:/") when there is one.
+DriveMap windowsDriveMap(Environment& environment);
+
+/// The process's current directory as a host path; "C:/" when it has gone.
+std::string windowsCurrentDirectory();
+
+/// The arguments after the program's name (as Windows splits its command
+/// line), joined by single blanks.
+std::string windowsCommandLine();
+
+/// The host of this process: its files, console, clock and environment.
+class WindowsPlatform : public Platform {
+ public:
+  /// From here on no critical-error box pops up (a drive without a disk
+  /// is a failure, not a question), and Ctrl-C and Ctrl-Break ask the run
+  /// to stop, as SIGINT does on POSIX.
+  WindowsPlatform();
+
+  FileSystem& files() override { return files_; }
+  Console& console() override { return console_; }
+  Clock& clock() override { return clock_; }
+  Environment& environment() override { return environment_; }
+  std::string commandLine() override { return commandLine_; }
+  /// 2 (SIGINT's number) once Ctrl-C or Ctrl-Break asked the run to stop,
+  /// else 0.
+  int stopSignal() override;
+
+ private:
+  /// Sets the error mode and catches the stop keys when constructed.
+  struct ProcessSetup {
+    ProcessSetup();
+  };
+
+  // In this order: the setup before anything can open, and the host and
+  // the environment before the DOS file system that uses them.
+  ProcessSetup setup_;
+  WindowsEnvironment environment_;
+  WindowsHostFileSystem host_;
+  DosFileSystem files_;
+  WindowsConsole console_;
+  WindowsClock clock_;
+  std::string commandLine_;
+};
+
+}  // namespace tarnvek

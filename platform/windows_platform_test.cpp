@@ -1,0 +1,78 @@
+// platform/windows_platform_test.cpp: the pieces the Windows platform is
+// built from: code page 437 at the host's edge, the drives, the start
+// directory and the environment.
+#include "platform/windows_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cwctype>
+#include <filesystem>
+
+#include "platform/windows_text.h"
+#include "tests/process.h"
+#include "tests/virtual_platform.h"
+
+namespace tarnvek {
+namespace {
+
+TEST(WindowsText, CodePage437AndPaths) {
+  EXPECT_EQ(L"M\u00fcller \u2592", cp437ToWide("M\x81ller \xb1"));
+  EXPECT_EQ(std::optional<std::string>("M\x81ller \xb1"),
+            wideToCp437(L"M\u00fcller \u2592"));
+  EXPECT_EQ(std::nullopt, wideToCp437(L"\u4e2d"));  // no place in 437
+  EXPECT_EQ("a?b", wideToCp437Lossy(L"a\u4e2db"));
+  EXPECT_EQ(L'\u263a', cp437Glyph(1));  // a control shows as its glyph
+  EXPECT_EQ(L"C:\\FD\\SETUP.FD", windowsPath("C:/FD/SETUP.FD"));
+  EXPECT_EQ(L"\\\\?\\C:\\" + std::wstring(300, L'x'),
+            windowsPath("C:/" + std::string(300, 'x')));
+  EXPECT_EQ(std::optional<std::string>("C:/FD"), hostPathOf(L"\\\\?\\c:\\FD"));
+  EXPECT_EQ(std::optional<std::string>("D:/"), hostPathOf(L"d:"));
+  EXPECT_EQ(std::optional<std::string>("//server/share/fd"),
+            hostPathOf(L"\\\\?\\UNC\\server\\share\\fd"));
+}
+
+TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() + "/Dos");
+  writeFileBytes(dir.path() + "/file.txt", "x");
+  std::string real = *windowsRealDirectory(dir.path());
+  VirtualEnvironment environment;
+  environment.variables = {
+      {"TARNVEK_DRIVE_D", dir.path() + "\\dos\\..\\DOS\\"},  // case as stored
+      {"TARNVEK_DRIVE_E", dir.path() + "/missing"},
+      {"TARNVEK_DRIVE_F", dir.path() + "/file.txt"},  // no directory
+  };
+  DriveMap drives = windowsDriveMap(environment);
+  EXPECT_EQ(real + "/Dos", drives['D' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['E' - 'A']);
+  EXPECT_EQ(std::nullopt, drives['F' - 'A']);
+  // The system drive is the real one, its root kept whole.
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_GT(::GetWindowsDirectoryW(system, MAX_PATH), 0u);
+  int letter = std::towupper(system[0]) - L'A';
+  EXPECT_EQ(std::string(1, static_cast<char>('A' + letter)) + ":/",
+            drives[letter]);
+}
+
+TEST(WindowsCurrentDirectory, IsTheRealHostPath) {
+  std::string current = windowsCurrentDirectory();
+  EXPECT_EQ(':', current[1]);
+  EXPECT_EQ('/', current[2]);
+  EXPECT_EQ(current, windowsRealDirectory("."));
+}
+
+TEST(WindowsEnvironment, ValuesInCodePage437) {
+  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", L"C:\\M\u00fcller");
+  WindowsEnvironment environment;
+  EXPECT_EQ(std::optional<std::string>("C:\\M\x81ller"),
+            environment.get("TARNVEK_TEST_VALUE"));
+  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", L"");
+  EXPECT_EQ(std::optional<std::string>(""),
+            environment.get("TARNVEK_TEST_VALUE"));
+  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", nullptr);
+  EXPECT_EQ(std::nullopt, environment.get("TARNVEK_TEST_VALUE"));
+}
+
+}  // namespace
+}  // namespace tarnvek
