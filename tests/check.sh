@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tests/check.sh: everything a fresh Debian machine needs, then every test:
 # the portable build, the modern build and a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, each with the whole suite.
+# and UndefinedBehaviorSanitizer, each with the whole suite, then a short
+# run of every fuzz target (tests/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -49,4 +50,5 @@ else
 fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite sanitized build-check/sanitized -DCMAKE_BUILD_TYPE=Debug -DTARNVEK_SANITIZE=ON
+tests/fuzz.sh
 echo "== all tests passed"
