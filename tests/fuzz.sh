@@ -65,7 +65,7 @@ for name in "${targets[@]}"; do
   result="$(cat "$work/$name/result" 2>/dev/null || echo FAILED)"
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name/log")"
   # The final "corp: entries/size" line of the run.
-  corpus="$(grep -o 'corp: [0-9]*/[0-9]*[bKM]*' "$work/$name/log" | tail -1)"
+  corpus="$(grep -o 'corp: [0-9]*/[0-9]*[bKM]*' "$work/$name/log" | tail -1 || true)"
   entries="${corpus#corp: }"
   printf '%-16s %6s %12s %8s %10s\n' "$name" "$result" "${executions:-?}" \
     "${entries%%/*}" "${entries#*/}"
