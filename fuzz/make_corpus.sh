@@ -104,9 +104,9 @@ for text in nodelist 362-head 362-middle 003-unix 122-unix; do
 done
 
 # whole_run: the sample installation and variants of it.
-whole_run() {  # name, command line, pointlist file
+whole_run() {  # name, command line, pointlist file, more environment lines
   {
-    printf '%s\n%%%%\nFD=C:\\FD\n%%%%\nC:\\NODELIST\\\n%%%%\nMalin Ostervold\n' "$2"
+    printf '%s\n%%%%\nFD=C:\\FD\n%b%%%%\nC:\\NODELIST\\\n%%%%\nMalin Ostervold\n' "$2" "${4:-}"
     printf '%%%%\nNODELIST\\POINTS.352\n'
     cat "$3"
     printf '\n%%%%\nNODELIST\\NODELIST.351\n'
@@ -120,5 +120,10 @@ whole_run nolook '/I=POINTS /NOLOOK /UP /L=RUN.LOG' "$scratch/points"
 whole_run unix '/ZYX /I=POINTS /I=MISSING' "$scratch/points-unix"
 whole_run help '/H' "$scratch/points"
 whole_run bad-task '/TASK=9 /I=POINTS' "$scratch/points"
+whole_run disk-full '/ZYX /I=POINTS' "$scratch/points" '!space 900\n'
+whole_run held-output '/I=POINTS' "$scratch/points" \
+  '!fail C:\\NODELIST\\FDPOINT.PVT 1 1\n!interactive\n'
+whole_run held-nodelist '/I=POINTS' "$scratch/points" \
+  '!fail C:\\NODELIST\\NODELIST.351 1 0\n'
 
 du -sh "$corpus"

@@ -4,7 +4,10 @@
 // FDPOINT.PVT, only appends to other files, and every line it writes ends
 // in CR LF.
 // Input, in parts cut at lines "%%": the command line; environment lines
-// NAME=VALUE (FD=C:\FD when the part is missing); the nodelist path and
+// NAME=VALUE (FD=C:\FD when the part is missing) and the host's troubles
+// ("!space N": N more bytes fit on the disk; "!fail DOSPATH K S": the open
+// after S more of that file fails with the K-th of the usual numbers;
+// "!interactive": a console that waits for a key); the nodelist path and
 // the system name of C:\FD\SETUP.FD; then files, each its DOS path on the
 // first line (C: or D:, C: when none) and its content after it.
 #include <map>
@@ -63,6 +66,38 @@ bool isOutputName(const std::string& path) {
   return sameNameIgnoringCase(path.substr(path.rfind('/') + 1), "FDPOINT.PVT");
 }
 
+std::size_t numberIn(const std::string& text) {
+  std::size_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || number > 1000000) {
+      break;
+    }
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
+void applyTrouble(VirtualPlatform& platform, const std::string& trouble) {
+  static const int kNumbers[] = {
+      failures::kFileNotFound, failures::kPermissionDenied,
+      failures::kDiskFull,     failures::kDeviceIoError,
+      failures::kDiskNotReady, failures::kTooManyFiles,
+      failures::kPathNotFound, failures::kPathFileAccessError};
+  std::vector<std::string> words = fuzz::splitAt(trouble, ' ');
+  if (words[0] == "!space" && words.size() > 1) {
+    platform.host.setSpaceLeft(numberIn(words[1]));
+  } else if (words[0] == "!fail" && words.size() > 3) {
+    std::string hostPath = VirtualPlatform::hostPathOf(words[1]);
+    if (hostPath.starts_with("/")) {
+      platform.host.failNextOpen(
+          hostPath, kNumbers[numberIn(words[2]) % std::size(kNumbers)],
+          static_cast<int>(numberIn(words[3]) % 16));
+    }
+  } else if (words[0] == "!interactive") {
+    platform.console_.interactive = true;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvek
 
@@ -72,8 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<std::string> parts = fuzz::splitParts(data, size, 12);
   VirtualPlatform platform;
   platform.commandLineText = parts[0];
+  std::vector<std::string> troubles;
   if (parts.size() > 1) {
     for (const std::string& line : fuzz::splitAt(parts[1], '\n')) {
+      if (line.starts_with("!")) {
+        troubles.push_back(line);
+        continue;
+      }
       std::size_t equals = line.find('=');
       if (equals != std::string::npos) {
         platform.environment_.variables[line.substr(0, equals)] =
@@ -103,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       platform.host.addFile(hostPath, parts[part].substr(end + 1));
     }
   }
+  for (const std::string& trouble : troubles) {
+    applyTrouble(platform, trouble);
+  }
   std::map<std::string, std::string> before;
   collectFiles(platform.host, "/", before);
 
@@ -118,12 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(after.count(path) > 0 || isOutputName(path));
   }
   for (const auto& [path, content] : after) {
-    // Every end closes every file.
-    try {
-      platform.host.open(path, OpenMode::kRead, Deny::kReadWrite, path)
-          ->close();
-    } catch (const Failure& failure) {
-      fuzz::fault(__FILE__, __LINE__, "left open: " + path);
+    // Every end closes every file. A failure asked for but not met in the
+    // run comes first; it fails one open only.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        platform.host.open(path, OpenMode::kRead, Deny::kReadWrite, path)
+            ->close();
+        break;
+      } catch (const Failure& failure) {
+        if (attempt == 2) {
+          fuzz::fault(__FILE__, __LINE__, "left open: " + path);
+        }
+      }
     }
     auto old = before.find(path);
     if (old != before.end() && old->second == content) {
