@@ -135,6 +135,13 @@ TEST_F(DayFileSearchTest, WildcardBaseMatchesAsPattern) {
   EXPECT_EQ("OTHER.300", foundName("*"));
 }
 
+TEST_F(DayFileSearchTest, StarOfTheBaseMatchesAStarInAStoredName) {
+  // A host may store a '*' in a name; the base's '*' still matches any run.
+  addFiles({"C:\\NET\\NODE*X.010"});
+  EXPECT_EQ("NODE*X.010", foundName("NODE*"));
+  EXPECT_EQ("NODE*X.010", foundName("N*X"));
+}
+
 TEST_F(DayFileSearchTest, DirectoryPartIsSearchedAndOpensThere) {
   addFiles({"C:\\LISTS\\NET.123", "C:\\LISTS\\NET.100", "C:\\NET\\NET.200",
             "D:\\ZLIST.050"});

@@ -30,13 +30,15 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   std::size_t starPattern = std::string_view::npos;
   std::size_t starName = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || dosUpper(pattern[p]) == dosUpper(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // A '*' of the pattern is a wildcard even where the name holds a '*'.
+    if (p < pattern.size() && pattern[p] == '*') {
       starPattern = p++;
       starName = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' ||
+                dosUpper(pattern[p]) == dosUpper(name[n]))) {
+      ++n;
+      ++p;
     } else if (starPattern != std::string_view::npos) {
       p = starPattern + 1;
       n = ++starName;

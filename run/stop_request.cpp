@@ -1,8 +1,6 @@
 // run/stop_request.cpp: the check for a stop and the end it leads to.
 #include "run/stop_request.h"
 
-#include <csignal>
-
 #include "run/run.h"
 #include "run/run_ends.h"
 
@@ -26,19 +24,18 @@ int endByStop(Run& run, const StopRequest& request) {
 
 std::string stopLine(int signal) {
   std::string line = "tarnvek: stopped by signal " + std::to_string(signal);
+  // The POSIX numbers, which every host reports (Ctrl-C on Windows is 2).
   const char* name = nullptr;
   switch (signal) {
-    case SIGINT:
-      name = "SIGINT";
-      break;
-    case SIGTERM:
-      name = "SIGTERM";
-      break;
-#ifdef SIGHUP
-    case SIGHUP:
+    case 1:
       name = "SIGHUP";
       break;
-#endif
+    case 2:
+      name = "SIGINT";
+      break;
+    case 15:
+      name = "SIGTERM";
+      break;
     default:
       break;
   }

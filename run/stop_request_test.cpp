@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "tests/run_test_support.h"
 
 namespace tarnvek {
@@ -54,7 +52,7 @@ TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
     VirtualPlatform platform;
     addInstallation(platform);
     addLists(platform);
-    platform.stopSignalNumber = SIGTERM;
+    platform.stopSignalNumber = 15;
     platform.stopAfterAsks = asks;
     int status = runWith(platform, "/ZYX /I=P");
     if (status == 0) {
@@ -63,10 +61,9 @@ TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
       EXPECT_GT(cutShort, 3);
       return;
     }
-    ASSERT_EQ(128 + SIGTERM, status) << "after " << asks << " asks";
+    ASSERT_EQ(128 + 15, status) << "after " << asks << " asks";
     EXPECT_THAT(platform.console_.failureLines,
-                ElementsAre("tarnvek: stopped by signal " +
-                            std::to_string(SIGTERM) + " (SIGTERM)"));
+                ElementsAre("tarnvek: stopped by signal 15 (SIGTERM)"));
     // No snapshot; the terminal restored.
     EXPECT_EQ(0, platform.console_.finishes);
     EXPECT_EQ(1, platform.console_.stoppedFinishes);
@@ -91,20 +88,17 @@ TEST(StopRequest, SignalWhileWaitingForAKeyEndsAsStopped) {
   addInstallation(platform);
   platform.console_.interactive = true;
   // The asks between the steps come before the failing log and the stop.
-  platform.stopSignalNumber = SIGINT;
+  platform.stopSignalNumber = 2;
   platform.stopAfterAsks = 1;
-  EXPECT_EQ(128 + SIGINT, runWith(platform, "/L=C:\\NOWHERE\\RUN.LOG /I=X"));
+  EXPECT_EQ(128 + 2, runWith(platform, "/L=C:\\NOWHERE\\RUN.LOG /I=X"));
   EXPECT_EQ(1, platform.console_.keysWaited);
   EXPECT_EQ(1, platform.console_.stoppedFinishes);
-  EXPECT_THAT(
-      platform.console_.failureLines.back(),
-      EndsWith("stopped by signal " + std::to_string(SIGINT) + " (SIGINT)"));
+  EXPECT_THAT(platform.console_.failureLines.back(),
+              EndsWith("stopped by signal 2 (SIGINT)"));
 }
 
 TEST(StopRequest, LineNamesTheSignal) {
-  EXPECT_EQ(
-      "tarnvek: stopped by signal " + std::to_string(SIGHUP) + " (SIGHUP)",
-      stopLine(SIGHUP));
+  EXPECT_EQ("tarnvek: stopped by signal 1 (SIGHUP)", stopLine(1));
   EXPECT_EQ("tarnvek: stopped by signal 99", stopLine(99));
 }
 

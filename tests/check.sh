@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tests/check.sh: everything a fresh Debian machine needs, then every test:
 # the portable build, the modern build and a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, each with the whole suite; then the
-# Windows builds under Wine.
+# and UndefinedBehaviorSanitizer, each with the whole suite; then a short
+# run of every fuzz target, the Debian package, and the Windows builds
+# under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -50,6 +51,7 @@ else
 fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite sanitized build-check/sanitized -DCMAKE_BUILD_TYPE=Debug -DTARNVEK_SANITIZE=ON
+tests/fuzz.sh     # a short run of every fuzz target
 tests/package.sh  # the manual page and the Debian package
 tests/windows.sh  # the native Windows builds under Wine
 echo "== all tests passed"
