@@ -104,9 +104,8 @@ void handleBossLine(Run& run) {
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
     run.screen.showStatus(state.statusText);
-    flushOutputBeforeLog(run);
-    run.log.writeLog("? " + currentTime(run) + "  Error at " + address +
-                     " , canceled !");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " + address +
+                             " , canceled !");
     return;
   }
   state.statusText =

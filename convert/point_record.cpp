@@ -1,58 +1,129 @@
 // convert/point_record.cpp: point records.
 #include "convert/point_record.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/comma_fields.h"
+#include "platform/byte_scan.h"
+#include "run/failure.h"
 #include "run/run.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
+namespace {
+
+constexpr std::string_view kZeroBossLocation = "ERROR_in_Pointlist";
+constexpr std::string_view kUnpublished = "-unpublished";
+
+[[noreturn]] void missingComma(std::string_view cut) {
+  raiseFailure(failures::kIllegalFunctionCall, "taking a field of",
+               std::string(cut.substr(0, 60)));
+}
+
+// The record's fields with the replacements of the boss and /UP.
+PointFields recordFields(std::string_view line, std::string_view bossAddress,
+                         bool markUnpublished) {
+  PointFields fields = splitPointLine(line);
+  if (bossAddress == "0/0") {
+    fields.location = kZeroBossLocation;
+  }
+  if (markUnpublished) {
+    fields.phone = kUnpublished;
+  }
+  return fields;
+}
+
+char* put(char* place, std::string_view text) {
+  if (!text.empty()) {
+    std::memcpy(place, text.data(), text.size());
+  }
+  return place + text.size();
+}
+
+std::size_t recordSize(const PointFields& f) {
+  return 7 + f.number.size() + 2 * f.location.size() + f.sysop.size() +
+         f.phone.size() + f.baud.size();
+}
+
+// Writes the record to `place`, which has room for recordSize; returns the
+// end.
+char* putRecord(char* place, const PointFields& f) {
+  *place++ = ',';
+  place = put(place, f.number);
+  *place++ = ',';
+  place = put(place, f.location);
+  *place++ = ',';
+  place = put(place, f.location);
+  *place++ = ',';
+  place = put(place, f.sysop);
+  *place++ = ',';
+  place = put(place, f.phone);
+  *place++ = ',';
+  place = put(place, f.baud);
+  *place++ = ',';
+  return place;
+}
+
+}  // namespace
+
+PointFields splitPointLine(std::string_view line) {
+  // Each cut begins after the comma that ended the field before and ends
+  // 200 characters on or where the cut before it ended, whichever comes
+  // first; so the commas that count are the line's first seven, in order,
+  // and one pass over the first cut finds them.
+  const char* text = line.data();
+  const void* first = std::memchr(text, ',', line.size());
+  if (first == nullptr) {
+    missingComma(line.substr(0, kFieldWindow));
+  }
+  const std::size_t base =
+      static_cast<std::size_t>(static_cast<const char*>(first) - text) + 1;
+  std::size_t start = base;
+  std::size_t end = std::min(line.size(), base + kFieldWindow);
+  std::size_t commas[6];  // offsets from base
+  int found = findCommas(text + base, end - base, commas, 6);
+  std::string_view taken[5];
+  for (int field = 0; field < 5; ++field) {
+    if (field >= found || base + commas[field] >= end) {
+      missingComma(line.substr(start, end - start));
+    }
+    std::size_t comma = base + commas[field];
+    taken[field] = line.substr(start, comma - start);
+    start = comma + 1;
+    end = std::min(end, start + kFieldWindow);
+  }
+  std::size_t baudEnd = end;
+  if (found > 5 && base + commas[5] < end) {
+    baudEnd = base + commas[5];
+  }
+  PointFields fields;
+  fields.number = taken[0];
+  fields.location = taken[2];  // taken[1], the system name, is passed over
+  fields.sysop = taken[3];
+  fields.phone = taken[4];
+  fields.baud = line.substr(start, baudEnd - start);
+  return fields;
+}
 
 void buildPointRecord(std::string_view line, std::string_view bossAddress,
                       bool markUnpublished, std::string& record,
                       std::string& pointNumber) {
-  std::string_view copy = cutAfterFirstComma(line);
-  std::string_view number = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  takeField(copy);  // the system name is passed over
-  copy = cutAfterFirstComma(copy);
-  std::string_view location = takeField(copy);
-  if (bossAddress == "0/0") {
-    location = "ERROR_in_Pointlist";
-  }
-  copy = cutAfterFirstComma(copy);
-  std::string_view sysop = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view phone = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view baud = takeField(copy);
-  if (markUnpublished) {
-    phone = "-unpublished";
-  }
-  record.clear();
-  record += ',';
-  record += number;
-  record += ',';
-  record += location;
-  record += ',';
-  record += location;
-  record += ',';
-  record += sysop;
-  record += ',';
-  record += phone;
-  record += ',';
-  record += baud;
-  record += ',';
-  pointNumber.assign(number);
+  PointFields fields = recordFields(line, bossAddress, markUnpublished);
+  record.resize(recordSize(fields));
+  putRecord(record.data(), fields);
+  pointNumber.assign(fields.number);
 }
 
-void convertPointLine(Run& run) {
+void convertPointLine(Run& run, std::string_view line) {
   RunState& state = run.state;
-  buildPointRecord(state.currentLine, state.bossAddress,
-                   run.settings.markUnpublished, state.pointRecord,
-                   state.pointNumber);
-  state.output->writeLine(state.pointRecord);
-  writeEntryRow(run.screen, state.zonePrefix[state.listIndex - 1],
-                state.bossAddress, state.pointNumber);
+  PointFields fields =
+      recordFields(line, state.bossAddress, run.settings.markUnpublished);
+  LineWriter& output = *state.output;
+  char* place = output.beginLine(recordSize(fields));
+  output.endLine(static_cast<std::size_t>(putRecord(place, fields) - place));
+  run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
+                       fields.number);
 }
 
 }  // namespace tarnvek

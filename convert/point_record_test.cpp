@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "convert/comma_fields.h"
 #include "run/failure.h"
 
 namespace tarnvek {
@@ -72,24 +73,90 @@ TEST(BuildPointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
   }
 }
 
-TEST(BuildPointRecord, SeventhCommaMustLieWithin200CharactersOfTheFirst) {
+TEST(BuildPointRecord, EachCutKeeps200Characters) {
   // After the first comma: "1," + name + ",L,S,P,B," holds the other six
   // commas; a name of 189 characters puts the seventh at character 200.
   auto lineWithName = [](std::size_t length) {
     return "Point,1," + std::string(length, 'n') + ",L,S,P,B,CM";
   };
   EXPECT_EQ(",1,L,L,S,P,B,", build(lineWithName(189)).record);
-  EXPECT_THAT([&] { build(lineWithName(190)); },
+  // The cut ends in the baud rate or right after its comma: the baud rate
+  // is what is left.
+  EXPECT_EQ(",1,L,L,S,P,B,", build(lineWithName(190)).record);
+  EXPECT_EQ(",1,L,L,S,P,,", build(lineWithName(191)).record);
+  // The cut ends in the phone: its comma is missing.
+  EXPECT_THAT([&] { build(lineWithName(192)); },
               Throws<Failure>(Property(&Failure::number, 5)));
+}
+
+TEST(BuildPointRecord, LineWithoutFlagsTakesTheRestAsBaudRate) {
+  EXPECT_EQ(",1,Place,Place,Sysop,1-2-3,300,",
+            build(",1,Name,Place,Sysop,1-2-3,300").record);
+  EXPECT_EQ(",,,,,,,", build(",,,,,,").record);
+  EXPECT_EQ(",1,P,P,S,1-2,,", build("Point,1,N,P,S,1-2,").record);
 }
 
 TEST(BuildPointRecord, MissingCommaRaisesFailure5) {
   for (const char* line :
-       {"Point,1,Name,Place,Sysop,1-2-3,300", "Point,1,Name,Place", "", ",",
-        "no commas at all", ",,,,,,"}) {
+       {"Point,1,Name,Place,Sysop,1-2-3", "Point,1,Name,Place", "", ",",
+        "no commas at all", ",,,,,"}) {
     EXPECT_THAT([line] { build(line); },
                 Throws<Failure>(Property(&Failure::number, 5)))
         << "line: " << line;
+  }
+}
+
+// The record as the cuts describe it, one cut and one field at a time.
+std::string plainRecord(std::string_view line) {
+  std::string_view copy = cutAfterFirstComma(line);
+  std::string_view number = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view location = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view sysop = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view phone = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view baud =
+      copy.find(',') == std::string_view::npos ? copy : takeField(copy);
+  return "," + std::string(number) + "," + std::string(location) + "," +
+         std::string(location) + "," + std::string(sysop) + "," +
+         std::string(phone) + "," + std::string(baud) + ",";
+}
+
+// The record or the failure's number and text.
+std::string outcome(std::string_view line, bool plain) {
+  try {
+    return plain ? plainRecord(line) : build(line).record;
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number()) + ": " +
+           failureLine(failure);
+  }
+}
+
+TEST(BuildPointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
+  // Fields of every length around the 200-character windows, from none to
+  // ten commas, so that every cut ends in every kind of place.
+  std::uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const std::size_t lengths[] = {0,  1,  2,  15,  16,  17, 31,
+                                 32, 33, 60, 199, 200, 201};
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = next() % 3 == 0 ? "Point" : "";
+    std::size_t commas = next() % 11;
+    for (std::size_t c = 0; c < commas; ++c) {
+      line += ',';
+      std::size_t length = next() % 2 == 0 ? lengths[next() % 13] : next() % 40;
+      for (std::size_t k = 0; k < length; ++k) {
+        line += static_cast<char>('a' + (next() % 26));
+      }
+    }
+    EXPECT_EQ(outcome(line, true), outcome(line, false)) << line;
   }
 }
 

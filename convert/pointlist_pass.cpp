@@ -35,21 +35,27 @@ void openListFiles(Run& run) {
                             Deny::kReadWrite);
   });
   state.output = std::make_unique<LineWriter>(std::move(output));
+  state.output->onWritten(
+      [&run](std::uint64_t written) { run.log.writeWaiting(written); });
 }
 
 void readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   while (!reader.atEnd()) {
-    reader.readLine(state.currentLine);
-    switch (classifyLine(state.currentLine)) {
+    // Point lines, nearly all of them, are converted where they lie in the
+    // reader's buffer.
+    std::string_view line = reader.readLine();
+    switch (classifyLine(line)) {
       case LineClass::kComment:
       case LineClass::kRegion:
         break;
       case LineClass::kZone:
+        state.currentLine.assign(line);
         handleZoneLine(run);
         break;
       case LineClass::kBoss:
+        state.currentLine.assign(line);
         state.pointCount = 0;
         state.skipPoints = false;
         handleBossLine(run);
@@ -57,7 +63,7 @@ void readPointlist(Run& run) {
       case LineClass::kPoint:
         if (!state.skipPoints) {
           ++state.pointCount;
-          convertPointLine(run);
+          convertPointLine(run, line);
         }
         break;
     }

@@ -171,11 +171,11 @@ TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
 
 TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
   const char* const badLines[] = {
-      "Point,2,Name,Place",             // a point line short of fields
-      ",2,Name,Place,Sysop,1-2-3,300",  // no comma after the baud rate
-      "",                               // an empty line is a point line
-      "Host,1,240/6",                   // a boss without its third comma
-      "Zone,12345,Big",                 // a zone number of five digits
+      "Point,2,Name,Place",         // a point line short of fields
+      ",2,Name,Place,Sysop,1-2-3",  // no baud rate at all
+      "",                           // an empty line is a point line
+      "Host,1,240/6",               // a boss without its third comma
+      "Zone,12345,Big",             // a zone number of five digits
       "Zone",
   };
   for (const char* bad : badLines) {
@@ -327,25 +327,30 @@ TEST(PointlistPass, DosLineRulesHoldInsideLines) {
   fd.addNodelistFile(
       "POINTS.123",
       "Host,1,240/5,x,y,z\r\n"
-      ",1,Name,Pla\nce,Sysop,1-2,300,\r\n"  // a bare LF is text
-      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"   // a NUL is dropped
-      ",3,Name,X\n\rY,Sysop,1-2,300,\r\n"   // so is the CR after it
-      ",4,Name,A,Sysop,1-2,300,\r"          // a CR alone ends a line
-      ",5,Name,B,Sysop,1-2,300,\r\0\n"      // CR NUL LF: one line end
-      "Host,1,240/6,x,y,z\r\n"
+      ",1,Name,Pla,Sysop,1-2,300\n"        // a lone LF ends a line
+      ",2,Name,Or\0te,Sysop,1-2,300,\r\n"  // a NUL is dropped
+      ",3,Name,X,Sysop,1-2,300,\r"         // a CR alone ends a line
+      ",4,Name,A,Sysop,1-2,300,\r\0\n"     // CR NUL LF: one line end
+      "Host,1,240/6,x,y,z\n\r"             // LF CR: two, an empty line
+      ";\r\n"
       ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(1, fd.run("/I=POINTS"));  // the empty line lacks its fields
   EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
-                ",1,Pla\nce,Pla\nce,Sysop,1-2,300,\r\n"
+                ",1,Pla,Pla,Sysop,1-2,300,\r\n"
                 ",2,Orte,Orte,Sysop,1-2,300,\r\n"
-                ",3,X\n\rY,X\n\rY,Sysop,1-2,300,\r\n"
+                ",3,X,X,Sysop,1-2,300,\r\n"
                 ",4,A,A,Sysop,1-2,300,\r\n"
-                ",5,B,B,Sysop,1-2,300,\r\n"
-                "Boss, 2:240/6\r\n"
-                ",6,C,C,Sysop,1-2,300,\r\n",
+                "Boss, 2:240/6\r\n",
             fd.output());
+  Installation plain;
+  plain.addNodelistFile("POINTS.123",
+                        "Host,1,240/6,x,y,z\r\n"
+                        ",6,Name,C,Sysop,1-2,300,\x1a"
+                        ",7,Name,D,Sysop,1-2,300,\r\n"s);
+  EXPECT_EQ(0, plain.run("/I=POINTS"));
+  EXPECT_EQ("Boss, 2:240/6\r\n,6,C,C,Sysop,1-2,300,\r\n", plain.output());
 }
 
 TEST(ClassifyLine, GoesByTheLineStartCaseSensitive) {

@@ -47,9 +47,8 @@ void lookupBoss(Run& run) {
     reader.close();
   }
   if (!hit) {
-    flushOutputBeforeLog(run);
-    run.log.writeLog("? " + currentTime(run) + "  Error at " +
-                     state.bossAddress + " , canceled");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                             state.bossAddress + " , canceled");
     return;
   }
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
@@ -57,10 +56,11 @@ void lookupBoss(Run& run) {
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   run.screen.showStatus(state.statusText);
   state.output->writeLine(state.bossRecord);
-  flushOutputBeforeLog(run);
-  run.log.writeLog("? " + currentTime(run) + "  Error at " + state.bossAddress +
-                   " , compared to actual nodelist\r            changed to " +
-                   state.bossRecord + "\r");
+  logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                           state.bossAddress +
+                           " , compared to actual nodelist\r            "
+                           "changed to " +
+                           state.bossRecord + "\r");
   state.skipPoints = false;
 }
 

@@ -312,18 +312,17 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
   }
 }
 
-TEST(LookupBoss, RealNodelistWithUnixLineEndsIsOneCommentLine) {
+TEST(LookupBoss, RealNodelistWithUnixLineEndsIsReadLineByLine) {
   std::string nodelist = realNodelist();
   if (nodelist.empty()) {
     GTEST_SKIP() << "the real nodelist is not at hand";
   }
-  // A LF alone is text to DOS: the whole file is one line beginning ";A".
+  // A lone LF ends a line as CR LF does.
   Installation fd;
   fd.addNodelistFile("NODELIST.122", nodelist);
   fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("46-8-6598148")}));
   EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ("", fd.output());
-  EXPECT_EQ(kRunHeader + kConverting + canceledEntry("0/0"), fd.log());
+  EXPECT_EQ(dosLines({"Boss, 2:201/614"}), fd.output());
 }
 
 // lookupBoss on its own, with the files of a list pass open, so that the

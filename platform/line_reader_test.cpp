@@ -1,6 +1,6 @@
-// platform/line_reader_test.cpp: DOS text lines: CR and CR LF end a line,
-// a lone LF is text, NUL is dropped, ^Z ends the file, and reading past the
-// end is failure 62.
+// platform/line_reader_test.cpp: DOS text lines: CR, CR LF and a lone LF
+// end a line, NUL is dropped, ^Z ends the file, and reading past the end is
+// failure 62.
 #include "platform/line_reader.h"
 
 #include <gmock/gmock.h>
@@ -37,9 +37,11 @@ TEST(LineReader, LineEnds) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb\r", {"a", "b"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\nb\nc\n", {"a\nb\nc\n"}},    // LF-only files are one line
-      {"a\n\r\nb\r\n", {"a\n\r\nb"}},  // a CR after a text LF is text
-      {"a\r\n\nb\r\n", {"a", "\nb"}},
+      {"a\nb\nc\n", {"a", "b", "c"}},    // LF-only files
+      {"a\n\r\nb\r\n", {"a", "", "b"}},  // LF CR is two line ends
+      {"a\r\n\nb\r\n", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {std::string("a\n\0\nb", 5), {"a", "", "b"}},
       {std::string("a\0b\r\0\nc", 8), {"ab", "c"}},  // NULs are dropped
       {"a\r\nb\x1a"
        "c\r\nd\r\n",
@@ -58,13 +60,70 @@ TEST(LineReader, LineEnds) {
 }
 
 TEST(LineReader, LinesLongerThanTheBuffer) {
-  std::string big(200000, 'x');
+  std::string big(2500000, 'x');
   EXPECT_THAT(linesOf(big + "\r\n" + big + "\r"),
               ElementsAreArray(std::vector<std::string>{big, big}));
   // A CR LF split across two reads is still one line end.
-  std::string split(64 * 1024 - 1, 'y');
+  std::string split(1024 * 1024 - 1, 'y');
   EXPECT_THAT(linesOf(split + "\r\nz"),
               ElementsAreArray(std::vector<std::string>{split, "z"}));
+}
+
+// The rules byte by byte, as plainly as they can be put.
+std::vector<std::string> plainLinesOf(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < content.size() && content[i] != 26) {
+    std::string line;
+    while (i < content.size() && content[i] != 26) {
+      char c = content[i++];
+      if (c == '\0') {
+        continue;
+      }
+      if (c == '\n') {
+        break;
+      }
+      if (c == '\r') {
+        while (i < content.size() && content[i] == '\0') {
+          ++i;
+        }
+        if (i < content.size() && content[i] == '\n') {
+          ++i;
+        }
+        break;
+      }
+      line += c;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(LineReader, AgreesWithThePlainRulesOnGeneratedFiles) {
+  // Some 3 MB of short and long lines mixing every byte the rules know,
+  // so that each of them also meets the buffer's end.
+  const char alphabet[] = {'a', ',', '\r', '\n', '\0', 'b', ' '};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::string content;
+    while (content.size() < 3u * 1024 * 1024) {
+      std::size_t run = next() % (round == 3 ? 5000 : 90);
+      content.append(run, static_cast<char>('c' + round));
+      content += alphabet[next() % sizeof(alphabet)];
+      if (next() % 4 == 0) {
+        content += alphabet[next() % sizeof(alphabet)];
+      }
+    }
+    if (round == 1) {
+      content += '\x1a';
+      content += "after the end\r\n";
+    }
+    EXPECT_EQ(plainLinesOf(content), linesOf(content)) << "round " << round;
+  }
 }
 
 TEST(LineReader, ReadingPastTheEndIsFailure62) {

@@ -4,6 +4,7 @@
 // never written. The Console shows the picture.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -32,16 +33,40 @@ class Screen {
   void showCentred(int row, int centre, std::string_view text);
   /// Row 16 cleared to the empty box row, then `text` centred on 40.
   void showStatus(std::string_view text);
+  /// writeEntryRow (screen/banner.h), put off while the console would not
+  /// draw it: in a long conversion most entries are overwritten unseen.
+  /// The picture is as if every entry had been written in turn.
+  void showEntry(std::string_view zoneText, std::string_view bossAddress,
+                 std::string_view pointNumber);
 
-  const ScreenImage& image() const { return image_; }
+  /// The picture, with the entry put off written into it.
+  const ScreenImage& image() {
+    applyEntry();
+    return image_;
+  }
 
  private:
   void put(unsigned char c);
   void scroll();
-  void changed() { console_.screenChanged(image_); }
+  void changed() {
+    if (!quiet_) {
+      console_.screenChanged(image_);
+    }
+  }
+  void applyEntry() {
+    if (entryPending_) {
+      writePendingEntry();
+    }
+  }
+  void writePendingEntry();
 
   Console& console_;
   ScreenImage image_;
+  bool quiet_ = false;  // changes are told once, when the entry is written
+  bool entryPending_ = false;
+  std::string entryZone_;
+  std::string entryBoss_;
+  std::string entryPoint_;
 };
 
 }  // namespace tarnvek
