@@ -73,7 +73,9 @@ PointFields splitPointLine(std::string_view line) {
   // first; so the commas that count are the line's first seven, in order,
   // and one pass over the first cut finds them.
   const char* text = line.data();
-  const void* first = std::memchr(text, ',', line.size());
+  const void* first = !line.empty() && text[0] == ','
+                          ? text
+                          : std::memchr(text, ',', line.size());
   if (first == nullptr) {
     missingComma(line.substr(0, kFieldWindow));
   }
@@ -106,22 +108,56 @@ PointFields splitPointLine(std::string_view line) {
   return fields;
 }
 
+namespace {
+
+// Writes the record to `place`, which has room for recordSize(fields);
+// returns its end. `replaced`: a field is not the line's own.
+char* writePointRecord(char* place, std::string_view line,
+                       const PointFields& fields, bool replaced) {
+  // The fields from the location to the baud rate follow each other in the
+  // line, each after one comma; when a comma follows the baud rate too, the
+  // record is ",number," "location," and that piece of the line.
+  std::size_t baudEnd =
+      static_cast<std::size_t>(fields.baud.data() - line.data()) +
+      fields.baud.size();
+  if (replaced || baudEnd >= line.size() || line[baudEnd] != ',') {
+    return putRecord(place, fields);
+  }
+  const char* piece = fields.location.data();
+  char* end = put(place, std::string_view(fields.number.data() - 1,
+                                          fields.number.size() + 2));
+  end = put(end, std::string_view(piece, fields.location.size() + 1));
+  return put(end,
+             std::string_view(piece, static_cast<std::size_t>(
+                                         line.data() + baudEnd + 1 - piece)));
+}
+
+bool replacesFields(std::string_view bossAddress, bool markUnpublished) {
+  return markUnpublished || bossAddress == "0/0";
+}
+
+}  // namespace
+
 void buildPointRecord(std::string_view line, std::string_view bossAddress,
                       bool markUnpublished, std::string& record,
                       std::string& pointNumber) {
   PointFields fields = recordFields(line, bossAddress, markUnpublished);
   record.resize(recordSize(fields));
-  putRecord(record.data(), fields);
+  char* end = writePointRecord(record.data(), line, fields,
+                               replacesFields(bossAddress, markUnpublished));
+  record.resize(static_cast<std::size_t>(end - record.data()));
   pointNumber.assign(fields.number);
 }
 
 void convertPointLine(Run& run, std::string_view line) {
   RunState& state = run.state;
-  PointFields fields =
-      recordFields(line, state.bossAddress, run.settings.markUnpublished);
+  bool markUnpublished = run.settings.markUnpublished;
+  PointFields fields = recordFields(line, state.bossAddress, markUnpublished);
   LineWriter& output = *state.output;
   char* place = output.beginLine(recordSize(fields));
-  output.endLine(static_cast<std::size_t>(putRecord(place, fields) - place));
+  char* end = writePointRecord(
+      place, line, fields, replacesFields(state.bossAddress, markUnpublished));
+  output.endLine(static_cast<std::size_t>(end - place));
   run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
                        fields.number);
 }

@@ -107,7 +107,8 @@ TEST(BuildPointRecord, MissingCommaRaisesFailure5) {
 }
 
 // The record as the cuts describe it, one cut and one field at a time.
-std::string plainRecord(std::string_view line) {
+std::string plainRecord(std::string_view line, std::string_view boss,
+                        bool markUnpublished) {
   std::string_view copy = cutAfterFirstComma(line);
   std::string_view number = takeField(copy);
   copy = cutAfterFirstComma(copy);
@@ -121,15 +122,23 @@ std::string plainRecord(std::string_view line) {
   copy = cutAfterFirstComma(copy);
   std::string_view baud =
       copy.find(',') == std::string_view::npos ? copy : takeField(copy);
+  if (boss == "0/0") {
+    location = "ERROR_in_Pointlist";
+  }
+  if (markUnpublished) {
+    phone = "-unpublished";
+  }
   return "," + std::string(number) + "," + std::string(location) + "," +
          std::string(location) + "," + std::string(sysop) + "," +
          std::string(phone) + "," + std::string(baud) + ",";
 }
 
 // The record or the failure's number and text.
-std::string outcome(std::string_view line, bool plain) {
+std::string outcome(std::string_view line, std::string_view boss,
+                    bool markUnpublished, bool plain) {
   try {
-    return plain ? plainRecord(line) : build(line).record;
+    return plain ? plainRecord(line, boss, markUnpublished)
+                 : build(line, boss, markUnpublished).record;
   } catch (const Failure& failure) {
     return "failure " + std::to_string(failure.number()) + ": " +
            failureLine(failure);
@@ -156,7 +165,11 @@ TEST(BuildPointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
         line += static_cast<char>('a' + (next() % 26));
       }
     }
-    EXPECT_EQ(outcome(line, true), outcome(line, false)) << line;
+    std::string_view boss = next() % 8 == 0 ? "0/0" : "240/5";
+    bool markUnpublished = next() % 8 == 0;
+    EXPECT_EQ(outcome(line, boss, markUnpublished, true),
+              outcome(line, boss, markUnpublished, false))
+        << line;
   }
 }
 

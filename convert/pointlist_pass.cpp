@@ -81,19 +81,23 @@ void closeListFiles(Run& run) {
 }  // namespace
 
 LineClass classifyLine(std::string_view line) {
-  if (line.starts_with(';')) {
-    return LineClass::kComment;
+  // Decided on the first byte: nearly every line is a point line.
+  if (line.empty()) {
+    return LineClass::kPoint;
   }
-  if (line.starts_with("Zone")) {
-    return LineClass::kZone;
+  switch (line[0]) {
+    case ';':
+      return LineClass::kComment;
+    case 'Z':
+      return line.starts_with("Zone") ? LineClass::kZone : LineClass::kPoint;
+    case 'R':
+      return line.starts_with("Region") ? LineClass::kRegion
+                                        : LineClass::kPoint;
+    case 'H':
+      return line.starts_with("Host") ? LineClass::kBoss : LineClass::kPoint;
+    default:
+      return LineClass::kPoint;
   }
-  if (line.starts_with("Region")) {
-    return LineClass::kRegion;
-  }
-  if (line.starts_with("Host")) {
-    return LineClass::kBoss;
-  }
-  return LineClass::kPoint;
 }
 
 std::string zonePrefixOf(std::string_view line) {

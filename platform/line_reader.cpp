@@ -26,7 +26,7 @@ bool LineReader::fill() {
     return false;
   }
   if (!buffer_) {
-    buffer_ = std::make_unique<char[]>(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   }
   offset_ += size_;
   next_ = 0;

@@ -28,7 +28,7 @@ char* LineWriter::beginLine(std::size_t size) {
   std::size_t needed = used_ + size + 2;
   if (needed > capacity_) {
     std::size_t capacity = std::max(needed, kFlushSize + 64 * 1024);
-    auto buffer = std::make_unique<char[]>(capacity);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     if (used_ > 0) {
       std::memcpy(buffer.get(), buffer_.get(), used_);
     }
