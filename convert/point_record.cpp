@@ -16,6 +16,11 @@ namespace {
 constexpr std::string_view kZeroBossLocation = "ERROR_in_Pointlist";
 constexpr std::string_view kUnpublished = "-unpublished";
 
+bool isZeroBoss(std::string_view bossAddress) {
+  return bossAddress.size() == 3 && bossAddress[0] == '0' &&
+         bossAddress[1] == '/' && bossAddress[2] == '0';
+}
+
 [[noreturn]] void missingComma(std::string_view cut) {
   raiseFailure(failures::kIllegalFunctionCall, "taking a field of",
                std::string(cut.substr(0, 60)));
@@ -25,7 +30,7 @@ constexpr std::string_view kUnpublished = "-unpublished";
 PointFields recordFields(std::string_view line, std::string_view bossAddress,
                          bool markUnpublished) {
   PointFields fields = splitPointLine(line);
-  if (bossAddress == "0/0") {
+  if (isZeroBoss(bossAddress)) {
     fields.location = kZeroBossLocation;
   }
   if (markUnpublished) {
@@ -73,38 +78,40 @@ PointFields splitPointLine(std::string_view line) {
   // first; so the commas that count are the line's first seven, in order,
   // and one pass over the first cut finds them.
   const char* text = line.data();
-  const void* first = !line.empty() && text[0] == ','
-                          ? text
-                          : std::memchr(text, ',', line.size());
+  const std::size_t size = line.size();
+  const void* first =
+      size > 0 && text[0] == ',' ? text : std::memchr(text, ',', size);
   if (first == nullptr) {
     missingComma(line.substr(0, kFieldWindow));
   }
-  const std::size_t base =
-      static_cast<std::size_t>(static_cast<const char*>(first) - text) + 1;
-  std::size_t start = base;
-  std::size_t end = std::min(line.size(), base + kFieldWindow);
-  std::size_t commas[6];  // offsets from base
-  int found = findCommas(text + base, end - base, commas, 6);
+  const char* cut = static_cast<const char*>(first) + 1;
+  const char* end = std::min(text + size, cut + kFieldWindow);
+  std::size_t commas[6];  // offsets from the first cut's start
+  int found = findCommas(cut, static_cast<std::size_t>(end - cut), commas, 6);
+  const char* start = cut;
   std::string_view taken[5];
   for (int field = 0; field < 5; ++field) {
-    if (field >= found || base + commas[field] >= end) {
-      missingComma(line.substr(start, end - start));
+    if (field >= found || cut + commas[field] >= end) {
+      missingComma(
+          std::string_view(start, static_cast<std::size_t>(end - start)));
     }
-    std::size_t comma = base + commas[field];
-    taken[field] = line.substr(start, comma - start);
+    const char* comma = cut + commas[field];
+    taken[field] =
+        std::string_view(start, static_cast<std::size_t>(comma - start));
     start = comma + 1;
     end = std::min(end, start + kFieldWindow);
   }
-  std::size_t baudEnd = end;
-  if (found > 5 && base + commas[5] < end) {
-    baudEnd = base + commas[5];
+  const char* baudEnd = end;
+  if (found > 5 && cut + commas[5] < end) {
+    baudEnd = cut + commas[5];
   }
   PointFields fields;
   fields.number = taken[0];
   fields.location = taken[2];  // taken[1], the system name, is passed over
   fields.sysop = taken[3];
   fields.phone = taken[4];
-  fields.baud = line.substr(start, baudEnd - start);
+  fields.baud =
+      std::string_view(start, static_cast<std::size_t>(baudEnd - start));
   return fields;
 }
 
@@ -133,7 +140,7 @@ char* writePointRecord(char* place, std::string_view line,
 }
 
 bool replacesFields(std::string_view bossAddress, bool markUnpublished) {
-  return markUnpublished || bossAddress == "0/0";
+  return markUnpublished || isZeroBoss(bossAddress);
 }
 
 }  // namespace

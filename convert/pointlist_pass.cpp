@@ -42,10 +42,10 @@ void openListFiles(Run& run) {
 void readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
-  while (!reader.atEnd()) {
-    // Point lines, nearly all of them, are converted where they lie in the
-    // reader's buffer.
-    std::string_view line = reader.readLine();
+  // Point lines, nearly all of them, are converted where they lie in the
+  // reader's buffer.
+  std::string_view line;
+  while (reader.nextLine(line)) {
     switch (classifyLine(line)) {
       case LineClass::kComment:
       case LineClass::kRegion:

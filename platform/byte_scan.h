@@ -56,40 +56,67 @@ inline const char* findLineByte(const char* p, const char* end) {
   return end;
 }
 
+namespace scan_detail {
+
+// Takes the set bits of `mask`, bit k standing for offset `at` + k, into
+// `offsets`; true when `most` are taken.
+inline bool takeBits(unsigned mask, std::size_t at, std::size_t* offsets,
+                     int& count, int most) {
+  while (mask != 0) {
+    offsets[count++] = at + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (count == most) {
+      return true;
+    }
+    mask &= mask - 1;
+  }
+  return false;
+}
+
+}  // namespace scan_detail
+
 /// Puts the offsets of the first `most` commas of [p, p + size) into
 /// `offsets` and returns how many there are.
 inline int findCommas(const char* p, std::size_t size, std::size_t* offsets,
                       int most) {
+  using scan_detail::takeBits;
   int count = 0;
   std::size_t i = 0;
 #if defined(__AVX2__)
   const __m256i comma = _mm256_set1_epi8(',');
-  for (; i + 32 <= size; i += 32) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    unsigned mask = static_cast<unsigned>(
+  auto commas32 = [&](std::size_t at) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    return static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, comma)));
-    while (mask != 0) {
-      offsets[count++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (count == most) {
-        return count;
-      }
-      mask &= mask - 1;
+  };
+  for (; i + 32 <= size; i += 32) {
+    if (takeBits(commas32(i), i, offsets, count, most)) {
+      return count;
     }
+  }
+  if (i < size && size >= 32) {
+    // The last bytes in one load that ends at the end, without those seen.
+    std::size_t at = size - 32;
+    unsigned seen = (1u << (i - at)) - 1;
+    takeBits(commas32(at) & ~seen, at, offsets, count, most);
+    return count;
   }
 #endif
 #if defined(__SSE2__)
   const __m128i comma16 = _mm_set1_epi8(',');
+  auto commas16 = [&](std::size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma16)));
+  };
   for (; i + 16 <= size; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma16)));
-    while (mask != 0) {
-      offsets[count++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (count == most) {
-        return count;
-      }
-      mask &= mask - 1;
+    if (takeBits(commas16(i), i, offsets, count, most)) {
+      return count;
     }
+  }
+  if (i < size && size >= 16) {
+    std::size_t at = size - 16;
+    unsigned seen = (1u << (i - at)) - 1;
+    takeBits(commas16(at) & ~seen, at, offsets, count, most);
+    return count;
   }
 #endif
   for (; i < size; ++i) {

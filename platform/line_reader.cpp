@@ -52,6 +52,18 @@ std::string_view LineReader::readLine() {
     raiseFailure(failures::kInputPastEndOfFile, "reading a line from",
                  file_->name());
   }
+  return takeLine();
+}
+
+bool LineReader::nextLine(std::string_view& line) {
+  if (atEnd()) {
+    return false;
+  }
+  line = takeLine();
+  return true;
+}
+
+std::string_view LineReader::takeLine() {
   // Most lines lie whole in the buffer and end in CR LF, CR or LF with
   // something other than a NUL after them: those are handed out in place.
   const char* data = buffer_.get();

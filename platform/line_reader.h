@@ -25,6 +25,9 @@ class LineReader {
   /// stays valid until the next use of the reader.
   std::string_view readLine();
   void readLine(std::string& line) { line.assign(readLine()); }
+  /// atEnd() and readLine() in one: false at the end, else `line` is the
+  /// next line.
+  bool nextLine(std::string_view& line);
   /// Offset of the first byte not yet taken into a line.
   std::uint64_t position() const { return offset_ + next_; }
   FileIdentity identity();
@@ -36,6 +39,7 @@ class LineReader {
   bool fill();  // false at the end of the file
   void requireOpen(const char* doing);
   std::string_view readLineInPieces();
+  std::string_view takeLine();  // the next line, the end tested already
 
   std::unique_ptr<File> file_;
   // Taken when the first read needs it: a lookup that the nodelist index
