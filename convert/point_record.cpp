@@ -88,6 +88,28 @@ PointFields splitPointLine(std::string_view line) {
   const char* end = std::min(text + size, cut + kFieldWindow);
   std::size_t commas[6];  // offsets from the first cut's start
   int found = findCommas(cut, static_cast<std::size_t>(end - cut), commas, 6);
+  PointFields fields;
+  if (end == text + size &&
+      size - static_cast<std::size_t>(cut - text) < kFieldWindow - 5) {
+    // The usual short line: every cut ends where the line ends.
+    if (found < 5) {
+      missingComma(std::string_view(
+          found == 0 ? cut : cut + commas[found - 1] + 1,
+          static_cast<std::size_t>(
+              end - (found == 0 ? cut : cut + commas[found - 1] + 1))));
+    }
+    auto between = [cut](std::size_t from, std::size_t to) {
+      return std::string_view(cut + from, to - from);
+    };
+    fields.number = between(0, commas[0]);
+    fields.location = between(commas[1] + 1, commas[2]);
+    fields.sysop = between(commas[2] + 1, commas[3]);
+    fields.phone = between(commas[3] + 1, commas[4]);
+    fields.baud =
+        between(commas[4] + 1,
+                found > 5 ? commas[5] : static_cast<std::size_t>(end - cut));
+    return fields;
+  }
   const char* start = cut;
   std::string_view taken[5];
   for (int field = 0; field < 5; ++field) {
@@ -105,7 +127,6 @@ PointFields splitPointLine(std::string_view line) {
   if (found > 5 && cut + commas[5] < end) {
     baudEnd = cut + commas[5];
   }
-  PointFields fields;
   fields.number = taken[0];
   fields.location = taken[2];  // taken[1], the system name, is passed over
   fields.sysop = taken[3];

@@ -11,45 +11,48 @@
 
 namespace tarnvek {
 
+inline bool isLineByte(char c) {
+  return c == '\r' || c == '\n' || c == '\0' || c == 26;
+}
+
 /// The first CR, LF, NUL or byte 26 in [p, end), or end.
 inline const char* findLineByte(const char* p, const char* end) {
+  // A vector finds the bytes up to 26 in two steps; the few of them that
+  // are none of the four (a TAB, say) are passed over one by one.
 #if defined(__AVX2__)
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i nul = _mm256_setzero_si256();
-  const __m256i eof = _mm256_set1_epi8(26);
+  const __m256i top = _mm256_set1_epi8(26);
   while (end - p >= 32) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i hit = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, nul), _mm256_cmpeq_epi8(v, eof)));
-    unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-    if (mask != 0) {
-      return p + __builtin_ctz(mask);
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, top), v)));
+    while (mask != 0) {
+      const char* hit = p + __builtin_ctz(mask);
+      if (isLineByte(*hit)) {
+        return hit;
+      }
+      mask &= mask - 1;
     }
     p += 32;
   }
 #endif
 #if defined(__SSE2__)
-  const __m128i cr16 = _mm_set1_epi8('\r');
-  const __m128i lf16 = _mm_set1_epi8('\n');
-  const __m128i nul16 = _mm_setzero_si128();
-  const __m128i eof16 = _mm_set1_epi8(26);
+  const __m128i top16 = _mm_set1_epi8(26);
   while (end - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr16), _mm_cmpeq_epi8(v, lf16)),
-        _mm_or_si128(_mm_cmpeq_epi8(v, nul16), _mm_cmpeq_epi8(v, eof16)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) {
-      return p + __builtin_ctz(mask);
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top16), v)));
+    while (mask != 0) {
+      const char* hit = p + __builtin_ctz(mask);
+      if (isLineByte(*hit)) {
+        return hit;
+      }
+      mask &= mask - 1;
     }
     p += 16;
   }
 #endif
   for (; p < end; ++p) {
-    char c = *p;
-    if (c == '\r' || c == '\n' || c == '\0' || c == 26) {
+    if (isLineByte(*p)) {
       return p;
     }
   }

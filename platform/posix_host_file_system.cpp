@@ -67,20 +67,45 @@ struct flock sharingLock(short type, int byte) {
   return lock;
 }
 
-// Returns the errno of a failed lock call, 0 on success.
-int claimByte(int fd, int byte) {
+// Returns the errno of a failed lock call, 0 on success. Claims `count`
+// neighbouring bytes from `byte` on in one call.
+int claimBytes(int fd, int byte, int count) {
   struct flock lock = sharingLock(F_RDLCK, byte);
+  lock.l_len = count;
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
-// Whether an open other than `fd`'s holds `byte`; sets *error on failure.
-bool heldByOther(int fd, int byte, int* error) {
+// Whether an open other than `fd`'s holds one of `count` bytes from `byte`
+// on; sets *error on failure.
+bool heldByOther(int fd, int byte, int count, int* error) {
   struct flock lock = sharingLock(F_WRLCK, byte);
+  lock.l_len = count;
   if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
     *error = errno;
     return false;
   }
   return lock.l_type != F_UNLCK;
+}
+
+// The bytes of `wanted` (indexed by byte) as runs of neighbours, each run
+// given to `each` as (first byte, count) until it returns non-zero.
+template <typename Each>
+int forEachRun(const bool (&wanted)[4], Each each) {
+  for (int byte = 0; byte < 4;) {
+    if (!wanted[byte]) {
+      ++byte;
+      continue;
+    }
+    int count = 1;
+    while (byte + count < 4 && wanted[byte + count]) {
+      ++count;
+    }
+    if (int result = each(byte, count); result != 0) {
+      return result;
+    }
+    byte += count;
+  }
+  return 0;
 }
 
 // Takes this open's sharing locks, or gives the failure that refuses it
@@ -96,56 +121,50 @@ bool heldByOther(int fd, int byte, int* error) {
 int takeSharing(int fd, const ModeTraits& traits, Deny deny) {
   bool deniesRead = deny == Deny::kReadWrite;
   bool deniesWrite = deny != Deny::kNone;
-  struct Claim {
-    bool made;
-    int byte;
-  };
-  const Claim claims[] = {
-      {traits.reads, kReadsByte},
-      {traits.writes, kWritesByte},
-      {deniesRead, kDeniesReadByte},
-      {deniesWrite, kDeniesWriteByte},
-  };
-  for (const Claim& claim : claims) {
-    if (!claim.made) {
-      continue;
-    }
-    int error = claimByte(fd, claim.byte);
+  bool claims[4] = {};
+  claims[kReadsByte] = traits.reads;
+  claims[kWritesByte] = traits.writes;
+  claims[kDeniesReadByte] = deniesRead;
+  claims[kDeniesWriteByte] = deniesWrite;
+  // Neighbouring bytes are claimed and checked in one call each: a lock
+  // call on a range is the same as on each of its bytes.
+  int refusal = forEachRun(claims, [fd](int byte, int count) {
+    int error = claimBytes(fd, byte, count);
     if (error == EAGAIN || error == EACCES) {
       // Someone holds a write lock there: outside the protocol, but a
       // refusal all the same.
-      return failures::kPermissionDenied;
+      return static_cast<int>(failures::kPermissionDenied);
     }
-    if (error != 0) {
-      return failureNumberForErrno(error);
-    }
+    return error != 0 ? failureNumberForErrno(error) : 0;
+  });
+  if (refusal != 0) {
+    return refusal;
   }
   // What another open must not hold: the deny byte of each access wanted,
   // the access byte of each deny made.
-  const Claim conflicts[] = {
-      {traits.reads, kDeniesReadByte},
-      {traits.writes, kDeniesWriteByte},
-      {deniesRead, kReadsByte},
-      {deniesWrite, kWritesByte},
-  };
-  for (const Claim& conflict : conflicts) {
-    if (!conflict.made) {
-      continue;
-    }
+  bool conflicts[4] = {};
+  conflicts[kDeniesReadByte] = traits.reads;
+  conflicts[kDeniesWriteByte] = traits.writes;
+  conflicts[kReadsByte] = deniesRead;
+  conflicts[kWritesByte] = deniesWrite;
+  return forEachRun(conflicts, [fd](int byte, int count) {
     int error = 0;
-    if (heldByOther(fd, conflict.byte, &error)) {
-      return failures::kPermissionDenied;
+    if (heldByOther(fd, byte, count, &error)) {
+      return static_cast<int>(failures::kPermissionDenied);
     }
-    if (error != 0) {
-      return failureNumberForErrno(error);
-    }
-  }
-  return 0;
+    return error != 0 ? failureNumberForErrno(error) : 0;
+  });
 }
 
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  /// The status taken at the open stands for identity() while nobody may
+  /// write the file (this open reads and denies writing).
+  void keepStatus(const struct stat& status) {
+    status_ = status;
+    statusKept_ = true;
+  }
   ~PosixFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -208,8 +227,8 @@ class PosixFile : public File {
   }
 
   FileIdentity identity() override {
-    struct stat status {};
-    if (::fstat(openFd("examining"), &status) != 0) {
+    struct stat status = status_;
+    if (!statusKept_ && ::fstat(openFd("examining"), &status) != 0) {
       raiseHostError(errno, "examining", name_);
     }
     FileIdentity identity;
@@ -263,6 +282,8 @@ class PosixFile : public File {
 
   int fd_;
   std::string name_;
+  struct stat status_ {};
+  bool statusKept_ = false;
 };
 
 }  // namespace
@@ -278,23 +299,46 @@ HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
   return HostKind::kMissing;
 }
 
+PosixHostFileSystem::PosixHostFileSystem() = default;
+
+PosixHostFileSystem::~PosixHostFileSystem() {
+  if (kept_ != nullptr) {
+    ::closedir(static_cast<DIR*>(kept_));
+  }
+}
+
 std::optional<std::vector<HostEntry>> PosixHostFileSystem::list(
     const std::string& hostDirectory) {
-  DIR* directory = ::opendir(hostDirectory.c_str());
-  if (directory == nullptr) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      return std::nullopt;
+  // The directory listed last stays open: the nodelist directory is listed
+  // before every lookup, and reading it again costs a rewind and a read.
+  DIR* directory = static_cast<DIR*>(kept_);
+  if (directory != nullptr && keptPath_ == hostDirectory) {
+    ::rewinddir(directory);
+  } else {
+    if (directory != nullptr) {
+      ::closedir(directory);
+      kept_ = nullptr;
     }
-    raiseHostError(errno, "listing", hostDirectory);
+    directory = ::opendir(hostDirectory.c_str());
+    if (directory == nullptr) {
+      if (errno == ENOENT || errno == ENOTDIR) {
+        return std::nullopt;
+      }
+      raiseHostError(errno, "listing", hostDirectory);
+    }
+    kept_ = directory;
+    keptPath_ = hostDirectory;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, ::closedir);
   std::vector<HostEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(directory);
     if (entry == nullptr) {
       if (errno != 0) {
-        raiseHostError(errno, "listing", hostDirectory);
+        int error = errno;
+        ::closedir(directory);
+        kept_ = nullptr;
+        raiseHostError(error, "listing", hostDirectory);
       }
       break;
     }
@@ -349,6 +393,9 @@ std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
   }
   if (S_ISDIR(status.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
+  }
+  if (!traits.writes && deny != Deny::kNone) {
+    file->keepStatus(status);
   }
   // A refusal closes the file with `file`, and the close ends every lock
   // this open claimed.

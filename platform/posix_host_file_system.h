@@ -28,6 +28,11 @@ enum SharingByte : int {
 /// Host files and directories through POSIX calls.
 class PosixHostFileSystem : public HostFileSystem {
  public:
+  PosixHostFileSystem();
+  ~PosixHostFileSystem() override;
+  PosixHostFileSystem(const PosixHostFileSystem&) = delete;
+  PosixHostFileSystem& operator=(const PosixHostFileSystem&) = delete;
+
   /// What `hostPath` is, following symbolic links; kOther for a name that
   /// exists but leads nowhere (a dangling link), kMissing for no name.
   HostKind kind(const std::string& hostPath) override;
@@ -43,6 +48,10 @@ class PosixHostFileSystem : public HostFileSystem {
                              Deny deny, const std::string& dosName) override;
   /// Deletes a file; 75 for a directory, else the mapped failure.
   void remove(const std::string& hostPath, const std::string& dosName) override;
+
+ private:
+  void* kept_ = nullptr;  // the DIR of the directory listed last
+  std::string keptPath_;
 };
 
 }  // namespace tarnvek
