@@ -35,8 +35,6 @@ void openListFiles(Run& run) {
                             Deny::kReadWrite);
   });
   state.output = std::make_unique<LineWriter>(std::move(output));
-  state.output->onWritten(
-      [&run](std::uint64_t written) { run.log.writeWaiting(written); });
 }
 
 void readPointlist(Run& run) {

@@ -64,6 +64,9 @@ void LineWriter::flush() {
 
 void LineWriter::writeBuffer() {
   if (used_ == 0) {
+    if (follower_) {
+      follower_(written_);
+    }
     return;
   }
   // What is buffered leaves the buffer whatever the write does: a line the

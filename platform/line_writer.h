@@ -38,11 +38,12 @@ class LineWriter {
   std::uint64_t linesTotal() const { return written_ + used_; }
   /// Bytes of whole lines in the file.
   std::uint64_t linesWritten() const { return written_; }
-  /// Called after every write to the file with linesWritten(), also when a
-  /// refused write kept only some of the lines.
+  /// Called after every write to the file and every flush with
+  /// linesWritten(), also when a refused write kept only some of the lines.
   void onWritten(std::function<void(std::uint64_t)> follower) {
     follower_ = std::move(follower);
   }
+  bool hasFollower() const { return static_cast<bool>(follower_); }
 
  private:
   void requireOpen();

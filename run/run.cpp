@@ -13,6 +13,10 @@ Run::~Run() = default;
 void logAfterRecords(Run& run, const std::string& entry) {
   LineWriter* output = run.state.output.get();
   if (output && output->isOpen()) {
+    if (!output->hasFollower()) {
+      output->onWritten(
+          [&run](std::uint64_t written) { run.log.writeWaiting(written); });
+    }
     run.log.writeLogAfter(*output, entry);
   } else {
     run.log.writeLog(entry);

@@ -4,6 +4,9 @@
 #include "run/failure.h"
 
 namespace tarnvek {
+namespace {
+constexpr std::size_t kWaitingSize = 64 * 1024;
+}
 
 void RunLog::open(FileSystem& files, const std::string& name) {
   file_.reset();
@@ -28,8 +31,8 @@ void RunLog::writeLog(const std::string& entry) {
 }
 
 void RunLog::writeLogAfter(LineWriter& output, const std::string& entry) {
-  if (!file_ || output.linesTotal() == output.linesWritten()) {
-    // As ever: the records first, then the entry (or failure 52).
+  if (!file_) {
+    // As ever: the records first, then failure 52.
     output.flush();
     writeLog(entry);
     return;
@@ -37,6 +40,11 @@ void RunLog::writeLogAfter(LineWriter& output, const std::string& entry) {
   waiting_ += entry;
   waiting_ += "\r\n";
   waitingEntries_.push_back(Waiting{output.linesTotal(), waiting_.size()});
+  // Entries that follow only records in the file need not wait for the
+  // next write of records, only for enough of them to make one write.
+  if (waiting_.size() >= kWaitingSize) {
+    writeWaiting(output.linesWritten());
+  }
 }
 
 void RunLog::writeWaiting(std::uint64_t written) {

@@ -28,8 +28,8 @@ class RunLog {
   void writeLog(const std::string& entry);
   /// An entry that follows the records handed to `output` so far: it waits
   /// until `output` has written them (see writeWaiting), so the log never
-  /// tells of records the file does not hold. Written at once when nothing
-  /// is buffered.
+  /// tells of records the file does not hold, and entries are written many
+  /// at a time.
   void writeLogAfter(LineWriter& output, const std::string& entry);
   /// Writes, in one write, the waiting entries that follow no more than
   /// `written` bytes of records; `output`'s follower.
