@@ -306,6 +306,67 @@ TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
   expectListFailureScreen(fd, 61);
 }
 
+TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
+  // Usable bosses with points, every third boss unusable (a log entry);
+  // the disk fills at every few bytes along the run.
+  std::vector<std::string> lines;
+  std::vector<std::size_t> recordBytesBefore;  // of each log entry
+  std::size_t recordBytes = 0;
+  for (int boss = 1; boss <= 30; ++boss) {
+    if (boss % 3 == 0) {
+      lines.push_back("Host,1,0/" + std::to_string(boss) + ",x,y,z");
+      recordBytesBefore.push_back(recordBytes);
+      continue;
+    }
+    std::string address = "240/" + std::to_string(boss);
+    lines.push_back("Host,1," + address + ",x,y,z");
+    recordBytes += std::string("Boss, 2:" + address).size() + 2;
+    for (int point = 1; point <= 3; ++point) {
+      lines.push_back("," + std::to_string(point) + ",N,A,S,P,300,");
+      recordBytes += std::string(",1,A,A,S,P,300,").size() + 2;
+    }
+  }
+  std::string list;
+  for (const std::string& line : lines) {
+    list += line + "\r\n";
+  }
+  auto entry = [](std::size_t index) {
+    return "? 12:34:56  Error at 0/" + std::to_string(3 * (index + 1)) +
+           " , canceled !\r\n";
+  };
+  Installation whole;
+  whole.addNodelistFile("POINTS.123", list);
+  EXPECT_EQ(0, whole.run("/NOLOOK /I=POINTS"));
+  std::string allEntries;
+  for (std::size_t i = 0; i < recordBytesBefore.size(); ++i) {
+    allEntries += entry(i);
+  }
+  const std::string start = kRunHeader + convertingEntry("POINTS.123");
+  EXPECT_EQ(start + allEntries, whole.log());
+  EXPECT_EQ(recordBytes, whole.output().size());
+
+  for (std::size_t space = 0; space < recordBytes; space += 5) {
+    Installation fd;
+    fd.addNodelistFile("POINTS.123", list);
+    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.PVT");
+    fd.run("/NOLOOK /I=POINTS");
+    std::string output = fd.output();
+    // Whole records of the full run, and log entries in order, each of
+    // them after records the file holds.
+    ASSERT_EQ(whole.output().substr(0, output.size()), output) << space;
+    ASSERT_TRUE(output.empty() || output.ends_with("\r\n")) << space;
+    std::string log = fd.log();
+    ASSERT_TRUE(log.starts_with(start)) << space;
+    std::string entries = log.substr(start.size());
+    ASSERT_EQ(allEntries.substr(0, entries.size()), entries) << space;
+    for (std::size_t i = 0; i < recordBytesBefore.size(); ++i) {
+      if (entries.find(entry(i)) != std::string::npos) {
+        EXPECT_LE(recordBytesBefore[i], output.size()) << space;
+      }
+    }
+  }
+}
+
 TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
   std::string list = "Host,1,240/5,x,y,z\r\n";
   std::string expected = "Boss, 2:240/5\r\n";

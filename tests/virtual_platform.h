@@ -33,8 +33,12 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
-  /// Writes beyond this many bytes in all fail with 61 (a full disk).
-  void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
+  /// Writes beyond this many bytes in all fail with 61 (a full disk); with
+  /// `onlyPath`, only the writes to that file count and fail.
+  void setSpaceLeft(std::size_t bytes, std::string onlyPath = "") {
+    spaceLeft_ = bytes;
+    spacePath_ = std::move(onlyPath);
+  }
   /// "path mode deny" for every open, in order.
   const std::vector<std::string>& opens() const { return opens_; }
 
@@ -57,6 +61,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
   std::optional<std::size_t> spaceLeft_;
+  std::string spacePath_;
   std::vector<std::string> opens_;
 };
 
