@@ -40,9 +40,7 @@ PointFields recordFields(std::string_view line, std::string_view bossAddress,
 }
 
 char* put(char* place, std::string_view text) {
-  if (!text.empty()) {
-    std::memcpy(place, text.data(), text.size());
-  }
+  copyShort(place, text.data(), text.size());
   return place + text.size();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__AVX2__) || defined(__SSE2__)
 #include <immintrin.h>
@@ -131,6 +132,28 @@ inline int findCommas(const char* p, std::size_t size, std::size_t* offsets,
     }
   }
   return count;
+}
+
+/// Copies `size` bytes. Fields are short: two overlapping fixed-size copies
+/// move them without a call, and without touching a byte outside either
+/// side.
+inline void copyShort(char* to, const char* from, std::size_t size) {
+  if (size >= 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 32) {
+    std::memcpy(to, from, size);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+    }
+  }
 }
 
 }  // namespace tarnvek

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_scan.h"
 #include "run/failure.h"
 #include "screen/banner.h"
 
@@ -145,9 +146,9 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   // An entry put off may be dropped only if the new one covers every cell
   // it would have written; else it goes into the picture first.
   if (entryPending_ &&
-      (zoneText.size() < entryZone_.size() ||
-       atLeast(bossAddress.size(), 11) < atLeast(entryBoss_.size(), 11) ||
-       atLeast(pointNumber.size(), 5) < atLeast(entryPoint_.size(), 5))) {
+      (zoneText.size() < entryZone_.size ||
+       atLeast(bossAddress.size(), 11) < atLeast(entryBoss_.size, 11) ||
+       atLeast(pointNumber.size(), 5) < atLeast(entryPoint_.size, 5))) {
     writePendingEntry();
   }
   entryZone_.assign(zoneText);
@@ -159,10 +160,16 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   }
 }
 
+void Screen::PendingText::assign(std::string_view from) {
+  copyShort(text, from.data(), from.size());
+  size = from.size();
+}
+
 void Screen::writePendingEntry() {
   entryPending_ = false;
   quiet_ = true;
-  writeEntryRow(*this, entryZone_, entryBoss_, entryPoint_);
+  writeEntryRow(*this, entryZone_.view(), entryBoss_.view(),
+                entryPoint_.view());
   quiet_ = false;
   changed();
 }

@@ -4,7 +4,6 @@
 // never written. The Console shows the picture.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -63,10 +62,17 @@ class Screen {
   Console& console_;
   ScreenImage image_;
   bool quiet_ = false;  // changes are told once, when the entry is written
+  // The entry put off; only entries that stay on row 14 are put off.
+  struct PendingText {
+    char text[56];
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(text, size); }
+    void assign(std::string_view from);
+  };
   bool entryPending_ = false;
-  std::string entryZone_;
-  std::string entryBoss_;
-  std::string entryPoint_;
+  PendingText entryZone_;
+  PendingText entryBoss_;
+  PendingText entryPoint_;
 };
 
 }  // namespace tarnvek
