@@ -199,26 +199,34 @@ row() { rows+=("$(printf '%-46s %10s %10s %20s %9s' "$@")"); }
 echo "running each case $runs times"
 
 big_size=$(size "$nl/BIG.123")
-# The conversion itself: /NOLOOK, so the unusable bosses are logged, not
-# looked up.
-run_case big snapshot 'C:\FD' /NOLOOK /I=BIG
-check_lines big "$nl/FDPOINT.PVT" "$(cat "$dir/BIG.records")"
-big_wall=$best_wall big_rss=$worst_rss
+# The conversion itself (/NOLOOK, so the unusable bosses are logged, not
+# looked up) and its yardsticks, cat copying the same bytes to a file and a
+# plain awk rewrite of the list into the records' shapes, in turn, so that
+# the machine's drift touches all three alike.
+min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+big_wall= cat_wall= awk_wall= big_rss=0 cat_rss=0 awk_rss=0
+case_runs=1
+for ((round = 1; round <= runs; round++)); do
+  run_case big snapshot 'C:\FD' /NOLOOK /I=BIG
+  check_lines big "$nl/FDPOINT.PVT" "$(cat "$dir/BIG.records")"
+  big_wall=$(min_of "$big_wall" "$best_wall")
+  [ "$worst_rss" -gt "$big_rss" ] && big_rss=$worst_rss
+  run_case cat plain '' sh -c 'exec cat "$1" >"$2"' sh "$nl/BIG.123" "$dir/out/cat.copy"
+  cat_wall=$(min_of "$cat_wall" "$best_wall")
+  [ "$worst_rss" -gt "$cat_rss" ] && cat_rss=$worst_rss
+  run_case awk plain '' sh -c 'exec awk -F, -f "$1" "$2" >"$3"' sh \
+    "$bench/plain_rewrite.awk" "$nl/BIG.123" "$dir/out/awk.copy"
+  awk_wall=$(min_of "$awk_wall" "$best_wall")
+  [ "$worst_rss" -gt "$awk_rss" ] && awk_rss=$worst_rss
+done
+case_runs=$runs
+rm -f "$dir/out/cat.copy" "$dir/out/awk.copy"
 row "(a) convert $(num $big_points) points, snapshot" "$(mb "$big_size")" \
   "$(secs "$big_wall")" "$(rate "${big_size}e-6" "$big_wall" MB/s)" "$(kb_mb "$big_rss")"
-
-# The yardsticks: cat copying the same bytes to a file, and a plain awk
-# rewrite of the list into the records' shapes.
-run_case cat plain '' sh -c 'exec cat "$1" >"$2"' sh "$nl/BIG.123" "$dir/out/cat.copy"
-cat_wall=$best_wall
 row "    cat of the same list to a file" "" "$(secs "$cat_wall")" \
-  "$(rate "${big_size}e-6" "$cat_wall" MB/s)" "$(kb_mb "$worst_rss")"
-run_case awk plain '' sh -c 'exec awk -F, -f "$1" "$2" >"$3"' sh \
-  "$bench/plain_rewrite.awk" "$nl/BIG.123" "$dir/out/awk.copy"
-awk_wall=$best_wall
+  "$(rate "${big_size}e-6" "$cat_wall" MB/s)" "$(kb_mb "$cat_rss")"
 row "    plain awk rewrite of the same list" "" "$(secs "$awk_wall")" \
-  "$(rate "${big_size}e-6" "$awk_wall" MB/s)" "$(kb_mb "$worst_rss")"
-rm -f "$dir/out/cat.copy" "$dir/out/awk.copy"
+  "$(rate "${big_size}e-6" "$awk_wall" MB/s)" "$(kb_mb "$awk_rss")"
 
 live_wall=
 if [ $have_script = yes ]; then

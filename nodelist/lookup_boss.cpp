@@ -9,6 +9,9 @@
 #include "run/run.h"
 
 namespace tarnvek {
+namespace {
+constexpr std::size_t kLookupBuffer = 64 * 1024;
+}
 
 std::string phoneTextOf(std::string_view bossRest) {
   for (int cut = 0; cut < 3; ++cut) {
@@ -42,7 +45,9 @@ void lookupBoss(Run& run) {
   }
   std::optional<NodelistHit> hit;
   {
-    LineReader reader(std::move(file), index.resumeOffset());
+    // A lookup reads only as far as its phone: a small buffer keeps what is
+    // read past it, and read again by the next lookup, small.
+    LineReader reader(std::move(file), index.resumeOffset(), kLookupBuffer);
     hit = index.find(phoneText, reader);
     reader.close();
   }

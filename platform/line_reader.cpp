@@ -6,14 +6,13 @@
 
 namespace tarnvek {
 namespace {
-// Large enough that reading costs about one system call per MB.
-constexpr std::size_t kBufferSize = 1024 * 1024;
 constexpr char kEndOfFile = 26;
 const std::string kNoName;
 }  // namespace
 
-LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start)
-    : file_(std::move(file)), offset_(start) {}
+LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start,
+                       std::size_t bufferSize)
+    : file_(std::move(file)), bufferSize_(bufferSize), offset_(start) {}
 
 void LineReader::requireOpen(const char* doing) {
   if (!file_) {
@@ -26,11 +25,11 @@ bool LineReader::fill() {
     return false;
   }
   if (!buffer_) {
-    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
   }
   offset_ += size_;
   next_ = 0;
-  size_ = file_->readAt(offset_, buffer_.get(), kBufferSize);
+  size_ = file_->readAt(offset_, buffer_.get(), bufferSize_);
   return size_ > 0;
 }
 

@@ -14,9 +14,14 @@ namespace tarnvek {
 
 class LineReader {
  public:
-  /// Reads `file` from byte `start` on. `file` may be null: the reader of a
-  /// file that could not be opened, whose every use is failure 52.
-  explicit LineReader(std::unique_ptr<File> file, std::uint64_t start = 0);
+  /// The buffer of a reader that reads a whole file: about one read per MB.
+  static constexpr std::size_t kWholeFileBuffer = 1024 * 1024;
+
+  /// Reads `file` from byte `start` on, `bufferSize` bytes at a time.
+  /// `file` may be null: the reader of a file that could not be opened,
+  /// whose every use is failure 52.
+  explicit LineReader(std::unique_ptr<File> file, std::uint64_t start = 0,
+                      std::size_t bufferSize = kWholeFileBuffer);
 
   bool isOpen() const { return file_ != nullptr; }
   /// No byte is left, or the next one is 26. Raises 52 when not open.
@@ -45,6 +50,7 @@ class LineReader {
   // Taken when the first read needs it: a lookup that the nodelist index
   // answers reads nothing.
   std::unique_ptr<char[]> buffer_;
+  std::size_t bufferSize_;
   std::string line_;  // a line that crosses the buffer's end or holds NULs
   std::size_t next_ = 0;
   std::size_t size_ = 0;
