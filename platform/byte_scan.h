@@ -149,10 +149,10 @@ inline void copyShort(char* to, const char* from, std::size_t size) {
     std::memcpy(to + size - 4, from + size - 4, 4);
   } else if (size > 32) {
     std::memcpy(to, from, size);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) {
-      to[i] = from[i];
-    }
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
   }
 }
 
