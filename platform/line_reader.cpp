@@ -54,7 +54,7 @@ std::string_view LineReader::readLine() {
   return takeLine();
 }
 
-bool LineReader::nextLine(std::string_view& line) {
+bool LineReader::nextLineAtBufferEnd(std::string_view& line) {
   if (atEnd()) {
     return false;
   }

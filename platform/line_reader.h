@@ -32,7 +32,13 @@ class LineReader {
   void readLine(std::string& line) { line.assign(readLine()); }
   /// atEnd() and readLine() in one: false at the end, else `line` is the
   /// next line.
-  bool nextLine(std::string_view& line);
+  bool nextLine(std::string_view& line) {
+    if (file_ && next_ < size_ && buffer_[next_] != 26) {
+      line = takeLine();
+      return true;
+    }
+    return nextLineAtBufferEnd(line);
+  }
   /// Offset of the first byte not yet taken into a line.
   std::uint64_t position() const { return offset_ + next_; }
   FileIdentity identity();
@@ -45,6 +51,7 @@ class LineReader {
   void requireOpen(const char* doing);
   std::string_view readLineInPieces();
   std::string_view takeLine();  // the next line, the end tested already
+  bool nextLineAtBufferEnd(std::string_view& line);
 
   std::unique_ptr<File> file_;
   // Taken when the first read needs it: a lookup that the nodelist index

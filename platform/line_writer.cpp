@@ -7,11 +7,6 @@
 #include "run/failure.h"
 
 namespace tarnvek {
-namespace {
-// Large enough that writing costs about one system call per MB.
-constexpr std::size_t kFlushSize = 1024 * 1024;
-}  // namespace
-
 LineWriter::LineWriter(std::unique_ptr<File> file) : file_(std::move(file)) {}
 
 LineWriter::~LineWriter() = default;
@@ -23,7 +18,7 @@ void LineWriter::requireOpen() {
   }
 }
 
-char* LineWriter::beginLine(std::size_t size) {
+char* LineWriter::makeRoom(std::size_t size) {
   requireOpen();
   std::size_t needed = used_ + size + 2;
   if (needed > capacity_) {
@@ -36,17 +31,6 @@ char* LineWriter::beginLine(std::size_t size) {
     capacity_ = capacity;
   }
   return buffer_.get() + used_;
-}
-
-void LineWriter::endLine(std::size_t size) {
-  char* end = buffer_.get() + used_ + size;
-  end[0] = '\r';
-  end[1] = '\n';
-  used_ += size + 2;
-  lineEnds_.push_back(used_);
-  if (used_ >= kFlushSize) {
-    writeBuffer();
-  }
 }
 
 void LineWriter::writeLine(std::string_view text) {

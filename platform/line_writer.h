@@ -25,9 +25,23 @@ class LineWriter {
   void writeLine(std::string_view text);
   /// Room for a line of at most `size` bytes, to be filled and then handed
   /// over with endLine; saves building the line elsewhere first.
-  char* beginLine(std::size_t size);
+  char* beginLine(std::size_t size) {
+    if (file_ && used_ + size + 2 <= capacity_) {
+      return buffer_.get() + used_;
+    }
+    return makeRoom(size);
+  }
   /// Adds the `size` bytes put at beginLine's place and CR LF.
-  void endLine(std::size_t size);
+  void endLine(std::size_t size) {
+    char* end = buffer_.get() + used_ + size;
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += size + 2;
+    lineEnds_.push_back(used_);
+    if (used_ >= kFlushSize) {
+      writeBuffer();
+    }
+  }
   /// Writes what is buffered; raises the host's failure.
   void flush();
   /// Flushes and closes; the file is closed even when the flush fails.
@@ -46,7 +60,11 @@ class LineWriter {
   bool hasFollower() const { return static_cast<bool>(follower_); }
 
  private:
+  // Large enough that writing costs about one system call per MB.
+  static constexpr std::size_t kFlushSize = 1024 * 1024;
+
   void requireOpen();
+  char* makeRoom(std::size_t size);
   void writeBuffer();
 
   std::unique_ptr<File> file_;
