@@ -205,18 +205,22 @@ big_size=$(size "$nl/BIG.123")
 # the machine's drift touches all three alike.
 min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 big_wall= cat_wall= awk_wall= big_rss=0 cat_rss=0 awk_rss=0
+cat_pairs=() awk_pairs=()
 case_runs=1
 for ((round = 1; round <= runs; round++)); do
   run_case big snapshot 'C:\FD' /NOLOOK /I=BIG
   check_lines big "$nl/FDPOINT.PVT" "$(cat "$dir/BIG.records")"
+  round_wall=$best_wall
   big_wall=$(min_of "$big_wall" "$best_wall")
   [ "$worst_rss" -gt "$big_rss" ] && big_rss=$worst_rss
   run_case cat plain '' sh -c 'exec cat "$1" >"$2"' sh "$nl/BIG.123" "$dir/out/cat.copy"
   cat_wall=$(min_of "$cat_wall" "$best_wall")
+  cat_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
   [ "$worst_rss" -gt "$cat_rss" ] && cat_rss=$worst_rss
   run_case awk plain '' sh -c 'exec awk -F, -f "$1" "$2" >"$3"' sh \
     "$bench/plain_rewrite.awk" "$nl/BIG.123" "$dir/out/awk.copy"
   awk_wall=$(min_of "$awk_wall" "$best_wall")
+  awk_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
   [ "$worst_rss" -gt "$awk_rss" ] && awk_rss=$worst_rss
 done
 case_runs=$runs
@@ -323,8 +327,11 @@ echo
 echo "(*) a pointlist of one boss whose phone is in no nodelist line, less the"
 echo "    same run with /NOLOOK: the cost of reading the whole nodelist once"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; else printf "n/a" }'; }
 echo "conversion against cat: $(ratio "$big_wall" "$cat_wall")x cat," \
-  "$(ratio "$big_wall" "$awk_wall")x the awk rewrite (snapshot)"
+  "$(ratio "$big_wall" "$awk_wall")x the awk rewrite (snapshot, best against best)"
+echo "                        $(median "${cat_pairs[@]}")x cat," \
+  "$(median "${awk_pairs[@]}")x the awk rewrite (snapshot, median of the $runs rounds)"
 if [ -n "$live_wall" ]; then
   echo "                        $(ratio "$live_wall" "$cat_wall")x cat," \
     "$(ratio "$live_wall" "$awk_wall")x the awk rewrite (live)"
