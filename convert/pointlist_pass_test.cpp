@@ -306,6 +306,90 @@ TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
   expectListFailureScreen(fd, 61);
 }
 
+// The record of a point line as the cuts describe it, one at a time; empty
+// when a cut lacks its comma.
+std::string plainPointRecord(std::string_view line) {
+  std::string_view cut = line;
+  std::string_view fields[6];
+  for (int field = 0; field < 6; ++field) {
+    std::size_t comma = cut.find(',');
+    cut = comma == std::string_view::npos ? cut.substr(0, 200)
+                                          : cut.substr(comma + 1, 200);
+    comma = cut.find(',');
+    if (comma == std::string_view::npos && field < 5) {
+      return "";
+    }
+    fields[field] = cut.substr(0, comma);
+  }
+  return "," + std::string(fields[0]) + "," + std::string(fields[2]) + "," +
+         std::string(fields[2]) + "," + std::string(fields[3]) + "," +
+         std::string(fields[4]) + "," + std::string(fields[5]) + ",";
+}
+
+TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
+  // Lists of some 1.5 MB, so that lines meet the reader's buffer end, with
+  // every line end, fields of every length around the 200-character cuts
+  // and lines without flags; the records are worked out field by field.
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto word = [&next](std::size_t length) {
+    std::string w;
+    for (std::size_t i = 0; i < length; ++i) {
+      w += static_cast<char>('a' + next(26));
+    }
+    return w;
+  };
+  const char* const lineEnds[] = {"\r\n", "\n", "\r", "\r\0\n"};
+  for (int round = 0; round < 2; ++round) {
+    std::string list;
+    std::string expected;
+    int boss = 0;
+    while (list.size() < 1500000) {
+      std::string line;
+      std::string record;
+      std::uint32_t kind = next(40);
+      if (kind == 0) {
+        line = ";" + word(next(60));
+      } else if (kind < 3) {
+        ++boss;
+        line = "Host,1,240/" + std::to_string(boss) + ",x,y,z";
+        record = "Boss, 2:240/" + std::to_string(boss);
+      } else if (boss > 0) {
+        std::string fields[7];
+        for (std::string& field : fields) {
+          field = word(next(12) == 0 ? 150 + next(60) : next(12));
+        }
+        bool flags = next(3) != 0;
+        line = "," + fields[0];
+        for (int f = 1; f < 6; ++f) {
+          line += "," + fields[f];
+        }
+        if (flags) {
+          line += "," + fields[6];
+        }
+        std::string plain = plainPointRecord(line);
+        if (plain.empty()) {
+          continue;  // a cut lacks its comma: that ends a run, not wanted here
+        }
+        record = plain;
+      } else {
+        continue;
+      }
+      list += line + lineEnds[next(4)];
+      if (!record.empty()) {
+        expected += record + "\r\n";
+      }
+    }
+    Installation fd;
+    fd.addNodelistFile("POINTS.123", list);
+    EXPECT_EQ(0, fd.run("/I=POINTS")) << "round " << round;
+    EXPECT_TRUE(fd.output() == expected) << "round " << round;
+  }
+}
+
 TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
   // Usable bosses with points, every third boss unusable (a log entry);
   // the disk fills at every few bytes along the run.
