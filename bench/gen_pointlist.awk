@@ -1,13 +1,16 @@
 # gen_pointlist.awk: writes a large fake-net pointlist to standard output,
 # the same bytes on every run and with every awk (integer arithmetic only).
 #
-# usage: awk -v points=1000000 -v bosses=50000 -f gen_pointlist.awk >BIG.123
+# usage: awk -v points=1000000 -v bosses=50000 [-v records=FILE] \
+#            -f gen_pointlist.awk >BIG.123
 #
 # The bosses are shared equally by zones 2, 1, 16 and 21, about 40 to a net;
 # each has points/bosses points on average (1 to twice that, in pairs that
 # add up, the last boss takes the rest). Lines are about 70 bytes, CR LF.
-# Every address is usable, so a run converts every line and looks up none.
-# About one boss in 60 carries a status word (Hold, Down or Pvt).
+# Every fifth boss has the unusable address 0/<node>: with /NOLOOK its line
+# gives a log entry and its points are dropped. About one boss in 60
+# carries a status word (Hold, Down or Pvt). With -v records=FILE the
+# number of FDPOINT.PVT lines a run writes goes to FILE.
 
 function rnd(n) {
   # Park-Miller: the product stays below 2^53, so doubles hold it exactly.
@@ -77,6 +80,8 @@ BEGIN {
       node = 10 * (inZone % 40) + 1 + rnd(9)
       address = net "/" node
       if (zones[z] == 2 && rnd(8) == 0) address = "2:" address
+      unusable = b % 5 == 4
+      if (unusable) address = "0/" node
       place = town[1 + rnd(nTowns)]
       sysop = first[1 + rnd(nFirst)] "_" last[1 + rnd(nLast)]
       phone = country[z] "-" (4100 + net % 900) "-555" sprintf("%04d", rnd(10000))
@@ -100,6 +105,8 @@ BEGIN {
             "," baud[1 + rnd(7)] "," substr(pointFlags[rnd(8)], 2))
       }
       written += count
+      if (!unusable) kept += 1 + count
     }
   }
+  if (records != "") print kept + 0 >records
 }

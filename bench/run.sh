@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # run.sh: benchmarks the real tarnvek executable on generated FrontDoor
 # installations: conversion throughput and peak memory (snapshot screen and
-# live screen in a pseudo-terminal), nodelist lookups, and memory against
-# list size. Prints one table; every figure is the best of RUNS runs.
+# live screen in a pseudo-terminal) beside cat and a plain awk rewrite of
+# the same list, nodelist lookups, system calls per MB and per lookup
+# (strace -c -f), and memory against list size up to 10,000,000 points.
+# Prints one table; every time is the best of RUNS runs.
 #
 # usage: bench/run.sh [--dir DIR]
 #   --dir DIR   keep the generated data in DIR and reuse it on the next run
@@ -11,6 +13,8 @@
 #   TARNVEK=/path/to/tarnvek   the binary (default build/tarnvek, built as
 #                              Release when missing)
 #   RUNS=3                     runs per case
+#   HUGE=0                     leaves out the 10,000,000-point list (700 MB
+#                              of data, some 40 s to generate)
 #   REALDATA=DIR               holds nodelists/NODELIST.362 for the real-
 #                              nodelist case (default ../shared/realdata)
 set -euo pipefail
@@ -18,6 +22,7 @@ set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$bench/.." && pwd)
 runs=${RUNS:-3}
+huge=${HUGE:-1}
 realdata=${REALDATA:-$repo/../shared/realdata}
 dir=
 
@@ -63,18 +68,21 @@ realnodelist=$realdata/nodelists/NODELIST.362
 
 big_points=1000000 big_bosses=50000
 small_points=100000 small_bosses=5000
+huge_points=10000000 huge_bosses=500000
 nl_lines=60000 look_bosses=10000 look_missing=10
 
 stamp="$(cat "$bench"/gen_*.awk "$repo/examples/make_setup_fd.sh" | cksum) \
 $big_points $big_bosses $small_points $small_bosses $nl_lines $look_bosses $look_missing"
 if [ "$(cat "$dir/STAMP" 2>/dev/null)" != "$stamp" ]; then
   echo "generating data in $dir"
-  rm -rf "$drive" "$dir/STAMP"
+  rm -rf "$drive" "$dir/STAMP" "$dir/HUGE.records"
   mkdir -p "$nl" "$dir/out"
   # shellcheck disable=SC1003 # a DOS path ends in a backslash
   "$repo/examples/make_setup_fd.sh" "$drive/FD/SETUP.FD" 'C:\FD\NODELIST\' 'Bench Sysop'
-  awk -v points=$big_points -v bosses=$big_bosses -f "$bench/gen_pointlist.awk" >"$nl/BIG.123"
-  awk -v points=$small_points -v bosses=$small_bosses -f "$bench/gen_pointlist.awk" >"$nl/SMALL.123"
+  awk -v points=$big_points -v bosses=$big_bosses -v records="$dir/BIG.records" \
+    -f "$bench/gen_pointlist.awk" >"$nl/BIG.123"
+  awk -v points=$small_points -v bosses=$small_bosses -v records="$dir/SMALL.records" \
+    -f "$bench/gen_pointlist.awk" >"$nl/SMALL.123"
   awk -v lines=$nl_lines -v bosses=$look_bosses -v missing=$look_missing \
     -v nodelist="$nl/NODELIST.351" -v pointlist="$nl/LOOK.123" \
     -v expected="$dir/LOOK.expected" -f "$bench/gen_lookup.awk"
@@ -85,6 +93,12 @@ if [ "$(cat "$dir/STAMP" 2>/dev/null)" != "$stamp" ]; then
   echo "$stamp" >"$dir/STAMP"
 fi
 mkdir -p "$dir/out"
+if [ "$huge" = 1 ] && [ ! -f "$dir/HUGE.records" ]; then
+  echo "generating the $huge_points-point list in $dir"
+  awk -v points=$huge_points -v bosses=$huge_bosses -v records="$dir/HUGE.records.new" \
+    -f "$bench/gen_pointlist.awk" >"$nl/HUGE.123"
+  mv "$dir/HUGE.records.new" "$dir/HUGE.records"
+fi
 if [ -f "$realnodelist" ] && [ ! -f "$rnl/REAL.123" ]; then
   mkdir -p "$rnl"
   # shellcheck disable=SC1003 # a DOS path ends in a backslash
@@ -101,7 +115,7 @@ command -v script >/dev/null 2>&1 && have_script=yes
 
 # run_case NAME MODE FD ARGS...: case_runs runs of the program from C:\,
 # keeping the best wall time and the largest max RSS in best_wall and
-# worst_rss.
+# worst_rss. MODE plain runs ARGS as a command of its own (FD unused).
 case_runs=$runs
 run_case() {
   local name=$1 mode=$2 fd=$3
@@ -113,6 +127,10 @@ run_case() {
     rm -f "$drive/TARNVEK.LOG" "$nl/FDPOINT.PVT" "$rnl/FDPOINT.PVT" "$dir/out/$name.m"
     local cmd=(env FD="$fd" TARNVEK_DRIVE_C="$drive" TARNVEK_SCREEN="$mode"
                TERM=xterm "$tarnvek" "$@")
+    if [ "$mode" = plain ]; then
+      # A yardstick command, not the program: no environment of its own.
+      cmd=("$@")
+    fi
     if [ "$mode" = live ]; then
       # script(1) gives the program a pseudo-terminal as standard output.
       (cd "$drive" && SHELL=$BASH script -qfc \
@@ -180,17 +198,47 @@ row() { rows+=("$(printf '%-46s %10s %10s %20s %9s' "$@")"); }
 
 echo "running each case $runs times"
 
-run_case big snapshot 'C:\FD' /I=BIG
-check_lines big "$nl/FDPOINT.PVT" $((big_points + big_bosses))
-row "(a) convert $(num $big_points) points, snapshot" "$(mb "$(size "$nl/BIG.123")")" \
-  "$(secs "$best_wall")" "$(rate "$(size "$nl/BIG.123")e-6" "$best_wall" MB/s)" "$(kb_mb "$worst_rss")"
-big_rss=$worst_rss
+big_size=$(size "$nl/BIG.123")
+# The conversion itself (/NOLOOK, so the unusable bosses are logged, not
+# looked up) and its yardsticks, cat copying the same bytes to a file and a
+# plain awk rewrite of the list into the records' shapes, in turn, so that
+# the machine's drift touches all three alike.
+min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+big_wall= cat_wall= awk_wall= big_rss=0 cat_rss=0 awk_rss=0
+cat_pairs=() awk_pairs=()
+case_runs=1
+for ((round = 1; round <= runs; round++)); do
+  run_case big snapshot 'C:\FD' /NOLOOK /I=BIG
+  check_lines big "$nl/FDPOINT.PVT" "$(cat "$dir/BIG.records")"
+  round_wall=$best_wall
+  big_wall=$(min_of "$big_wall" "$best_wall")
+  [ "$worst_rss" -gt "$big_rss" ] && big_rss=$worst_rss
+  run_case cat plain '' sh -c 'exec cat "$1" >"$2"' sh "$nl/BIG.123" "$dir/out/cat.copy"
+  cat_wall=$(min_of "$cat_wall" "$best_wall")
+  cat_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
+  [ "$worst_rss" -gt "$cat_rss" ] && cat_rss=$worst_rss
+  run_case awk plain '' sh -c 'exec awk -F, -f "$1" "$2" >"$3"' sh \
+    "$bench/plain_rewrite.awk" "$nl/BIG.123" "$dir/out/awk.copy"
+  awk_wall=$(min_of "$awk_wall" "$best_wall")
+  awk_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
+  [ "$worst_rss" -gt "$awk_rss" ] && awk_rss=$worst_rss
+done
+case_runs=$runs
+rm -f "$dir/out/cat.copy" "$dir/out/awk.copy"
+row "(a) convert $(num $big_points) points, snapshot" "$(mb "$big_size")" \
+  "$(secs "$big_wall")" "$(rate "${big_size}e-6" "$big_wall" MB/s)" "$(kb_mb "$big_rss")"
+row "    cat of the same list to a file" "" "$(secs "$cat_wall")" \
+  "$(rate "${big_size}e-6" "$cat_wall" MB/s)" "$(kb_mb "$cat_rss")"
+row "    plain awk rewrite of the same list" "" "$(secs "$awk_wall")" \
+  "$(rate "${big_size}e-6" "$awk_wall" MB/s)" "$(kb_mb "$awk_rss")"
 
+live_wall=
 if [ $have_script = yes ]; then
-  run_case live live 'C:\FD' /I=BIG
-  check_lines live "$nl/FDPOINT.PVT" $((big_points + big_bosses))
-  row "(b) convert $(num $big_points) points, live in a pty" "$(mb "$(size "$nl/BIG.123")")" \
-    "$(secs "$best_wall")" "$(rate "$(size "$nl/BIG.123")e-6" "$best_wall" MB/s)" "$(kb_mb "$worst_rss")"
+  run_case live live 'C:\FD' /NOLOOK /I=BIG
+  check_lines live "$nl/FDPOINT.PVT" "$(cat "$dir/BIG.records")"
+  live_wall=$best_wall
+  row "(b) convert $(num $big_points) points, live in a pty" "$(mb "$big_size")" \
+    "$(secs "$best_wall")" "$(rate "${big_size}e-6" "$best_wall" MB/s)" "$(kb_mb "$worst_rss")"
 else
   row "(b) live in a pty: skipped, no script(1)" "" "" "" ""
 fi
@@ -218,11 +266,24 @@ case_runs=$runs
 pass_wall=$(awk -v a="$one_wall" -v b="$best_wall" 'BEGIN { printf "%.6f", a - b }')
 row "    1 lookup reading all the nodelist (*)" "" "$(secs "$pass_wall")" "" ""
 
-run_case small snapshot 'C:\FD' /I=SMALL
-check_lines small "$nl/FDPOINT.PVT" $((small_points + small_bosses))
+run_case small snapshot 'C:\FD' /NOLOOK /I=SMALL
+check_lines small "$nl/FDPOINT.PVT" "$(cat "$dir/SMALL.records")"
 row "(d) convert $(num $small_points) points, snapshot" "$(mb "$(size "$nl/SMALL.123")")" \
   "$(secs "$best_wall")" "$(rate "$(size "$nl/SMALL.123")e-6" "$best_wall" MB/s)" "$(kb_mb "$worst_rss")"
 small_rss=$worst_rss
+
+huge_rss=
+if [ "$huge" = 1 ]; then
+  # One run: the peak memory is what counts here.
+  case_runs=1
+  run_case huge snapshot 'C:\FD' /NOLOOK /I=HUGE
+  case_runs=$runs
+  check_lines huge "$nl/FDPOINT.PVT" "$(cat "$dir/HUGE.records")"
+  huge_rss=$worst_rss
+  row "    convert $(num $huge_points) points, 1 run" "$(mb "$(size "$nl/HUGE.123")")" \
+    "$(secs "$best_wall")" "$(rate "$(size "$nl/HUGE.123")e-6" "$best_wall" MB/s)" "$(kb_mb "$huge_rss")"
+  rm -f "$nl/FDPOINT.PVT"
+fi
 
 if [ -f "$rnl/REAL.123" ]; then
   real_hits=$(wc -l <"$dir/REAL.expected" | tr -d ' ')
@@ -233,6 +294,25 @@ if [ -f "$rnl/REAL.123" ]; then
     "$(secs "$best_wall")" "$(per_second $look_bosses "$best_wall" lookups/s)" "$(kb_mb "$worst_rss")"
 else
   row "(e) real nodelist: skipped, no $realnodelist" "" "" "" ""
+fi
+
+# --- system calls -------------------------------------------------------
+# syscalls FD ARGS...: the number of system calls of one run, every process
+# counted (strace -c -f), start-up included.
+have_strace=no
+command -v strace >/dev/null 2>&1 && have_strace=yes
+syscalls() {
+  local fd=$1
+  shift
+  rm -f "$drive/TARNVEK.LOG" "$nl/FDPOINT.PVT"
+  (cd "$drive" && env FD="$fd" TARNVEK_DRIVE_C="$drive" TARNVEK_SCREEN=snapshot \
+    strace -c -f -o "$dir/out/strace.txt" "$tarnvek" "$@" >/dev/null 2>&1) || true
+  awk '$NF == "total" { print $4 }' "$dir/out/strace.txt"
+}
+if [ $have_strace = yes ]; then
+  calls_big=$(syscalls 'C:\FD' /NOLOOK /I=BIG)
+  calls_look=$(syscalls 'C:\FD' /I=LOOK)
+  calls_nolook=$(syscalls 'C:\FD' /NOLOOK /I=LOOK)
 fi
 
 # --- report -------------------------------------------------------------
@@ -246,9 +326,27 @@ printf '%s\n' "${rows[@]}"
 echo
 echo "(*) a pointlist of one boss whose phone is in no nodelist line, less the"
 echo "    same run with /NOLOOK: the cost of reading the whole nodelist once"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; else printf "n/a" }'; }
+echo "conversion against cat: $(ratio "$big_wall" "$cat_wall")x cat," \
+  "$(ratio "$big_wall" "$awk_wall")x the awk rewrite (snapshot, best against best)"
+echo "                        $(median "${cat_pairs[@]}")x cat," \
+  "$(median "${awk_pairs[@]}")x the awk rewrite (snapshot, median of the $runs rounds)"
+if [ -n "$live_wall" ]; then
+  echo "                        $(ratio "$live_wall" "$cat_wall")x cat," \
+    "$(ratio "$live_wall" "$awk_wall")x the awk rewrite (live)"
+fi
+if [ $have_strace = yes ]; then
+  awk -v c="$calls_big" -v b="$big_size" -v l="$calls_look" -v n="$calls_nolook" -v k=$look_bosses 'BEGIN {
+    printf "system calls: %d converting %.1f MB with /NOLOOK, %.1f per MB;\n", c, b / 1e6, c / (b / 1e6)
+    printf "              %d with the %d lookups, %d with /NOLOOK, %.1f per lookup\n", l, k, n, (l - n) / k }'
+else
+  echo "system calls: not counted, no strace"
+fi
 echo "memory: max RSS $(kb_mb "$small_rss") at $(num $small_points) points," \
   "$(kb_mb "$big_rss") at $(num $big_points) points" \
-  "($(awk -v s="$small_rss" -v b="$big_rss" 'BEGIN { if (s > 0) printf "x%.2f", b / s; else printf "n/a" }') for 10 times the list)"
+  "($(awk -v s="$small_rss" -v b="$big_rss" 'BEGIN { if (s > 0) printf "x%.2f", b / s; else printf "n/a" }') for 10 times the list)${huge_rss:+,}" \
+  "${huge_rss:+$(kb_mb "$huge_rss") at $(num $huge_points) points}"
 awk -v l="$look_wall" -v n="$nolook_wall" -v p="$pass_wall" -v k=$look_bosses -v kn="$(num $look_bosses)" 'BEGIN {
   extra = l - n
   printf "lookups: %.3f s more than /NOLOOK for all %s, %.1f us each", extra, kn, extra / k * 1e6

@@ -22,6 +22,12 @@ bool endsWith(const std::string& text, std::string_view end) {
 }  // namespace
 
 void cutDoubledZonePrefixes(std::string& line) {
+  // Every pattern holds two colons; most boss lines hold none.
+  std::size_t colon = line.find(':');
+  if (colon == std::string::npos ||
+      line.find(':', colon + 1) == std::string::npos) {
+    return;
+  }
   // The old program searched the whole line again after every cut, which is
   // quadratic on a long line. Here each pattern gets one sweep, in the old
   // order: a sweep rebuilds the line and cuts an occurrence of its pattern,
@@ -104,9 +110,8 @@ void handleBossLine(Run& run) {
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
     run.screen.showStatus(state.statusText);
-    flushOutputBeforeLog(run);
-    run.log.writeLog("? " + currentTime(run) + "  Error at " + address +
-                     " , canceled !");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " + address +
+                             " , canceled !");
     return;
   }
   state.statusText =

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "convert/comma_fields.h"
 #include "run/failure.h"
 
 namespace tarnvek {
@@ -97,6 +98,13 @@ TEST(BuildPointRecord, OnlyTheWindowOf200CharactersTakesPart) {
               Throws<Failure>(Property(&Failure::number, 5)));
 }
 
+TEST(BuildPointRecord, LineWithoutFlagsTakesTheRestAsBaudRate) {
+  EXPECT_EQ(",1,Place,Place,Sysop,1-2-3,300,",
+            build(",1,Name,Place,Sysop,1-2-3,300").record);
+  EXPECT_EQ(",,,,,,,", build(",,,,,,").record);
+  EXPECT_EQ(",1,P,P,S,1-2,,", build("Point,1,N,P,S,1-2,").record);
+}
+
 TEST(BuildPointRecord, FewerThanSixCommasRaiseFailure5) {
   for (const char* line :
        {"Point,1,Name,Place,Sysop,1-2-3", "Point,1,Name,Place", "", ",",
@@ -104,6 +112,73 @@ TEST(BuildPointRecord, FewerThanSixCommasRaiseFailure5) {
     EXPECT_THAT([line] { build(line); },
                 Throws<Failure>(Property(&Failure::number, 5)))
         << "line: " << line;
+  }
+}
+
+// The record as the cuts describe it, one cut and one field at a time.
+std::string plainRecord(std::string_view line, std::string_view boss,
+                        bool markUnpublished) {
+  std::string_view copy = cutAfterFirstComma(line);
+  std::string_view number = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view location = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view sysop = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view phone = takeField(copy);
+  copy = cutAfterFirstComma(copy);
+  std::string_view baud =
+      copy.find(',') == std::string_view::npos ? copy : takeField(copy);
+  if (boss == "0/0") {
+    location = "ERROR_in_Pointlist";
+  }
+  if (markUnpublished) {
+    phone = "-unpublished";
+  }
+  return "," + std::string(number) + "," + std::string(location) + "," +
+         std::string(location) + "," + std::string(sysop) + "," +
+         std::string(phone) + "," + std::string(baud) + ",";
+}
+
+// The record or the failure's number and text.
+std::string outcome(std::string_view line, std::string_view boss,
+                    bool markUnpublished, bool plain) {
+  try {
+    return plain ? plainRecord(line, boss, markUnpublished)
+                 : build(line, boss, markUnpublished).record;
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number()) + ": " +
+           failureLine(failure);
+  }
+}
+
+TEST(BuildPointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
+  // Fields of every length around the 200-character windows, from none to
+  // ten commas, so that every cut ends in every kind of place.
+  std::uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const std::size_t lengths[] = {0,  1,  2,  15,  16,  17, 31,
+                                 32, 33, 60, 199, 200, 201};
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = next() % 3 == 0 ? "Point" : "";
+    std::size_t commas = next() % 11;
+    for (std::size_t c = 0; c < commas; ++c) {
+      line += ',';
+      std::size_t length = next() % 2 == 0 ? lengths[next() % 13] : next() % 40;
+      for (std::size_t k = 0; k < length; ++k) {
+        line += static_cast<char>('a' + (next() % 26));
+      }
+    }
+    std::string_view boss = next() % 8 == 0 ? "0/0" : "240/5";
+    bool markUnpublished = next() % 8 == 0;
+    EXPECT_EQ(outcome(line, boss, markUnpublished, true),
+              outcome(line, boss, markUnpublished, false))
+        << line;
   }
 }
 

@@ -42,18 +42,25 @@ void openListFiles(Run& run) {
 void readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
-  while (!reader.atEnd()) {
+  // Point lines, nearly all of them, are converted where they lie in the
+  // reader's buffer.
+  std::string_view line;
+  for (;;) {
     checkForStop(run);  // every record of the line before is made
-    reader.readLine(state.currentLine);
+    if (!reader.nextLine(line)) {
+      break;
+    }
     ++state.listLineNumber;  // failure lines name the list's line
-    switch (classifyLine(state.currentLine)) {
+    switch (classifyLine(line)) {
       case LineClass::kComment:
       case LineClass::kRegion:
         break;
       case LineClass::kZone:
+        state.currentLine.assign(line);
         handleZoneLine(run);
         break;
       case LineClass::kBoss:
+        state.currentLine.assign(line);
         state.pointCount = 0;
         state.skipPoints = false;
         handleBossLine(run);
@@ -61,7 +68,7 @@ void readPointlist(Run& run) {
       case LineClass::kPoint:
         if (!state.skipPoints) {
           ++state.pointCount;
-          convertPointLine(run);
+          convertPointLine(run, line);
         }
         break;
     }
@@ -80,19 +87,23 @@ void closeListFiles(Run& run) {
 }  // namespace
 
 LineClass classifyLine(std::string_view line) {
-  if (line.starts_with(';')) {
-    return LineClass::kComment;
+  // Decided on the first byte: nearly every line is a point line.
+  if (line.empty()) {
+    return LineClass::kPoint;
   }
-  if (line.starts_with("Zone")) {
-    return LineClass::kZone;
+  switch (line[0]) {
+    case ';':
+      return LineClass::kComment;
+    case 'Z':
+      return line.starts_with("Zone") ? LineClass::kZone : LineClass::kPoint;
+    case 'R':
+      return line.starts_with("Region") ? LineClass::kRegion
+                                        : LineClass::kPoint;
+    case 'H':
+      return line.starts_with("Host") ? LineClass::kBoss : LineClass::kPoint;
+    default:
+      return LineClass::kPoint;
   }
-  if (line.starts_with("Region")) {
-    return LineClass::kRegion;
-  }
-  if (line.starts_with("Host")) {
-    return LineClass::kBoss;
-  }
-  return LineClass::kPoint;
 }
 
 std::string zonePrefixOf(std::string_view line) {

@@ -314,6 +314,151 @@ TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
   expectListFailureScreen(fd, 61);
 }
 
+// The record of a point line as the cuts describe it, one at a time; empty
+// when a cut lacks its comma.
+std::string plainPointRecord(std::string_view line) {
+  std::string_view cut = line;
+  std::string_view fields[6];
+  for (int field = 0; field < 6; ++field) {
+    std::size_t comma = cut.find(',');
+    cut = comma == std::string_view::npos ? cut.substr(0, 200)
+                                          : cut.substr(comma + 1, 200);
+    comma = cut.find(',');
+    if (comma == std::string_view::npos && field < 5) {
+      return "";
+    }
+    fields[field] = cut.substr(0, comma);
+  }
+  return "," + std::string(fields[0]) + "," + std::string(fields[2]) + "," +
+         std::string(fields[2]) + "," + std::string(fields[3]) + "," +
+         std::string(fields[4]) + "," + std::string(fields[5]) + ",";
+}
+
+TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
+  // Lists of some 1.5 MB, so that lines meet the reader's buffer end, with
+  // every line end, fields of every length around the 200-character cuts
+  // and lines without flags; the records are worked out field by field.
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto word = [&next](std::size_t length) {
+    std::string w;
+    for (std::size_t i = 0; i < length; ++i) {
+      w += static_cast<char>('a' + next(26));
+    }
+    return w;
+  };
+  const char* const lineEnds[] = {"\r\n", "\n", "\r", "\r\0\n"};
+  for (int round = 0; round < 2; ++round) {
+    std::string list;
+    std::string expected;
+    int boss = 0;
+    while (list.size() < 1500000) {
+      std::string line;
+      std::string record;
+      std::uint32_t kind = next(40);
+      if (kind == 0) {
+        line = ";" + word(next(60));
+      } else if (kind < 3) {
+        ++boss;
+        line = "Host,1,240/" + std::to_string(boss) + ",x,y,z";
+        record = "Boss, 2:240/" + std::to_string(boss);
+      } else if (boss > 0) {
+        std::string fields[7];
+        for (std::string& field : fields) {
+          field = word(next(12) == 0 ? 150 + next(60) : next(12));
+        }
+        bool flags = next(3) != 0;
+        line = "," + fields[0];
+        for (int f = 1; f < 6; ++f) {
+          line += "," + fields[f];
+        }
+        if (flags) {
+          line += "," + fields[6];
+        }
+        std::string plain = plainPointRecord(line);
+        if (plain.empty()) {
+          continue;  // a cut lacks its comma: that ends a run, not wanted here
+        }
+        record = plain;
+      } else {
+        continue;
+      }
+      list += line + lineEnds[next(4)];
+      if (!record.empty()) {
+        expected += record + "\r\n";
+      }
+    }
+    Installation fd;
+    fd.addNodelistFile("POINTS.123", list);
+    EXPECT_EQ(0, fd.run("/I=POINTS")) << "round " << round;
+    EXPECT_TRUE(fd.output() == expected) << "round " << round;
+  }
+}
+
+TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
+  // Usable bosses with points, every third boss unusable (a log entry);
+  // the disk fills at every few bytes along the run.
+  std::vector<std::string> lines;
+  std::vector<std::size_t> recordBytesBefore;  // of each log entry
+  std::size_t recordBytes = 0;
+  for (int boss = 1; boss <= 30; ++boss) {
+    if (boss % 3 == 0) {
+      lines.push_back("Host,1,0/" + std::to_string(boss) + ",x,y,z");
+      recordBytesBefore.push_back(recordBytes);
+      continue;
+    }
+    std::string address = "240/" + std::to_string(boss);
+    lines.push_back("Host,1," + address + ",x,y,z");
+    recordBytes += std::string("Boss, 2:" + address).size() + 2;
+    for (int point = 1; point <= 3; ++point) {
+      lines.push_back("," + std::to_string(point) + ",N,A,S,P,300,");
+      recordBytes += std::string(",1,A,A,S,P,300,").size() + 2;
+    }
+  }
+  std::string list;
+  for (const std::string& line : lines) {
+    list += line + "\r\n";
+  }
+  auto entry = [](std::size_t index) {
+    return "? 12:34:56  Error at 0/" + std::to_string(3 * (index + 1)) +
+           " , canceled !\r\n";
+  };
+  Installation whole;
+  whole.addNodelistFile("POINTS.123", list);
+  EXPECT_EQ(0, whole.run("/NOLOOK /I=POINTS"));
+  std::string allEntries;
+  for (std::size_t i = 0; i < recordBytesBefore.size(); ++i) {
+    allEntries += entry(i);
+  }
+  const std::string start = kRunHeader + convertingEntry("POINTS.123");
+  EXPECT_EQ(start + allEntries, whole.log());
+  EXPECT_EQ(recordBytes, whole.output().size());
+
+  for (std::size_t space = 0; space < recordBytes; space += 5) {
+    Installation fd;
+    fd.addNodelistFile("POINTS.123", list);
+    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.PVT");
+    fd.run("/NOLOOK /I=POINTS");
+    std::string output = fd.output();
+    // Whole records of the full run, and log entries in order, each of
+    // them after records the file holds.
+    ASSERT_EQ(whole.output().substr(0, output.size()), output) << space;
+    ASSERT_TRUE(output.empty() || output.ends_with("\r\n")) << space;
+    std::string log = fd.log();
+    ASSERT_TRUE(log.starts_with(start)) << space;
+    std::string entries = log.substr(start.size());
+    ASSERT_EQ(allEntries.substr(0, entries.size()), entries) << space;
+    for (std::size_t i = 0; i < recordBytesBefore.size(); ++i) {
+      if (entries.find(entry(i)) != std::string::npos) {
+        EXPECT_LE(recordBytesBefore[i], output.size()) << space;
+      }
+    }
+  }
+}
+
 TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
   std::string list = "Host,1,240/5,x,y,z\r\n";
   std::string expected = "Boss, 2:240/5\r\n";
@@ -334,22 +479,31 @@ TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
   Installation fd;
   fd.addNodelistFile(
       "POINTS.123",
-      "Host,1,240/5,x,y,z\n"
-      ",1,Name,Unix,Sysop,1-2,300,CM\n"    // a LF alone ends a line
+      "Host,1,240/5,x,y,z\r\n"
+      ",1,Name,Pla,Sysop,1-2,300\n"        // a lone LF ends a line
       ",2,Name,Or\0te,Sysop,1-2,300,\r\n"  // a NUL is dropped
-      ",3,Name,Mac,Sysop,1-2,9600\r"       // a CR alone; no flags
-      ",4,Name,B,Sysop,1-2,300,\r\0\n"     // CR NUL LF: one line end
-      "Host,1,240/6,x,y,z\r\n"
-      ",6,Name,C,Sysop,1-2,300\x1a"  // ^Z ends the file
+      ",3,Name,X,Sysop,1-2,300,\r"         // a CR alone ends a line
+      ",4,Name,A,Sysop,1-2,300,\r\0\n"     // CR NUL LF: one line end
+      "Host,1,240/6,x,y,z\n\r"             // LF CR: two, an empty line
+      ";\r\n"
+      ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
-  // Whatever ended the lines read, every line written ends in CR LF.
-  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,Unix,Unix,Sysop,1-2,300,",
-                      ",2,Orte,Orte,Sysop,1-2,300,",
-                      ",3,Mac,Mac,Sysop,1-2,9600,", ",4,B,B,Sysop,1-2,300,",
-                      "Boss, 2:240/6", ",6,C,C,Sysop,1-2,300,"}),
+  EXPECT_EQ(1, fd.run("/I=POINTS"));  // the empty line lacks its fields
+  EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
+                ",1,Pla,Pla,Sysop,1-2,300,\r\n"
+                ",2,Orte,Orte,Sysop,1-2,300,\r\n"
+                ",3,X,X,Sysop,1-2,300,\r\n"
+                ",4,A,A,Sysop,1-2,300,\r\n"
+                "Boss, 2:240/6\r\n",
             fd.output());
+  Installation plain;
+  plain.addNodelistFile("POINTS.123",
+                        "Host,1,240/6,x,y,z\r\n"
+                        ",6,Name,C,Sysop,1-2,300,\x1a"
+                        ",7,Name,D,Sysop,1-2,300,\r\n"s);
+  EXPECT_EQ(0, plain.run("/I=POINTS"));
+  EXPECT_EQ("Boss, 2:240/6\r\n,6,C,C,Sysop,1-2,300,\r\n", plain.output());
 }
 
 TEST(ClassifyLine, GoesByTheLineStartCaseSensitive) {

@@ -11,6 +11,9 @@
 #include "run/warnings.h"
 
 namespace tarnvek {
+namespace {
+constexpr std::size_t kLookupBuffer = 64 * 1024;
+}
 
 std::string phoneTextOf(std::string_view bossRest) {
   for (int cut = 0; cut < 3; ++cut) {
@@ -54,16 +57,17 @@ void lookupBoss(Run& run) {
   }
   std::optional<NodelistHit> hit;
   {
-    LineReader reader(std::move(file), index.resumeOffset());
-    // A long read of the nodelist may be cut short by a stop: no record of
-    // this boss is made yet.
+    // A lookup reads only as far as its phone: a small buffer keeps what is
+    // read past it, and read again by the next lookup, small. A long read
+    // of the nodelist may be cut short by a stop: no record of this boss is
+    // made yet.
+    LineReader reader(std::move(file), index.resumeOffset(), kLookupBuffer);
     hit = index.find(phoneText, reader, [&run] { checkForStop(run); });
     reader.close();
   }
   if (!hit) {
-    flushOutputBeforeLog(run);
-    run.log.writeLog("? " + currentTime(run) + "  Error at " +
-                     state.bossAddress + " , canceled");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                             state.bossAddress + " , canceled");
     return;
   }
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
@@ -71,10 +75,11 @@ void lookupBoss(Run& run) {
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   run.screen.showStatus(state.statusText);
   state.output->writeLine(state.bossRecord);
-  flushOutputBeforeLog(run);
-  run.log.writeLog("? " + currentTime(run) + "  Error at " + state.bossAddress +
-                   " , compared to actual nodelist\r            changed to " +
-                   state.bossRecord + "\r");
+  logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                           state.bossAddress +
+                           " , compared to actual nodelist\r            "
+                           "changed to " +
+                           state.bossRecord + "\r");
   state.skipPoints = false;
 }
 

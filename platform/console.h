@@ -32,6 +32,9 @@ class Console {
 
   /// The picture changed; a live console may draw it now or a little later.
   virtual void screenChanged(const ScreenImage& image) = 0;
+  /// Whether a change now would be drawn now: a screen may put off changes
+  /// that are overwritten before anyone sees them.
+  virtual bool wantsDrawing() { return true; }
   /// Draws the picture now (live), before the program waits.
   virtual void present(const ScreenImage& image) = 0;
   /// At every end: the last live drawing and the terminal restored, or the

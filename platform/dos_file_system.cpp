@@ -1,6 +1,8 @@
 // platform/dos_file_system.cpp: DOS path rules over a host file system.
 #include "platform/dos_file_system.h"
 
+#include <algorithm>
+
 #include "platform/dos_names.h"
 #include "run/failure.h"
 
@@ -229,6 +231,12 @@ std::optional<std::string> DosFileSystem::resolveDirectory(
   if (!drives_[drive]) {
     return std::nullopt;
   }
+  const std::vector<std::string>& current = currentDirectories_[drive];
+  if (currentHostPaths_[drive] && storedNames == nullptr &&
+      count == current.size() &&
+      std::equal(current.begin(), current.end(), components.begin())) {
+    return currentHostPaths_[drive];
+  }
   std::string hostPath = hostRoot(drive);
   if (host_.kind(hostPath) != HostKind::kDirectory) {
     return std::nullopt;
@@ -255,13 +263,15 @@ void DosFileSystem::changeDirectory(const std::string& path) {
   Location location = parse(path);
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;
-  if (!resolveDirectory(location.drive, location.components,
-                        location.components.size(), &stored)) {
+  std::optional<std::string> hostPath = resolveDirectory(
+      location.drive, location.components, location.components.size(), &stored);
+  if (!hostPath) {
     raiseFailure(failures::kPathNotFound, "directory not found:",
                  dosPathOf(location.drive, location.components,
                            location.components.size()));
   }
   currentDirectories_[location.drive] = std::move(stored);
+  currentHostPaths_[location.drive] = std::move(hostPath);
 }
 
 std::optional<std::vector<std::string>> DosFileSystem::listFiles(

@@ -72,6 +72,10 @@ class DosFileSystem : public FileSystem {
   DriveMap drives_;
   int currentDrive_ = 25;
   std::array<std::vector<std::string>, 26> currentDirectories_;
+  // The host path of each drive's current directory once changeDirectory
+  // has found it: it is not looked for again, component by component, for
+  // every name in it.
+  std::array<std::optional<std::string>, 26> currentHostPaths_;
 };
 
 /// The drive map of an environment: TARNVEK_DRIVE_A to TARNVEK_DRIVE_Z, Z:

@@ -1,24 +1,18 @@
 // platform/line_reader.cpp: the DOS text-line rules over a buffered file.
 #include "platform/line_reader.h"
 
-#include <cstring>
-
+#include "platform/byte_scan.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kEndOfFile = 26;
 const std::string kNoName;
 }  // namespace
 
-LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start)
-    : file_(std::move(file)), offset_(start) {
-  if (file_) {
-    buffer_.resize(kBufferSize);
-    file_->seek(start);
-  }
-}
+LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start,
+                       std::size_t bufferSize)
+    : file_(std::move(file)), bufferSize_(bufferSize), offset_(start) {}
 
 void LineReader::requireOpen(const char* doing) {
   if (!file_) {
@@ -31,9 +25,12 @@ bool LineReader::fill() {
   if (sawEnd_) {
     return false;
   }
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
+  }
   offset_ += size_;
   next_ = 0;
-  size_ = file_->read(buffer_.data(), buffer_.size());
+  size_ = file_->readAt(offset_, buffer_.get(), bufferSize_);
   return size_ > 0;
 }
 
@@ -49,52 +46,75 @@ bool LineReader::atEnd() {
   return false;
 }
 
-void LineReader::readLine(std::string& line) {
+std::string_view LineReader::readLine() {
   requireOpen("reading a line from");
   if (atEnd()) {
     raiseFailure(failures::kInputPastEndOfFile, "reading a line from",
                  file_->name());
   }
-  line.clear();
+  return takeLine();
+}
+
+bool LineReader::nextLineAtBufferEnd(std::string_view& line) {
+  if (atEnd()) {
+    return false;
+  }
+  line = takeLine();
+  return true;
+}
+
+std::string_view LineReader::takeLine() {
+  // Most lines lie whole in the buffer and end in CR LF, CR or LF with
+  // something other than a NUL after them: those are handed out in place.
+  const char* data = buffer_.get();
+  const char* start = data + next_;
+  const char* end = data + size_;
+  const char* p = findLineByte(start, end);
+  if (p < end && (*p == '\r' || *p == '\n')) {
+    std::size_t after = static_cast<std::size_t>(p - data) + 1;
+    if (*p == '\n') {
+      next_ = after;
+      return std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+    if (after < size_ && data[after] != '\0') {
+      next_ = data[after] == '\n' ? after + 1 : after;
+      return std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+  }
+  return readLineInPieces();
+}
+
+std::string_view LineReader::readLineInPieces() {
+  line_.clear();
   for (;;) {
     if (next_ >= size_ && !fill()) {
-      return;
+      return line_;
     }
-    // Take the run of ordinary bytes in one piece.
-    const char* start = buffer_.data() + next_;
-    const char* end = buffer_.data() + size_;
-    const char* p = start;
-    while (p < end) {
-      char c = *p;
-      if (c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile) {
-        break;
-      }
-      ++p;
-    }
-    if (p > start) {
-      line.append(start, p);
-      next_ += p - start;
+    const char* start = buffer_.get() + next_;
+    const char* p = findLineByte(start, buffer_.get() + size_);
+    line_.append(start, p);
+    next_ += static_cast<std::size_t>(p - start);
+    if (next_ >= size_) {
       continue;
     }
     char c = *p;
     if (c == kEndOfFile) {
       sawEnd_ = true;
       size_ = next_;
-      return;
+      return line_;
     }
     ++next_;
     if (c == '\0') {
       continue;
     }
-    // A LF of its own is a Unix line end.
     if (c == '\n') {
-      return;
+      return line_;
     }
-    // A CR, and a LF right after it belongs to the same line end. NULs are
-    // dropped before anything else, so CR NUL LF is one line end.
+    // A CR. NULs are dropped before anything else, so CR NUL LF is one line
+    // end.
     for (;;) {
       if (next_ >= size_ && !fill()) {
-        return;
+        return line_;
       }
       if (buffer_[next_] != '\0') {
         break;
@@ -104,7 +124,7 @@ void LineReader::readLine(std::string& line) {
     if (buffer_[next_] == '\n') {
       ++next_;
     }
-    return;
+    return line_;
   }
 }
 

@@ -62,6 +62,8 @@ TEST(LineReader, LineEnds) {
       {bytes("\0\0\n", 3), {""}},
       {bytes("a\r\n\0\0", 5), {"a", ""}},
       // A byte 26 ends the file, wherever it stands.
+      {"a\n\r\nb\r\n", {"a", "", "b"}},  // LF, then CR LF: two line ends
+      {"a\n\rb", {"a", "", "b"}},
       {"a\r\nb\x1a"
        "c\r\nd\r\n",
        {"a", "b"}},
@@ -85,11 +87,15 @@ TEST(LineReader, LineEnds) {
 }
 
 TEST(LineReader, LinesLongerThanTheBuffer) {
-  std::string big(200000, 'x');
+  std::string big(2500000, 'x');
   EXPECT_THAT(linesOf(big + "\r\n" + big + "\r"),
               ElementsAreArray(std::vector<std::string>{big, big}));
   EXPECT_THAT(linesOf(big + "\n" + big),
               ElementsAreArray(std::vector<std::string>{big, big}));
+  // A CR LF split across two reads is still one line end.
+  std::string split(1024 * 1024 - 1, 'y');
+  EXPECT_THAT(linesOf(split + "\r\nz"),
+              ElementsAreArray(std::vector<std::string>{split, "z"}));
 }
 
 TEST(LineReader, LineEndsAcrossReads) {
@@ -109,6 +115,63 @@ TEST(LineReader, LineEndsAcrossReads) {
     EXPECT_THAT(linesOf(front + "\n\x1a"),
                 ElementsAreArray(std::vector<std::string>{front}))
         << size;
+  }
+}
+
+// The rules byte by byte, as plainly as they can be put.
+std::vector<std::string> plainLinesOf(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < content.size() && content[i] != 26) {
+    std::string line;
+    while (i < content.size() && content[i] != 26) {
+      char c = content[i++];
+      if (c == '\0') {
+        continue;
+      }
+      if (c == '\n') {
+        break;
+      }
+      if (c == '\r') {
+        while (i < content.size() && content[i] == '\0') {
+          ++i;
+        }
+        if (i < content.size() && content[i] == '\n') {
+          ++i;
+        }
+        break;
+      }
+      line += c;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(LineReader, AgreesWithThePlainRulesOnGeneratedFiles) {
+  // Some 3 MB of short and long lines mixing every byte the rules know,
+  // so that each of them also meets the buffer's end.
+  const char alphabet[] = {'a', ',', '\r', '\n', '\0', 'b', ' '};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::string content;
+    while (content.size() < 3u * 1024 * 1024) {
+      std::size_t run = next() % (round == 3 ? 5000 : 90);
+      content.append(run, static_cast<char>('c' + round));
+      content += alphabet[next() % sizeof(alphabet)];
+      if (next() % 4 == 0) {
+        content += alphabet[next() % sizeof(alphabet)];
+      }
+    }
+    if (round == 1) {
+      content += '\x1a';
+      content += "after the end\r\n";
+    }
+    EXPECT_EQ(plainLinesOf(content), linesOf(content)) << "round " << round;
   }
 }
 

@@ -1,54 +1,93 @@
 // platform/line_writer.cpp: buffered CR LF lines with whole-line failures.
 #include "platform/line_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "run/failure.h"
 
 namespace tarnvek {
-namespace {
-constexpr std::size_t kFlushSize = 64 * 1024;
-}
-
 LineWriter::LineWriter(std::unique_ptr<File> file) : file_(std::move(file)) {}
 
 LineWriter::~LineWriter() = default;
 
-void LineWriter::writeLine(std::string_view text) {
+void LineWriter::requireOpen() {
   if (!file_) {
     raiseFailure(failures::kBadFileNameOrNumber, "writing to",
                  "a file that could not be opened");
-  }
-  buffer_.append(text);
-  buffer_.append("\r\n");
-  lineEnds_.push_back(buffer_.size());
-  if (buffer_.size() >= kFlushSize) {
-    flush();
   }
 }
 
-void LineWriter::flush() {
-  if (!file_) {
-    raiseFailure(failures::kBadFileNameOrNumber, "writing to",
-                 "a file that could not be opened");
+char* LineWriter::makeRoom(std::size_t size) {
+  requireOpen();
+  std::size_t needed = used_ + size + 2;
+  if (needed > capacity_) {
+    std::size_t capacity = std::max(needed, kFlushSize + 64 * 1024);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) {
+      std::memcpy(buffer.get(), buffer_.get(), used_);
+    }
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
   }
-  if (buffer_.empty()) {
+  return buffer_.get() + used_;
+}
+
+void LineWriter::writeLine(std::string_view text) {
+  char* place = beginLine(text.size());
+  if (!text.empty()) {
+    std::memcpy(place, text.data(), text.size());
+  }
+  endLine(text.size());
+}
+
+void LineWriter::flush() {
+  requireOpen();
+  writeBuffer();
+}
+
+void LineWriter::writeBuffer() {
+  if (used_ == 0) {
+    if (follower_) {
+      follower_(written_);
+    }
     return;
   }
-  std::string pending = std::move(buffer_);
-  std::vector<std::size_t> ends = std::move(lineEnds_);
-  buffer_.clear();
-  lineEnds_.clear();
+  // What is buffered leaves the buffer whatever the write does: a line the
+  // host refused is not offered again.
+  std::size_t used = used_;
+  std::vector<std::size_t> ends;
+  ends.swap(lineEnds_);
+  used_ = 0;
   try {
-    file_->write(pending.data(), pending.size());
+    file_->write(buffer_.get(), used);
+    written_ += used;
   } catch (const Failure&) {
     // The whole buffer did not fit: keep as many whole lines as do, so the
     // file ends with the last line that could be written. The first line
-    // that fails raises its own failure.
+    // that fails raises its own failure, after the follower has heard of
+    // the lines that were kept.
     std::size_t start = 0;
-    for (std::size_t end : ends) {
-      file_->write(pending.data() + start, end - start);
-      start = end;
+    try {
+      for (std::size_t end : ends) {
+        file_->write(buffer_.get() + start, end - start);
+        written_ += end - start;
+        start = end;
+      }
+    } catch (const Failure&) {
+      if (follower_ && start > 0) {
+        follower_(written_);
+      }
+      ends.clear();
+      lineEnds_.swap(ends);
+      throw;
     }
   }
+  if (follower_) {
+    follower_(written_);
+  }
+  ends.clear();
+  lineEnds_.swap(ends);  // keeps the vector's room for the next lines
 }
 
 void LineWriter::close() {

@@ -3,8 +3,9 @@
 // still fits stays in the file and the first that does not is left out.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,16 +23,57 @@ class LineWriter {
   bool isOpen() const { return file_ != nullptr; }
   /// Adds `text` and CR LF; may write the buffer. Raises 52 when not open.
   void writeLine(std::string_view text);
+  /// Room for a line of at most `size` bytes, to be filled and then handed
+  /// over with endLine; saves building the line elsewhere first.
+  char* beginLine(std::size_t size) {
+    if (file_ && used_ + size + 2 <= capacity_) {
+      return buffer_.get() + used_;
+    }
+    return makeRoom(size);
+  }
+  /// Adds the `size` bytes put at beginLine's place and CR LF.
+  void endLine(std::size_t size) {
+    char* end = buffer_.get() + used_ + size;
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += size + 2;
+    lineEnds_.push_back(used_);
+    if (used_ >= kFlushSize) {
+      writeBuffer();
+    }
+  }
   /// Writes what is buffered; raises the host's failure.
   void flush();
   /// Flushes, makes the file durable and closes it; the file is closed even
   /// when the flush fails. Nothing happens when it is not open.
   void close();
 
+  /// Bytes of whole lines handed over so far, buffered or written.
+  std::uint64_t linesTotal() const { return written_ + used_; }
+  /// Bytes of whole lines in the file.
+  std::uint64_t linesWritten() const { return written_; }
+  /// Called after every write to the file and every flush with
+  /// linesWritten(), also when a refused write kept only some of the lines.
+  void onWritten(std::function<void(std::uint64_t)> follower) {
+    follower_ = std::move(follower);
+  }
+  bool hasFollower() const { return static_cast<bool>(follower_); }
+
  private:
+  // Large enough that writing costs about one system call per MB.
+  static constexpr std::size_t kFlushSize = 1024 * 1024;
+
+  void requireOpen();
+  char* makeRoom(std::size_t size);
+  void writeBuffer();
+
   std::unique_ptr<File> file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
   std::vector<std::size_t> lineEnds_;  // end offsets of the lines in buffer_
+  std::uint64_t written_ = 0;
+  std::function<void(std::uint64_t)> follower_;
 };
 
 }  // namespace tarnvek

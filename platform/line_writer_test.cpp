@@ -53,12 +53,12 @@ TEST(LineWriter, LargeOutputIsWrittenBeforeClose) {
   MemoryHostFileSystem host;
   LineWriter writer(
       host.open("/out", OpenMode::kAppend, Deny::kReadWrite, "OUT"));
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     writer.writeLine(",1,Place,Place,Sysop,-Unpublished-,9600,");
   }
   EXPECT_GT(host.content("/out").size(), 0u);
   writer.close();
-  EXPECT_EQ(10000u * 42, host.content("/out").size());
+  EXPECT_EQ(30000u * 42, host.content("/out").size());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace tarnvek {
 
 namespace {
 
-std::string localTimeText(const char* format) {
-  std::time_t now = std::time(nullptr);
+std::string localTimeText(const char* format,
+                          std::time_t now = std::time(nullptr)) {
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) {
     local = std::tm{};
@@ -21,7 +21,12 @@ std::string localTimeText(const char* format) {
 }  // namespace
 
 std::string PosixClock::timeText() {
-  return localTimeText("%H:%M:%S");
+  std::time_t now = std::time(nullptr);
+  if (now != textSecond_) {
+    timeText_ = localTimeText("%H:%M:%S", now);
+    textSecond_ = now;
+  }
+  return timeText_;
 }
 
 std::string PosixClock::dateText() {

@@ -2,6 +2,7 @@
 // forms DOS gave them.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/clock.h"
@@ -15,6 +16,12 @@ class PosixClock : public Clock {
   std::string timeText() override;
   /// The local date now, "mm-dd-yyyy".
   std::string dateText() override;
+
+ private:
+  // A conversion logs thousands of entries a second: the text of a second
+  // is worked out once.
+  std::time_t textSecond_ = -1;
+  std::string timeText_;
 };
 
 }  // namespace tarnvek

@@ -71,6 +71,10 @@ void PosixConsole::screenChanged(const ScreenImage& image) {
   draw(image);
 }
 
+bool PosixConsole::wantsDrawing() {
+  return mode_ == ConsoleMode::kLive && coarseNanoseconds() >= nextDrawAt_;
+}
+
 void PosixConsole::present(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kLive) {
     draw(image);

@@ -41,6 +41,8 @@ class PosixConsole : public Console {
 
   /// Live: draws the changes when the last drawing is old enough.
   void screenChanged(const ScreenImage& image) override;
+  /// Live: the last drawing is long enough ago; snapshot: never.
+  bool wantsDrawing() override;
   /// Live: draws the changes now.
   void present(const ScreenImage& image) override;
   /// Live: draws the changes, resets the scrolling region and leaves the

@@ -68,20 +68,45 @@ struct flock sharingLock(short type, int byte) {
   return lock;
 }
 
-// Returns the errno of a failed lock call, 0 on success.
-int claimByte(int fd, int byte) {
+// Returns the errno of a failed lock call, 0 on success. Claims `count`
+// neighbouring bytes from `byte` on in one call.
+int claimBytes(int fd, int byte, int count) {
   struct flock lock = sharingLock(F_RDLCK, byte);
+  lock.l_len = count;
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
-// Whether an open other than `fd`'s holds `byte`; sets *error on failure.
-bool heldByOther(int fd, int byte, int* error) {
+// Whether an open other than `fd`'s holds one of `count` bytes from `byte`
+// on; sets *error on failure.
+bool heldByOther(int fd, int byte, int count, int* error) {
   struct flock lock = sharingLock(F_WRLCK, byte);
+  lock.l_len = count;
   if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
     *error = errno;
     return false;
   }
   return lock.l_type != F_UNLCK;
+}
+
+// The bytes of `wanted` (indexed by byte) as runs of neighbours, each run
+// given to `each` as (first byte, count) until it returns non-zero.
+template <typename Each>
+int forEachRun(const bool (&wanted)[4], Each each) {
+  for (int byte = 0; byte < 4;) {
+    if (!wanted[byte]) {
+      ++byte;
+      continue;
+    }
+    int count = 1;
+    while (byte + count < 4 && wanted[byte + count]) {
+      ++count;
+    }
+    if (int result = each(byte, count); result != 0) {
+      return result;
+    }
+    byte += count;
+  }
+  return 0;
 }
 
 // Takes this open's sharing locks, or gives the failure that refuses it
@@ -97,56 +122,50 @@ bool heldByOther(int fd, int byte, int* error) {
 int takeSharing(int fd, const ModeTraits& traits, Deny deny) {
   bool deniesRead = deny == Deny::kReadWrite;
   bool deniesWrite = deny != Deny::kNone;
-  struct Claim {
-    bool made;
-    int byte;
-  };
-  const Claim claims[] = {
-      {traits.reads, kReadsByte},
-      {traits.writes, kWritesByte},
-      {deniesRead, kDeniesReadByte},
-      {deniesWrite, kDeniesWriteByte},
-  };
-  for (const Claim& claim : claims) {
-    if (!claim.made) {
-      continue;
-    }
-    int error = claimByte(fd, claim.byte);
+  bool claims[4] = {};
+  claims[kReadsByte] = traits.reads;
+  claims[kWritesByte] = traits.writes;
+  claims[kDeniesReadByte] = deniesRead;
+  claims[kDeniesWriteByte] = deniesWrite;
+  // Neighbouring bytes are claimed and checked in one call each: a lock
+  // call on a range is the same as on each of its bytes.
+  int refusal = forEachRun(claims, [fd](int byte, int count) {
+    int error = claimBytes(fd, byte, count);
     if (error == EAGAIN || error == EACCES) {
       // Someone holds a write lock there: outside the protocol, but a
       // refusal all the same.
-      return failures::kPermissionDenied;
+      return static_cast<int>(failures::kPermissionDenied);
     }
-    if (error != 0) {
-      return failureNumberForErrno(error);
-    }
+    return error != 0 ? failureNumberForErrno(error) : 0;
+  });
+  if (refusal != 0) {
+    return refusal;
   }
   // What another open must not hold: the deny byte of each access wanted,
   // the access byte of each deny made.
-  const Claim conflicts[] = {
-      {traits.reads, kDeniesReadByte},
-      {traits.writes, kDeniesWriteByte},
-      {deniesRead, kReadsByte},
-      {deniesWrite, kWritesByte},
-  };
-  for (const Claim& conflict : conflicts) {
-    if (!conflict.made) {
-      continue;
-    }
+  bool conflicts[4] = {};
+  conflicts[kDeniesReadByte] = traits.reads;
+  conflicts[kDeniesWriteByte] = traits.writes;
+  conflicts[kReadsByte] = deniesRead;
+  conflicts[kWritesByte] = deniesWrite;
+  return forEachRun(conflicts, [fd](int byte, int count) {
     int error = 0;
-    if (heldByOther(fd, conflict.byte, &error)) {
-      return failures::kPermissionDenied;
+    if (heldByOther(fd, byte, count, &error)) {
+      return static_cast<int>(failures::kPermissionDenied);
     }
-    if (error != 0) {
-      return failureNumberForErrno(error);
-    }
-  }
-  return 0;
+    return error != 0 ? failureNumberForErrno(error) : 0;
+  });
 }
 
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  /// The status taken at the open stands for identity() while nobody may
+  /// write the file (this open reads and denies writing).
+  void keepStatus(const struct stat& status) {
+    status_ = status;
+    statusKept_ = true;
+  }
   ~PosixFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -209,8 +228,8 @@ class PosixFile : public File {
   }
 
   FileIdentity identity() override {
-    struct stat status {};
-    if (::fstat(openFd("examining"), &status) != 0) {
+    struct stat status = status_;
+    if (!statusKept_ && ::fstat(openFd("examining"), &status) != 0) {
       raiseHostError(errno, "examining", name_);
     }
     FileIdentity identity;
@@ -272,6 +291,8 @@ class PosixFile : public File {
 
   int fd_;
   std::string name_;
+  struct stat status_ {};
+  bool statusKept_ = false;
 };
 
 }  // namespace
@@ -287,23 +308,46 @@ HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
   return HostKind::kMissing;
 }
 
+PosixHostFileSystem::PosixHostFileSystem() = default;
+
+PosixHostFileSystem::~PosixHostFileSystem() {
+  if (kept_ != nullptr) {
+    ::closedir(static_cast<DIR*>(kept_));
+  }
+}
+
 std::optional<std::vector<HostEntry>> PosixHostFileSystem::list(
     const std::string& hostDirectory) {
-  DIR* directory = ::opendir(hostDirectory.c_str());
-  if (directory == nullptr) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      return std::nullopt;
+  // The directory listed last stays open: the nodelist directory is listed
+  // before every lookup, and reading it again costs a rewind and a read.
+  DIR* directory = static_cast<DIR*>(kept_);
+  if (directory != nullptr && keptPath_ == hostDirectory) {
+    ::rewinddir(directory);
+  } else {
+    if (directory != nullptr) {
+      ::closedir(directory);
+      kept_ = nullptr;
     }
-    raiseHostError(errno, "listing", hostDirectory);
+    directory = ::opendir(hostDirectory.c_str());
+    if (directory == nullptr) {
+      if (errno == ENOENT || errno == ENOTDIR) {
+        return std::nullopt;
+      }
+      raiseHostError(errno, "listing", hostDirectory);
+    }
+    kept_ = directory;
+    keptPath_ = hostDirectory;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, ::closedir);
   std::vector<HostEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(directory);
     if (entry == nullptr) {
       if (errno != 0) {
-        raiseHostError(errno, "listing", hostDirectory);
+        int error = errno;
+        ::closedir(directory);
+        kept_ = nullptr;
+        raiseHostError(error, "listing", hostDirectory);
       }
       break;
     }
@@ -369,10 +413,12 @@ int openWithoutWaiting(const std::string& hostPath, int flags) {
 // refused, and then reads and writes may block again as they do on files.
 // The type is checked on the descriptor, so a FIFO put in place after the
 // name was resolved is refused too.
-std::unique_ptr<PosixFile> regularFile(int fd, const char* doing,
-                                       const std::string& dosName) {
+// A read of a regular file never waits for a partner, O_NONBLOCK or not, so
+// only a writing open (once per list, not once per lookup) clears it.
+std::unique_ptr<PosixFile> regularFile(int fd, bool writes, const char* doing,
+                                       const std::string& dosName,
+                                       struct stat& status) {
   auto file = std::make_unique<PosixFile>(fd, dosName);
-  struct stat status {};
   if (::fstat(fd, &status) != 0) {
     raiseHostError(errno, doing, dosName);
   }
@@ -381,9 +427,11 @@ std::unique_ptr<PosixFile> regularFile(int fd, const char* doing,
   if (!S_ISREG(status.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing, dosName);
   }
-  int fileFlags = ::fcntl(fd, F_GETFL);
-  if (fileFlags == -1 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
-    raiseHostError(errno, doing, dosName);
+  if (writes) {
+    int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags == -1 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+      raiseHostError(errno, doing, dosName);
+    }
   }
   return file;
 }
@@ -415,8 +463,13 @@ std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
   if (opened < 0) {
     raiseOpenError(errno, hostPath, traits.doing, dosName);
   }
-  std::unique_ptr<PosixFile> file = regularFile(opened, traits.doing, dosName);
+  struct stat status {};
+  std::unique_ptr<PosixFile> file =
+      regularFile(opened, traits.writes, traits.doing, dosName, status);
   int fd = file->descriptor();
+  if (!traits.writes && deny != Deny::kNone) {
+    file->keepStatus(status);
+  }
   // A refusal closes the file with `file`, and the close ends every lock
   // this open claimed.
   if (int failure = takeSharing(fd, traits, deny); failure != 0) {
@@ -439,7 +492,8 @@ void PosixHostFileSystem::remove(const std::string& hostPath,
   std::unique_ptr<PosixFile> file;
   int opened = openWithoutWaiting(hostPath, O_RDONLY);
   if (opened >= 0) {
-    file = regularFile(opened, doing, dosName);
+    struct stat status {};
+    file = regularFile(opened, false, doing, dosName, status);
     ModeTraits traits{O_RDONLY, false, true, doing};
     if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
         failure != 0) {

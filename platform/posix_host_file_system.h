@@ -28,6 +28,11 @@ enum SharingByte : int {
 /// Host files and directories through POSIX calls.
 class PosixHostFileSystem : public HostFileSystem {
  public:
+  PosixHostFileSystem();
+  ~PosixHostFileSystem() override;
+  PosixHostFileSystem(const PosixHostFileSystem&) = delete;
+  PosixHostFileSystem& operator=(const PosixHostFileSystem&) = delete;
+
   /// What `hostPath` is, following symbolic links; kOther for a name that
   /// exists but leads nowhere (a dangling link), kMissing for no name.
   HostKind kind(const std::string& hostPath) override;
@@ -52,6 +57,10 @@ class PosixHostFileSystem : public HostFileSystem {
   /// cannot lock.
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& hostDirectory, const std::string& dosName) override;
+
+ private:
+  void* kept_ = nullptr;  // the DIR of the directory listed last
+  std::string keptPath_;
 };
 
 }  // namespace tarnvek

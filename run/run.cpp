@@ -10,9 +10,22 @@ Run::Run(Platform& platform)
 
 Run::~Run() = default;
 
-void flushOutputBeforeLog(Run& run) {
+void logAfterRecords(Run& run, const std::string& entry) {
+  LineWriter* output = run.state.output.get();
+  if (output && output->isOpen()) {
+    if (!output->hasFollower()) {
+      output->onWritten(
+          [&run](std::uint64_t written) { run.log.writeWaiting(written); });
+    }
+    run.log.writeLogAfter(*output, entry);
+  } else {
+    run.log.writeLog(entry);
+  }
+}
+
+void writeBufferedRecordsAndLog(Run& run) {
   if (run.state.output && run.state.output->isOpen()) {
-    run.state.output->flush();
+    run.state.output->flush();  // its follower writes the log entries
   }
 }
 

@@ -67,9 +67,14 @@ bool attempt(Run& run, Operation&& operation) {
   }
 }
 
-/// Writes what FDPOINT.PVT has buffered before a log entry is made, so the
-/// log never tells of more than the file holds.
-void flushOutputBeforeLog(Run& run);
+/// A log entry made during a conversion: it is written right after the
+/// records FDPOINT.PVT has buffered before it, so the log never tells of
+/// more than the file holds.
+void logAfterRecords(Run& run, const std::string& entry);
+
+/// Writes the records FDPOINT.PVT has buffered, then the log entries that
+/// follow them. Every end and a stop call it before closing.
+void writeBufferedRecordsAndLog(Run& run);
 
 /// "hh:mm:ss" now.
 std::string currentTime(Run& run);

@@ -131,6 +131,15 @@ int stop(Run& run, const Failure& failure) {
   run.stopped = true;
   Console& console = run.platform.console();
   console.reportFailure(failureLine(failure));
+  // The log entries that follow records already in the file are kept;
+  // records still buffered are not written at a stop, nor their entries.
+  if (run.state.output && run.state.output->isOpen()) {
+    try {
+      run.log.writeWaiting(run.state.output->linesWritten());
+    } catch (const Failure& logFailure) {
+      console.reportFailure(failureLine(logFailure));
+    }
+  }
   // The screen shows the stop as DOS did: the text at the cursor.
   run.screen.write(failureText(failure.number()));
   run.screen.lineEnd();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_scan.h"
 #include "run/failure.h"
 #include "screen/banner.h"
 
@@ -27,6 +28,7 @@ int centredColumn(int centre, int length) {
 }
 
 void Screen::clearScreen() {
+  entryPending_ = false;  // blanked before anyone could see it
   image_.cells.fill(' ');
   image_.cursorRow = 1;
   image_.cursorColumn = 1;
@@ -34,6 +36,7 @@ void Screen::clearScreen() {
 }
 
 void Screen::moveTo(int row, int column) {
+  applyEntry();
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     // Only a text too long for its row comes here: it would start left of
     // column 1.
@@ -53,6 +56,7 @@ void Screen::scroll() {
 }
 
 void Screen::lineEnd() {
+  applyEntry();
   image_.cursorColumn = 1;
   if (image_.cursorRow >= kWindowRows) {
     // Row 25 lies outside the window: a line end there stays on row 24 too.
@@ -78,6 +82,7 @@ void Screen::put(unsigned char c) {
 }
 
 void Screen::write(std::string_view text) {
+  applyEntry();
   while (!text.empty()) {
     // Copy the run that stays on this row and holds no CR in one piece.
     int room = kScreenColumns + 1 - image_.cursorColumn;
@@ -114,6 +119,62 @@ void Screen::showCentred(int row, int centre, std::string_view text) {
 void Screen::showStatus(std::string_view text) {
   showAt(16, 1, emptyBoxRow());
   showCentred(16, 40, text);
+}
+
+}  // namespace tarnvek
+
+namespace tarnvek {
+namespace {
+
+// The entry row's texts all stay on row 14 (see writeEntryRow).
+bool staysOnItsRow(std::string_view zoneText, std::string_view bossAddress,
+                   std::string_view pointNumber) {
+  return zoneText.size() <= 55 && bossAddress.size() <= 39 &&
+         pointNumber.size() <= 17;
+}
+
+std::size_t atLeast(std::size_t size, std::size_t blanks) {
+  return std::max(size, blanks);
+}
+
+}  // namespace
+
+void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
+                       std::string_view pointNumber) {
+  if (!staysOnItsRow(zoneText, bossAddress, pointNumber)) {
+    applyEntry();
+    writeEntryRow(*this, zoneText, bossAddress, pointNumber);
+    return;
+  }
+  // An entry put off may be dropped only if the new one covers every cell
+  // it would have written; else it goes into the picture first.
+  if (entryPending_ &&
+      (zoneText.size() < entryZone_.size ||
+       atLeast(bossAddress.size(), 11) < atLeast(entryBoss_.size, 11) ||
+       atLeast(pointNumber.size(), 5) < atLeast(entryPoint_.size, 5))) {
+    writePendingEntry();
+  }
+  entryZone_.assign(zoneText);
+  entryBoss_.assign(bossAddress);
+  entryPoint_.assign(pointNumber);
+  entryPending_ = true;
+  if (console_.wantsDrawing()) {
+    writePendingEntry();
+  }
+}
+
+void Screen::PendingText::assign(std::string_view from) {
+  copyShort(text, from.data(), from.size());
+  size = from.size();
+}
+
+void Screen::writePendingEntry() {
+  entryPending_ = false;
+  quiet_ = true;
+  writeEntryRow(*this, entryZone_.view(), entryBoss_.view(),
+                entryPoint_.view());
+  quiet_ = false;
+  changed();
 }
 
 }  // namespace tarnvek

@@ -32,16 +32,47 @@ class Screen {
   void showCentred(int row, int centre, std::string_view text);
   /// Row 16 cleared to the empty box row, then `text` centred on 40.
   void showStatus(std::string_view text);
+  /// writeEntryRow (screen/banner.h), put off while the console would not
+  /// draw it: in a long conversion most entries are overwritten unseen.
+  /// The picture is as if every entry had been written in turn.
+  void showEntry(std::string_view zoneText, std::string_view bossAddress,
+                 std::string_view pointNumber);
 
-  const ScreenImage& image() const { return image_; }
+  /// The picture, with the entry put off written into it.
+  const ScreenImage& image() {
+    applyEntry();
+    return image_;
+  }
 
  private:
   void put(unsigned char c);
   void scroll();
-  void changed() { console_.screenChanged(image_); }
+  void changed() {
+    if (!quiet_) {
+      console_.screenChanged(image_);
+    }
+  }
+  void applyEntry() {
+    if (entryPending_) {
+      writePendingEntry();
+    }
+  }
+  void writePendingEntry();
 
   Console& console_;
   ScreenImage image_;
+  bool quiet_ = false;  // changes are told once, when the entry is written
+  // The entry put off; only entries that stay on row 14 are put off.
+  struct PendingText {
+    char text[56];
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(text, size); }
+    void assign(std::string_view from);
+  };
+  bool entryPending_ = false;
+  PendingText entryZone_;
+  PendingText entryBoss_;
+  PendingText entryPoint_;
 };
 
 }  // namespace tarnvek

@@ -141,5 +141,68 @@ TEST_F(ScreenTest, EntryRowLeavesLongerAddressBeyondColumn52) {
   EXPECT_EQ("27   ", entry.substr(63, 5));
 }
 
+// A console that draws only when told to, as a live one between drawings.
+struct SeldomConsole : VirtualConsole {
+  bool draws = false;
+  bool wantsDrawing() override { return draws; }
+};
+
+TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
+  // Entries of every length, some running past column 80, with other
+  // writes between them: the screen that puts entries off must show what
+  // the one writing each entry at once shows, whenever it is looked at.
+  std::uint32_t seed = 99;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto text = [&next](std::size_t length) {
+    std::string t;
+    for (std::size_t i = 0; i < length; ++i) {
+      t += static_cast<char>('a' + next(26));
+    }
+    return t;
+  };
+  const std::size_t lengths[] = {0,  1,  2,  3,  5,  6,  10,
+                                 11, 12, 17, 18, 39, 40, 56};
+  VirtualConsole eagerConsole;
+  Screen eager(eagerConsole);
+  SeldomConsole lazyConsole;
+  Screen lazy(lazyConsole);
+  drawBanner(eager, "TARNVEK v1.00", "03-06-1993");
+  drawBanner(lazy, "TARNVEK v1.00", "03-06-1993");
+  for (int step = 0; step < 20000; ++step) {
+    std::uint32_t what = next(100);
+    if (what < 90) {
+      std::string zone = text(next(10) == 0 ? lengths[next(14)] : 2 + next(2));
+      std::string boss = text(next(10) == 0 ? lengths[next(14)] : 4 + next(9));
+      std::string point = text(next(10) == 0 ? lengths[next(14)] : 1 + next(5));
+      lazyConsole.draws = next(50) == 0;
+      writeEntryRow(eager, zone, boss, point);
+      lazy.showEntry(zone, boss, point);
+      if (lazyConsole.draws) {
+        ASSERT_EQ(eager.image().cells, lazyConsole.last.cells) << step;
+      }
+      continue;
+    }
+    if (what < 94) {
+      std::string status = text(next(30));
+      eager.showStatus(status);
+      lazy.showStatus(status);
+    } else if (what < 97) {
+      eager.write("x");
+      lazy.write("x");
+    } else if (what < 98) {
+      drawBanner(eager, "TARNVEK v1.00", "03-06-1993");
+      drawBanner(lazy, "TARNVEK v1.00", "03-06-1993");
+    }
+    const ScreenImage& shown = lazy.image();
+    ASSERT_EQ(eager.image().cells, shown.cells) << step;
+    ASSERT_EQ(eager.image().cursorRow, shown.cursorRow) << step;
+    ASSERT_EQ(eager.image().cursorColumn, shown.cursorColumn) << step;
+  }
+  EXPECT_EQ(eager.image().cells, lazy.image().cells);
+}
+
 }  // namespace
 }  // namespace tarnvek

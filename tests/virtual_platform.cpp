@@ -81,7 +81,8 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   void seek(std::uint64_t offset) override { position_ = offset; }
   void write(const char* data, std::size_t size) override {
-    if (host_.spaceLeft_) {
+    if (host_.spaceLeft_ &&
+        (host_.spacePath_.empty() || host_.spacePath_ == path_)) {
       if (*host_.spaceLeft_ < size) {
         raiseFailure(failures::kDiskFull, "writing to", name_);
       }

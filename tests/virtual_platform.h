@@ -41,8 +41,12 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
-  /// Writes beyond this many bytes in all fail with 61 (a full disk).
-  void setSpaceLeft(std::size_t bytes) { spaceLeft_ = bytes; }
+  /// Writes beyond this many bytes in all fail with 61 (a full disk); with
+  /// `onlyPath`, only the writes to that file count and fail.
+  void setSpaceLeft(std::size_t bytes, std::string onlyPath = "") {
+    spaceLeft_ = bytes;
+    spacePath_ = std::move(onlyPath);
+  }
   /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
   void exhaustMemoryOnRead(const std::string& hostPath) {
     memoryExhausted_.insert(hostPath);
@@ -76,6 +80,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
   std::optional<std::size_t> spaceLeft_;
+  std::string spacePath_;
   std::vector<std::string> opens_;
 };
 
