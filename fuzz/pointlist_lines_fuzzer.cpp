@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         }
         case LineClass::kPoint:
           if (!state.skipPoints) {
-            convertPointLine(run);
+            convertPointLine(run, line);
             ++records;
           }
           break;
