@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "privlist/output_header.h"
+#include "tests/log_text.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 
@@ -190,25 +191,6 @@ std::string today() {
   return text;
 }
 
-/// `log` with every time and date replaced by its form, so that entries
-/// can be compared whole whatever the clock said.
-std::string maskClock(const std::string& log) {
-  std::string masked =
-      std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d)"), "hh:mm:ss");
-  masked = std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d\d\d)"),
-                              "mm-dd-yyyy");
-  return std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d)"),
-                            "mm-dd-yy");
-}
-
-const std::string kRunHeader = "\r----------  TARNVEK v1.00, mm-dd-yyyy\r\n";
-
-std::string generalFailureEntry(const std::string& setupFileName) {
-  return "? mm-dd-yy  TARNVEK [0.99c]\r             a general error occured ! "
-         "Check installation, read docs :-)             " +
-         setupFileName + " or pointlist not found\r\n";
-}
-
 const char kWarning[] = "tarnvek: warning: ";
 
 /// The warning lines on standard error, in order, without their beginning.
@@ -374,7 +356,8 @@ TEST_F(ExecutableTest, ConvertsAPointlist) {
   EXPECT_EQ(result.standardOutput, snapshotOf(screen));
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), kConverted);
   std::string log = tree.read("TARNVEK.LOG");
-  EXPECT_EQ(maskClock(log), "? an entry of an earlier run\r\n" + kRunHeader +
+  EXPECT_EQ(maskClock(log), "? an entry of an earlier run\r\n" +
+                                kMaskedRunHeader +
                                 "+ hh:mm:ss  converting POINTS.123\r\n");
   EXPECT_THAT(log, HasSubstr(", " + dayBefore + "\r\n"));
 }
@@ -426,7 +409,7 @@ TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
   }
   EXPECT_THAT(logs, ElementsAre(example.rootLog));
   EXPECT_EQ(maskClock(tree.read(example.rootLog)),
-            kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
+            kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -730,7 +713,7 @@ TEST_P(HeldLogTest, StopsTheRunWhenTheOpenIsRefused) {
     EXPECT_THAT(result, ExitedWith(0));
     EXPECT_THAT(result.standardError, IsEmpty());
     EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
-              maskClock(earlier) + kRunHeader +
+              maskClock(earlier) + kMaskedRunHeader +
                   "+ hh:mm:ss  converting POINTS.123\r\n");
   }
 }
@@ -761,7 +744,7 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
   }
 
   std::string log = maskClock(tree.read("TARNVEK.LOG"));
-  EXPECT_EQ(log, kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
+  EXPECT_EQ(log, kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
   EXPECT_EQ(tree.read("FD/NODELIST/POINTS.123"), kPointlist);
   if (GetParam().refused) {
     // The refusal is shown on row 24 and passed over; FDPOINT.PVT is still
@@ -828,7 +811,7 @@ TEST_F(ExecutableTest, FullDiskKeepsWholeRecords) {
   }
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), whole);
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
-            kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
+            kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
 }
 
 TEST_F(ExecutableTest, MalformedPointLineEndsTheConversion) {
@@ -854,7 +837,7 @@ TEST_F(ExecutableTest, MalformedPointLineEndsTheConversion) {
       dosLines({"Boss,2:240/5", ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,"}));
   // The second list is not looked at.
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
-            kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
+            kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
 }
 
 TEST_F(ExecutableTest, RefusedPrivateListIsShownAndPassedOver) {
@@ -886,7 +869,7 @@ TEST_F(ExecutableTest, RefusedPrivateListIsShownAndPassedOver) {
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), header + kConverted);
   EXPECT_EQ(tree.read("FD/NODELIST/Z_PNT_B.350"), privateList);
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
-            kRunHeader +
+            kMaskedRunHeader +
                 "+ hh:mm:ss  including Z_PNT_B.350 to FDPOINT.PVT\r\n" +
                 "+ hh:mm:ss  converting POINTS.123\r\n");
 }
@@ -1015,7 +998,7 @@ TEST_F(ExecutableTest, ListsNotFoundEndWithStatus1AndAWarning) {
   // The run itself ends as it always did.
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), kConverted);
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
-            kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n" +
+            kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n" +
                 "?           Error: NONE not available !\r\n");
 }
 

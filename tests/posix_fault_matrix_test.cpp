@@ -25,6 +25,7 @@
 
 #include "platform/posix_host_file_system.h"
 #include "run/failure.h"
+#include "tests/log_text.h"
 #include "tests/posix_process.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
@@ -85,21 +86,6 @@ std::pair<std::string, std::string> longPointlist(int points) {
   }
   return {list, records};
 }
-
-std::string maskClock(const std::string& log) {
-  std::string masked =
-      std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d)"), "hh:mm:ss");
-  masked = std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d\d\d)"),
-                              "mm-dd-yyyy");
-  return std::regex_replace(masked, std::regex(R"(\d\d-\d\d-\d\d)"),
-                            "mm-dd-yy");
-}
-
-const std::string kRunHeader = "\r----------  TARNVEK v1.00, mm-dd-yyyy\r\n";
-const std::string kGeneralEntry =
-    "? mm-dd-yy  TARNVEK [0.99c]\r             a general error occured ! "
-    "Check installation, read docs :-)             setup.fd or pointlist not "
-    "found\r\n";
 
 /// A scratch directory as drive C: with FrontDoor in C:\FD, its nodelist
 /// directory C:\FD\NODELIST holding the lists, and a run log that already
@@ -520,9 +506,9 @@ const FaultCase kFaultCases[] = {
        EXPECT_LT(written.size(), records.size());
        EXPECT_THAT(records, StartsWith(written));
        EXPECT_THAT(written, EndsWith("\r\n"));
-       EXPECT_EQ(
-           kEarlierEntry + kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n",
-           maskClock(tree.read("TARNVEK.LOG")));
+       EXPECT_EQ(kEarlierEntry + kMaskedRunHeader +
+                     "+ hh:mm:ss  converting POINTS.123\r\n",
+                 maskClock(tree.read("TARNVEK.LOG")));
        EXPECT_THAT(result.standardOutput, IsEmpty());
      },
      true,
@@ -652,14 +638,15 @@ TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
     if (result.exitStatus == 0) {
       ++converted;
       EXPECT_THAT(result.standardError, IsEmpty());
-      EXPECT_EQ(kRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n", log);
+      EXPECT_EQ(kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n",
+                log);
     } else {
       EXPECT_EQ(1, result.exitStatus) << describe(result);
       EXPECT_THAT(result.standardError,
                   StartsWith("tarnvek: failure 70 (Permission denied): "));
       EXPECT_EQ(1, std::count(result.standardError.begin(),
                               result.standardError.end(), '\n'));
-      EXPECT_EQ(kRunHeader + kGeneralEntry, log);
+      EXPECT_EQ(kMaskedRunHeader + generalFailureEntry("setup.fd"), log);
     }
   }
   EXPECT_GE(converted, 1);
