@@ -13,20 +13,8 @@ cd "$root"
 seconds="${TARNVEK_FUZZ_SECONDS:-30}"
 jobs="${TARNVEK_FUZZ_JOBS:-2}"
 
-packages=(clang-14 libclang-rt-14-dev cmake make)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q "${missing[@]}"
-fi
+source tests/install_missing.sh
+install_missing clang-14 libclang-rt-14-dev cmake make
 
 build="build-check/fuzz"
 echo "== fuzz build"

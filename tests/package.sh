@@ -10,18 +10,8 @@ start=$SECONDS
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
-packages=(g++ cmake make groff-base man-db dpkg-dev file)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q "${missing[@]}"
-fi
+source tests/install_missing.sh
+install_missing g++ cmake make groff-base man-db dpkg-dev file
 
 fail() {
   echo "package: $*" >&2

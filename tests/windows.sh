@@ -15,17 +15,9 @@ export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
-packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source tests/install_missing.sh
+install_missing --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+  googletest wine wine64 wine32:i386
 echo "== windows: tools ready after $((SECONDS - started)) s"
 
 jobs="$(nproc)"
