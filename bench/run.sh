@@ -204,8 +204,8 @@ big_size=$(size "$nl/BIG.123")
 # plain awk rewrite of the list into the records' shapes, in turn, so that
 # the machine's drift touches all three alike.
 min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-big_wall= cat_wall= awk_wall= big_rss=0 cat_rss=0 awk_rss=0
-cat_pairs=() awk_pairs=()
+big_wall= cat_wall= sync_wall= awk_wall= big_rss=0 cat_rss=0 awk_rss=0
+cat_pairs=() sync_pairs=() awk_pairs=()
 case_runs=1
 for ((round = 1; round <= runs; round++)); do
   run_case big snapshot 'C:\FD' /NOLOOK /I=BIG
@@ -217,6 +217,11 @@ for ((round = 1; round <= runs; round++)); do
   cat_wall=$(min_of "$cat_wall" "$best_wall")
   cat_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
   [ "$worst_rss" -gt "$cat_rss" ] && cat_rss=$worst_rss
+  # The conversion makes FDPOINT.PVT durable (fsync) before it closes it;
+  # cat does not, so the same copy made durable stands beside it.
+  run_case catsync plain '' dd if="$nl/BIG.123" of="$dir/out/sync.copy" bs=1M conv=fsync status=none
+  sync_wall=$(min_of "$sync_wall" "$best_wall")
+  sync_pairs+=("$(awk -v a="$round_wall" -v b="$best_wall" 'BEGIN { if (b > 0) print a / b }')")
   run_case awk plain '' sh -c 'exec awk -F, -f "$1" "$2" >"$3"' sh \
     "$bench/plain_rewrite.awk" "$nl/BIG.123" "$dir/out/awk.copy"
   awk_wall=$(min_of "$awk_wall" "$best_wall")
@@ -224,11 +229,13 @@ for ((round = 1; round <= runs; round++)); do
   [ "$worst_rss" -gt "$awk_rss" ] && awk_rss=$worst_rss
 done
 case_runs=$runs
-rm -f "$dir/out/cat.copy" "$dir/out/awk.copy"
+rm -f "$dir/out/cat.copy" "$dir/out/sync.copy" "$dir/out/awk.copy"
 row "(a) convert $(num $big_points) points, snapshot" "$(mb "$big_size")" \
   "$(secs "$big_wall")" "$(rate "${big_size}e-6" "$big_wall" MB/s)" "$(kb_mb "$big_rss")"
 row "    cat of the same list to a file" "" "$(secs "$cat_wall")" \
   "$(rate "${big_size}e-6" "$cat_wall" MB/s)" "$(kb_mb "$cat_rss")"
+row "    the same copy made durable (dd conv=fsync)" "" "$(secs "$sync_wall")" \
+  "$(rate "${big_size}e-6" "$sync_wall" MB/s)" ""
 row "    plain awk rewrite of the same list" "" "$(secs "$awk_wall")" \
   "$(rate "${big_size}e-6" "$awk_wall" MB/s)" "$(kb_mb "$awk_rss")"
 
@@ -332,6 +339,7 @@ echo "conversion against cat: $(ratio "$big_wall" "$cat_wall")x cat," \
   "$(ratio "$big_wall" "$awk_wall")x the awk rewrite (snapshot, best against best)"
 echo "                        $(median "${cat_pairs[@]}")x cat," \
   "$(median "${awk_pairs[@]}")x the awk rewrite (snapshot, median of the $runs rounds)"
+echo "                        $(ratio "$big_wall" "$sync_wall")x, median $(median "${sync_pairs[@]}")x the durable copy (dd conv=fsync)"
 if [ -n "$live_wall" ]; then
   echo "                        $(ratio "$live_wall" "$cat_wall")x cat," \
     "$(ratio "$live_wall" "$awk_wall")x the awk rewrite (live)"

@@ -232,9 +232,13 @@ std::optional<std::string> DosFileSystem::resolveDirectory(
     return std::nullopt;
   }
   const std::vector<std::string>& current = currentDirectories_[drive];
-  if (currentHostPaths_[drive] && storedNames == nullptr &&
-      count == current.size() &&
+  // The current directory was resolved when it was made current, and its
+  // components are the names as stored.
+  if (currentHostPaths_[drive] && count == current.size() &&
       std::equal(current.begin(), current.end(), components.begin())) {
+    if (storedNames != nullptr) {
+      storedNames->insert(storedNames->end(), current.begin(), current.end());
+    }
     return currentHostPaths_[drive];
   }
   std::string hostPath = hostRoot(drive);

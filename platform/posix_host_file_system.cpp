@@ -225,6 +225,7 @@ class PosixFile : public File {
       cutBack(fd, written);
       raiseFailure(failure, "writing", name_);
     }
+    startWriteBack(fd, size);
   }
 
   FileIdentity identity() override {
@@ -289,6 +290,25 @@ class PosixFile : public File {
     (void)ignored;
   }
 
+  // The fsync at the close waits for every byte not yet on the disk: the
+  // disk is set to work on each MiB written as soon as it is there, so the
+  // close waits for the last one only. A host without the call (or a file
+  // system that refuses it) simply waits longer at the close.
+  void startWriteBack(int fd, std::size_t size) {
+    unsynced_ += size;
+    if (unsynced_ < kWriteBackStep) {
+      return;
+    }
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(unsynced_)) {
+      ::sync_file_range(fd, end - static_cast<off_t>(unsynced_),
+                        static_cast<off_t>(unsynced_), SYNC_FILE_RANGE_WRITE);
+    }
+    unsynced_ = 0;
+  }
+
+  static constexpr std::size_t kWriteBackStep = 1024 * 1024;
+  std::size_t unsynced_ = 0;
   int fd_;
   std::string name_;
   struct stat status_ {};
