@@ -125,6 +125,9 @@ run_case() {
   for ((i = 1; i <= case_runs; i++)); do
     # A stale output must not pass for this run's.
     rm -f "$drive/TARNVEK.LOG" "$nl/FDPOINT.PVT" "$rnl/FDPOINT.PVT" "$dir/out/$name.m"
+    # The program syncs what it writes; on ext4 that also writes out what
+    # earlier runs left unwritten, so each run starts with nothing pending.
+    sync
     local cmd=(env FD="$fd" TARNVEK_DRIVE_C="$drive" TARNVEK_SCREEN="$mode"
                TERM=xterm "$tarnvek" "$@")
     if [ "$mode" = plain ]; then
