@@ -6,6 +6,7 @@
 
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
+#include "run/field_window.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
@@ -19,7 +20,7 @@ std::string phoneTextOf(std::string_view bossRest) {
   for (int cut = 0; cut < 3; ++cut) {
     std::size_t comma = bossRest.find(',');
     if (comma != std::string_view::npos) {
-      bossRest = bossRest.substr(comma + 1, 200);
+      bossRest = bossRest.substr(comma + 1, kFieldWindow);
     }
   }
   std::size_t comma = bossRest.find(',');
