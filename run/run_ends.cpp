@@ -6,6 +6,7 @@
 #include "run/help_screen.h"
 #include "run/run.h"
 #include "run/stop_request.h"
+#include "run/version.h"
 
 namespace tarnvek {
 namespace {
@@ -66,7 +67,7 @@ int generalFailure(Run& run, const Failure& failure) {
     run.screen.clearScreen();
     run.screen.showAt(10, 10,
                       "Error, have a look onto " + settings.logFileName);
-    run.log.writeLog("? " + settings.startDate + "  TARNVEK [0.99c]\r" +
+    run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
                      "             a general error occured ! Check "
                      "installation, read docs :-)" +
                      "             " + settings.setupFileName +
@@ -119,8 +120,8 @@ int errorEnd(Run& run) {
   }
   restoreStartDirectory(run);
   if (!run.state.errorText.empty()) {
-    run.screen.showAt(23, 1,
-                      "TARNVEK [0.99c]       Error " + run.state.errorText);
+    run.screen.showAt(
+        23, 1, std::string(kErrorMark) + "       Error " + run.state.errorText);
   }
   closeAllFiles(run);
   return exitStatus(run);
