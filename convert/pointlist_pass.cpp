@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -151,7 +152,7 @@ void convertAllLists(Run& run) {
       warn(run, "pointlist " + name + " not found: no " + name +
                     ".001 to .366 in " + searchedDirectory(run.files, name));
     }
-    attempt(run, [&] { run.screen.showStatus(state.listNotice); });
+    attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix[slot - 1] = " 2:";
     if (!found) {
       continue;

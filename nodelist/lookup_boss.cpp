@@ -10,6 +10,7 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -74,7 +75,7 @@ void lookupBoss(Run& run) {
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
                      hit->net + "/" + hit->node;
   state.statusText = "Hit !  Changed to " + state.bossRecord;
-  run.screen.showStatus(state.statusText);
+  showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
   logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
                            state.bossAddress +

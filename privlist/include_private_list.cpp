@@ -8,6 +8,7 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -31,7 +32,7 @@ void includePrivateList(Run& run) {
                   searchedDirectory(run.files, "z_pnt_b") +
                   "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
-    attempt(run, [&] { run.screen.showStatus(state.statusText); });
+    attempt(run, [&] { showStatus(run.screen, state.statusText); });
     return;
   }
   state.listFileName = found->name;

@@ -1,4 +1,4 @@
-// screen/banner.cpp: the banner box and the entry row.
+// screen/banner.cpp: the banner box and the status row.
 #include "screen/banner.h"
 
 namespace tarnvek {
@@ -58,13 +58,9 @@ void drawBanner(Screen& screen, const std::string& versionText,
                      "     using Zone:         Boss:                 Point: ");
 }
 
-void writeEntryRow(Screen& screen, std::string_view zoneText,
-                   std::string_view bossAddress, std::string_view pointNumber) {
-  screen.showAt(14, 26, zoneText);
-  screen.showAt(14, 42, "           ");
-  screen.showAt(14, 42, bossAddress);
-  screen.showAt(14, 64, "     ");
-  screen.showAt(14, 64, pointNumber);
+void showStatus(Screen& screen, std::string_view text) {
+  screen.showAt(16, 1, emptyBoxRow());
+  screen.showCentred(16, 40, text);
 }
 
 }  // namespace tarnvek

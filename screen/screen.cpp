@@ -7,7 +7,6 @@
 
 #include "platform/byte_scan.h"
 #include "run/failure.h"
-#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -116,11 +115,6 @@ void Screen::showCentred(int row, int centre, std::string_view text) {
   showAt(row, column, text);
 }
 
-void Screen::showStatus(std::string_view text) {
-  showAt(16, 1, emptyBoxRow());
-  showCentred(16, 40, text);
-}
-
 }  // namespace tarnvek
 
 namespace tarnvek {
@@ -161,6 +155,15 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   if (console_.wantsDrawing()) {
     writePendingEntry();
   }
+}
+
+void writeEntryRow(Screen& screen, std::string_view zoneText,
+                   std::string_view bossAddress, std::string_view pointNumber) {
+  screen.showAt(14, 26, zoneText);
+  screen.showAt(14, 42, "           ");
+  screen.showAt(14, 42, bossAddress);
+  screen.showAt(14, 64, "     ");
+  screen.showAt(14, 64, pointNumber);
 }
 
 void Screen::PendingText::assign(std::string_view from) {
