@@ -13,6 +13,7 @@
 #include "run/stop_request.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -159,7 +160,10 @@ void convertAllLists(Run& run) {
     }
     state.progressText =
         "adding converted " + state.listFileName + " to FDPOINT.PVT";
-    attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+    attempt(run, [&] {
+      run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
+                             state.progressText);
+    });
     attempt(run, [&] {
       run.log.writeLog("+ " + currentTime(run) + "  converting " +
                        state.listFileName);

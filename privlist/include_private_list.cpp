@@ -9,6 +9,7 @@
 #include "run/stop_request.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -42,7 +43,10 @@ void includePrivateList(Run& run) {
                      state.listFileName + " to FDPOINT.PVT");
   });
   state.progressText = "including " + state.listFileName + " to FDPOINT.PVT";
-  attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+  attempt(run, [&] {
+    run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
+                           state.progressText);
+  });
 
   std::unique_ptr<File> privateFile;
   attempt(run, [&] {

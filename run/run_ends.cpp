@@ -7,6 +7,7 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/version.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -65,7 +66,7 @@ int generalFailure(Run& run, const Failure& failure) {
   return handle(run, [&run, &failure] {
     const RunSettings& settings = run.settings;
     run.screen.clearScreen();
-    run.screen.showAt(10, 10,
+    run.screen.showAt(layout::kGreetingRow, layout::kGeneralFailureColumn,
                       "Error, have a look onto " + settings.logFileName);
     run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
                      "             a general error occured ! Check "
@@ -85,7 +86,8 @@ int listFailure(Run& run, const Failure& failure) {
     if (failure.number() != failures::kBadFileName) {
       run.state.errorText = " " + std::to_string(failure.number());
       run.screen.clearScreen();
-      run.screen.showAt(1, 1, numberTwice(failure.number()));
+      run.screen.showAt(layout::kFailureNumberRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
     }
     return normalEnd(run);
   });
@@ -96,7 +98,8 @@ void outputFailure(Run& run, const Failure& failure) {
   handle(run, [&run, &failure] {
     if (failure.number() != failures::kBadFileName) {
       run.state.errorText = " " + std::to_string(failure.number());
-      run.screen.showAt(24, 1, numberTwice(failure.number()));
+      run.screen.showAt(layout::kOutputFailureRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
     }
     return 0;
   });
@@ -107,8 +110,9 @@ void splitFailure(Run& run, const Failure& failure) {
 }
 
 int normalEnd(Run& run) {
-  run.screen.showAt(10, 30, "Ready, have fun!");
-  run.screen.moveTo(22, 1);
+  run.screen.showAt(layout::kGreetingRow, layout::kReadyColumn,
+                    "Ready, have fun!");
+  run.screen.moveTo(layout::kNormalEndRow, layout::kFirstColumn);
   closeAllFiles(run);
   run.state.errorText.clear();
   return errorEnd(run);
@@ -121,7 +125,8 @@ int errorEnd(Run& run) {
   restoreStartDirectory(run);
   if (!run.state.errorText.empty()) {
     run.screen.showAt(
-        23, 1, std::string(kErrorMark) + "       Error " + run.state.errorText);
+        layout::kErrorLineRow, layout::kFirstColumn,
+        std::string(kErrorMark) + "       Error " + run.state.errorText);
   }
   closeAllFiles(run);
   return exitStatus(run);
