@@ -1,7 +1,9 @@
 // screen/screen.h: the 80x25 text screen and its rules. Rows 1 to 24 are
 // the output window: a line end on row 24 scrolls them up, text past column
 // 80 goes on at column 1 of the next row, a CR is a line end, row 25 is
-// never written. The Console shows the picture.
+// never written. The Console shows the picture. The entry row is written
+// here too, so that the screen can put it off; where each text stands is
+// screen/screen_layout.h's.
 #pragma once
 
 #include <string_view>
