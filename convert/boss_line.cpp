@@ -7,6 +7,7 @@
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/lookup_boss.h"
 #include "run/run.h"
+#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -109,14 +110,14 @@ void handleBossLine(Run& run) {
   state.skipPoints = true;
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
-    run.screen.showStatus(state.statusText);
+    showStatus(run.screen, state.statusText);
     logAfterRecords(run, "? " + currentTime(run) + "  Error at " + address +
                              " , canceled !");
     return;
   }
   state.statusText =
       "Error at " + address + " , comparing to actual nodelist, please wait !";
-  run.screen.showStatus(state.statusText);
+  showStatus(run.screen, state.statusText);
   locateNodelist(run);
   lookupBoss(run);
 }

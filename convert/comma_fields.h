@@ -4,10 +4,9 @@
 
 #include <string_view>
 
-namespace tarnvek {
+#include "run/field_window.h"
 
-/// Only this many characters after a comma take part in a line.
-constexpr std::size_t kFieldWindow = 200;
+namespace tarnvek {
 
 /// The text after the first comma, at most 200 characters of it; the first
 /// 200 characters of `text` when it holds no comma.

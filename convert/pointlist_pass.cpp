@@ -12,6 +12,8 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -151,14 +153,17 @@ void convertAllLists(Run& run) {
       warn(run, "pointlist " + name + " not found: no " + name +
                     ".001 to .366 in " + searchedDirectory(run.files, name));
     }
-    attempt(run, [&] { run.screen.showStatus(state.listNotice); });
+    attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix[slot - 1] = " 2:";
     if (!found) {
       continue;
     }
     state.progressText =
         "adding converted " + state.listFileName + " to FDPOINT.PVT";
-    attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+    attempt(run, [&] {
+      run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
+                             state.progressText);
+    });
     attempt(run, [&] {
       run.log.writeLog("+ " + currentTime(run) + "  converting " +
                        state.listFileName);

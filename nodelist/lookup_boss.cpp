@@ -6,9 +6,11 @@
 
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
+#include "run/field_window.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
 
 namespace tarnvek {
 namespace {
@@ -19,7 +21,7 @@ std::string phoneTextOf(std::string_view bossRest) {
   for (int cut = 0; cut < 3; ++cut) {
     std::size_t comma = bossRest.find(',');
     if (comma != std::string_view::npos) {
-      bossRest = bossRest.substr(comma + 1, 200);
+      bossRest = bossRest.substr(comma + 1, kFieldWindow);
     }
   }
   std::size_t comma = bossRest.find(',');
@@ -73,7 +75,7 @@ void lookupBoss(Run& run) {
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
                      hit->net + "/" + hit->node;
   state.statusText = "Hit !  Changed to " + state.bossRecord;
-  run.screen.showStatus(state.statusText);
+  showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
   logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
                            state.bossAddress +

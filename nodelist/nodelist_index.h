@@ -22,9 +22,10 @@ struct NodelistHit {
   std::string node;
 };
 
-/// The parts of a nodelist line a lookup needs; false when the line is a
-/// comment or has no sixth field. `node` is "0" on a Zone, Region or Host
-/// line, whose own second field is then `keywordNet`.
+/// The parts of a nodelist line a lookup needs; nothing for a comment, and
+/// hasSixthField false for a line of fewer than six fields. The second field
+/// of a Zone, Region or Host line (isKeywordLine) is the net of the lines
+/// below it, and the line's own node is 0.
 struct NodelistLine {
   bool isKeywordLine = false;
   std::string_view secondField;

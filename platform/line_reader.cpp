@@ -7,7 +7,6 @@
 namespace tarnvek {
 namespace {
 constexpr char kEndOfFile = 26;
-const std::string kNoName;
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start,
@@ -128,20 +127,11 @@ std::string_view LineReader::readLineInPieces() {
   }
 }
 
-FileIdentity LineReader::identity() {
-  requireOpen("examining");
-  return file_->identity();
-}
-
 void LineReader::close() {
   if (file_) {
     std::unique_ptr<File> file = std::move(file_);
     file->close();
   }
-}
-
-const std::string& LineReader::name() const {
-  return file_ ? file_->name() : kNoName;
 }
 
 }  // namespace tarnvek

@@ -41,10 +41,8 @@ class LineReader {
   }
   /// Offset of the first byte not yet taken into a line.
   std::uint64_t position() const { return offset_ + next_; }
-  FileIdentity identity();
   /// Closes the file; nothing happens when it is not open.
   void close();
-  const std::string& name() const;
 
  private:
   bool fill();  // false at the end of the file

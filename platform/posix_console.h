@@ -61,9 +61,6 @@ class PosixConsole : public Console {
   /// echo for it and restored afterwards. A stop signal ends the wait.
   void waitForKey() override;
 
-  /// The mode chosen at construction.
-  ConsoleMode mode() const { return mode_; }
-
  private:
   /// Sends what differs from the picture the terminal shows; whether
   /// anything was sent.

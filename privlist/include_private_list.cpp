@@ -8,6 +8,8 @@
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
+#include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -31,7 +33,7 @@ void includePrivateList(Run& run) {
                   searchedDirectory(run.files, "z_pnt_b") +
                   "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
-    attempt(run, [&] { run.screen.showStatus(state.statusText); });
+    attempt(run, [&] { showStatus(run.screen, state.statusText); });
     return;
   }
   state.listFileName = found->name;
@@ -41,7 +43,10 @@ void includePrivateList(Run& run) {
                      state.listFileName + " to FDPOINT.PVT");
   });
   state.progressText = "including " + state.listFileName + " to FDPOINT.PVT";
-  attempt(run, [&] { run.screen.showCentred(12, 41, state.progressText); });
+  attempt(run, [&] {
+    run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
+                           state.progressText);
+  });
 
   std::unique_ptr<File> privateFile;
   attempt(run, [&] {

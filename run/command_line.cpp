@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "run/failure.h"
+#include "run/field_window.h"
 
 namespace tarnvek {
 namespace {
@@ -21,7 +22,7 @@ std::string dropLeadingBlanks(const std::string& text) {
 std::string textAfterFirstBlank(const std::string& text) {
   std::size_t blank = text.find(' ');
   return blank == std::string::npos ? std::string()
-                                    : text.substr(blank + 1, 200);
+                                    : text.substr(blank + 1, kFieldWindow);
 }
 
 }  // namespace
@@ -120,7 +121,7 @@ void splitCommandWords(RunSettings& settings) {
       // from the first "/" of the text as the front word has, less one.
       word = text.substr(text.find('/'), blank == 0 ? 0 : blank - 1);
     }
-    text = text.substr(blank + 1, 200);
+    text = text.substr(blank + 1, kFieldWindow);
   }
 }
 
@@ -172,7 +173,7 @@ void takeNextListName(RunSettings& settings, int slot) {
     raiseFailure(failures::kIllegalFunctionCall, "no pointlist name in",
                  switches.substr(0, 40));
   }
-  std::string name = switches.substr(marker + 2, 200);
+  std::string name = switches.substr(marker + 2, kFieldWindow);
   std::size_t blank = name.find(' ');
   if (blank == std::string::npos) {
     raiseFailure(failures::kIllegalFunctionCall,

@@ -6,6 +6,8 @@
 #include "run/help_screen.h"
 #include "run/run.h"
 #include "run/stop_request.h"
+#include "run/version.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -28,29 +30,6 @@ int handle(Run& run, Steps&& steps) {
 
 }  // namespace
 
-void reportFailure(Run& run, const Failure& failure) {
-  ++run.failuresMet;
-  const RunState& state = run.state;
-  bool inList = state.pointlist || state.privateList;
-  if (!inList || !failure.place().empty()) {
-    run.platform.console().reportFailure(failureLine(failure));
-    return;
-  }
-  // Met while a list was read or copied: the line is what the user can fix.
-  std::string line = "line " + std::to_string(state.listLineNumber);
-  Failure placed = failure;
-  if (state.pointlist) {
-    placed.setPlace(
-        "in " + state.listFileName + ", " +
-        (state.listLineNumber == 0 ? "before its first line" : line));
-  } else {
-    placed.setPlace(
-        "copying " + state.listFileName + ", " +
-        (state.listLineNumber == 0 ? "before its first line" : line));
-  }
-  run.platform.console().reportFailure(failureLine(placed));
-}
-
 int environmentFailure(Run& run, const Failure& failure) {
   reportFailure(run, failure);
   return handle(run, [&run] {
@@ -64,9 +43,9 @@ int generalFailure(Run& run, const Failure& failure) {
   return handle(run, [&run, &failure] {
     const RunSettings& settings = run.settings;
     run.screen.clearScreen();
-    run.screen.showAt(10, 10,
+    run.screen.showAt(layout::kGreetingRow, layout::kGeneralFailureColumn,
                       "Error, have a look onto " + settings.logFileName);
-    run.log.writeLog("? " + settings.startDate + "  TARNVEK [0.99c]\r" +
+    run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
                      "             a general error occured ! Check "
                      "installation, read docs :-)" +
                      "             " + settings.setupFileName +
@@ -84,7 +63,8 @@ int listFailure(Run& run, const Failure& failure) {
     if (failure.number() != failures::kBadFileName) {
       run.state.errorText = " " + std::to_string(failure.number());
       run.screen.clearScreen();
-      run.screen.showAt(1, 1, numberTwice(failure.number()));
+      run.screen.showAt(layout::kFailureNumberRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
     }
     return normalEnd(run);
   });
@@ -95,7 +75,8 @@ void outputFailure(Run& run, const Failure& failure) {
   handle(run, [&run, &failure] {
     if (failure.number() != failures::kBadFileName) {
       run.state.errorText = " " + std::to_string(failure.number());
-      run.screen.showAt(24, 1, numberTwice(failure.number()));
+      run.screen.showAt(layout::kOutputFailureRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
     }
     return 0;
   });
@@ -106,8 +87,9 @@ void splitFailure(Run& run, const Failure& failure) {
 }
 
 int normalEnd(Run& run) {
-  run.screen.showAt(10, 30, "Ready, have fun!");
-  run.screen.moveTo(22, 1);
+  run.screen.showAt(layout::kGreetingRow, layout::kReadyColumn,
+                    "Ready, have fun!");
+  run.screen.moveTo(layout::kNormalEndRow, layout::kFirstColumn);
   closeAllFiles(run);
   run.state.errorText.clear();
   return errorEnd(run);
@@ -119,8 +101,9 @@ int errorEnd(Run& run) {
   }
   restoreStartDirectory(run);
   if (!run.state.errorText.empty()) {
-    run.screen.showAt(23, 1,
-                      "TARNVEK [0.99c]       Error " + run.state.errorText);
+    run.screen.showAt(
+        layout::kErrorLineRow, layout::kFirstColumn,
+        std::string(kErrorMark) + "       Error " + run.state.errorText);
   }
   closeAllFiles(run);
   return exitStatus(run);
@@ -152,54 +135,6 @@ int stop(Run& run, const Failure& failure) {
     checkForStop(run);
   }
   return exitStatus(run);
-}
-
-void restoreStartDirectory(Run& run) {
-  const RunSettings& settings = run.settings;
-  try {
-    run.files.changeDrive(settings.startDrive);
-    run.files.changeDirectory(settings.startDir);
-  } catch (const Failure& failure) {
-    // The end must still be reached: the failure is only told.
-    reportFailure(run, failure);
-  }
-}
-
-void closeAllFiles(Run& run) {
-  RunState& state = run.state;
-  auto closeQuietly = [&run](auto& file) {
-    if (!file) {
-      return;
-    }
-    try {
-      if (file->isOpen()) {
-        file->close();
-      }
-    } catch (const Failure& failure) {
-      reportFailure(run, failure);
-    }
-    file.reset();
-  };
-  closeQuietly(state.output);
-  closeQuietly(state.pointlist);
-  closeQuietly(state.privateList);
-  try {
-    run.log.close();
-  } catch (const Failure& failure) {
-    reportFailure(run, failure);
-  }
-  // Only now, with FDPOINT.PVT whole and durable, may another run begin.
-  state.nodelistClaim.reset();
-}
-
-int exitStatus(const Run& run) {
-  if (run.stopped) {
-    return 255;
-  }
-  if (run.failuresMet > 0 || run.fellShort) {
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace tarnvek

@@ -3,14 +3,12 @@
 // the exit status.
 #pragma once
 
+#include "run/closing.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 
 struct Run;
-
-/// The console line for the failure; counts it for the exit status.
-void reportFailure(Run& run, const Failure& failure);
 
 /// Sets fdEnvironmentFailed and shows the help screen.
 int environmentFailure(Run& run, const Failure& failure);
@@ -28,13 +26,5 @@ int errorEnd(Run& run);
 /// A failure met while a failure was handled: its text, a key when at a
 /// terminal, exit status 255.
 int stop(Run& run, const Failure& failure);
-
-/// Makes the start drive and directory current again; never raises.
-void restoreStartDirectory(Run& run);
-/// Closes every open file; a failure is reported, not raised.
-void closeAllFiles(Run& run);
-/// 0 without a failure, 1 after a handled one or a run that fell short of
-/// its task (a list not found, nothing named), 255 after the stop.
-int exitStatus(const Run& run);
 
 }  // namespace tarnvek

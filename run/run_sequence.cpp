@@ -16,6 +16,7 @@
 #include "run/version.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -129,7 +130,8 @@ void prepareOutput(Run& run) {
 int runSteps(Run& run) {
   RunSettings& settings = run.settings;
   run.screen.clearScreen();
-  run.screen.showAt(1, 1, "intelligent command or filename :-)");
+  run.screen.showAt(layout::kFirstLineRow, layout::kFirstColumn,
+                    "intelligent command or filename :-)");
   takeStartValues(run);
   std::string commandLine = run.platform.commandLine();
   if (isCommandLineEmpty(commandLine)) {

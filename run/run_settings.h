@@ -1,6 +1,7 @@
-// run/run_settings.h: the settings of one run, filled once at start from the
+// run/run_settings.h: the settings of one run, filled at start from the
 // start values, the command line and the environment, and only read
-// afterwards.
+// afterwards; the environment failure alone marks fdEnvironmentFailed, for
+// the help screen it shows.
 #pragma once
 
 #include <array>

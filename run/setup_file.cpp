@@ -5,6 +5,7 @@
 
 #include "run/failure.h"
 #include "run/run.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 
@@ -70,7 +71,8 @@ std::string nodelistDirectoryPlace(Run& run) {
 }
 
 void showWorkingFor(Run& run) {
-  run.screen.showCentred(18, 41, "working for " + run.state.systemName);
+  run.screen.showCentred(layout::kWorkingForRow, layout::kWorkingForCentre,
+                         "working for " + run.state.systemName);
 }
 
 void changeToNodelistDirectory(Run& run) {

@@ -1,8 +1,8 @@
 // run/stop_request.cpp: the check for a stop and the end it leads to.
 #include "run/stop_request.h"
 
+#include "run/closing.h"
 #include "run/run.h"
-#include "run/run_ends.h"
 
 namespace tarnvek {
 

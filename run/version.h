@@ -12,4 +12,8 @@ inline constexpr char kVersion[] = TARNVEK_VERSION;
 /// private-list header show the version this way.
 inline constexpr char kVersionText[] = "TARNVEK v" TARNVEK_DOS_VERSION;
 
+/// "TARNVEK [0.99c]": the older mark the error line and the general
+/// failure's log entry have always shown; it does not follow the version.
+inline constexpr char kErrorMark[] = "TARNVEK [0.99c]";
+
 }  // namespace tarnvek

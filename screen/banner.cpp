@@ -1,5 +1,7 @@
-// screen/banner.cpp: the banner box and the entry row.
+// screen/banner.cpp: the banner box and the status row.
 #include "screen/banner.h"
+
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
 namespace {
@@ -51,20 +53,17 @@ void drawBanner(Screen& screen, const std::string& versionText,
     line(emptyBoxRow());
   }
   line(bar);
-  screen.showCentred(9, 40, versionText + "  " + dateText);
-  screen.showCentred(10, 40,
+  screen.showCentred(layout::kVersionRow, layout::kVersionCentre,
+                     versionText + "  " + dateText);
+  screen.showCentred(layout::kGreetingRow, layout::kGreetingCentre,
                      "another small goody from Quarnel, have fun .....");
-  screen.showCentred(14, 37,
+  screen.showCentred(layout::kEntryRow, layout::kLabelCentre,
                      "     using Zone:         Boss:                 Point: ");
 }
 
-void writeEntryRow(Screen& screen, std::string_view zoneText,
-                   std::string_view bossAddress, std::string_view pointNumber) {
-  screen.showAt(14, 26, zoneText);
-  screen.showAt(14, 42, "           ");
-  screen.showAt(14, 42, bossAddress);
-  screen.showAt(14, 64, "     ");
-  screen.showAt(14, 64, pointNumber);
+void showStatus(Screen& screen, std::string_view text) {
+  screen.showAt(layout::kStatusRow, layout::kFirstColumn, emptyBoxRow());
+  screen.showCentred(layout::kStatusRow, layout::kStatusCentre, text);
 }
 
 }  // namespace tarnvek

@@ -1,5 +1,5 @@
 // screen/banner.h: the banner box drawn once per run, its label line and
-// the entry row that follows each point record.
+// the status row inside it.
 #pragma once
 
 #include <string>
@@ -20,9 +20,8 @@ const std::string& emptyBoxRow();
 void drawBanner(Screen& screen, const std::string& versionText,
                 const std::string& dateText);
 
-/// Row 14: the zone text at column 26, the boss address at 42 (after 11
-/// blanks), the point number at 64 (after 5 blanks).
-void writeEntryRow(Screen& screen, std::string_view zoneText,
-                   std::string_view bossAddress, std::string_view pointNumber);
+/// Row 16 cleared to the empty box row, walls included, then `text`
+/// centred on 40.
+void showStatus(Screen& screen, std::string_view text);
 
 }  // namespace tarnvek

@@ -7,12 +7,9 @@
 
 #include "platform/byte_scan.h"
 #include "run/failure.h"
-#include "screen/banner.h"
+#include "screen/screen_layout.h"
 
 namespace tarnvek {
-namespace {
-constexpr int kWindowRows = 24;
-}
 
 int centredColumn(int centre, int length) {
   // Twice the exact value, so that halves stay whole numbers.
@@ -50,17 +47,20 @@ void Screen::moveTo(int row, int column) {
 }
 
 void Screen::scroll() {
-  std::memmove(&image_.at(1, 1), &image_.at(2, 1),
-               (kWindowRows - 1) * kScreenColumns);
-  std::memset(&image_.at(kWindowRows, 1), ' ', kScreenColumns);
+  using layout::kWindowFirstRow;
+  using layout::kWindowLastRow;
+  std::memmove(&image_.at(kWindowFirstRow, 1),
+               &image_.at(kWindowFirstRow + 1, 1),
+               (kWindowLastRow - kWindowFirstRow) * kScreenColumns);
+  std::memset(&image_.at(kWindowLastRow, 1), ' ', kScreenColumns);
 }
 
 void Screen::lineEnd() {
   applyEntry();
   image_.cursorColumn = 1;
-  if (image_.cursorRow >= kWindowRows) {
+  if (image_.cursorRow >= layout::kWindowLastRow) {
     // Row 25 lies outside the window: a line end there stays on row 24 too.
-    image_.cursorRow = kWindowRows;
+    image_.cursorRow = layout::kWindowLastRow;
     scroll();
   } else {
     ++image_.cursorRow;
@@ -110,15 +110,10 @@ void Screen::showAt(int row, int column, std::string_view text) {
 void Screen::showCentred(int row, int centre, std::string_view text) {
   int column = centredColumn(centre, static_cast<int>(text.size()));
   if (column < 1) {
-    showAt(row, 1, text.substr(0, kScreenColumns));
+    showAt(row, layout::kFirstColumn, text.substr(0, kScreenColumns));
     return;
   }
   showAt(row, column, text);
-}
-
-void Screen::showStatus(std::string_view text) {
-  showAt(16, 1, emptyBoxRow());
-  showCentred(16, 40, text);
 }
 
 }  // namespace tarnvek
@@ -126,11 +121,22 @@ void Screen::showStatus(std::string_view text) {
 namespace tarnvek {
 namespace {
 
+// Blanks enough for the widest run of blanks the entry row writes.
+constexpr char kBlanks[] = "           ";
+static_assert(sizeof(kBlanks) - 1 >= layout::kBossBlanks &&
+              sizeof(kBlanks) - 1 >= layout::kPointBlanks);
+
+// Characters from `column` to the end of its row.
+constexpr std::size_t roomFrom(int column) {
+  return static_cast<std::size_t>(kScreenColumns + 1 - column);
+}
+
 // The entry row's texts all stay on row 14 (see writeEntryRow).
 bool staysOnItsRow(std::string_view zoneText, std::string_view bossAddress,
                    std::string_view pointNumber) {
-  return zoneText.size() <= 55 && bossAddress.size() <= 39 &&
-         pointNumber.size() <= 17;
+  return zoneText.size() <= roomFrom(layout::kZoneColumn) &&
+         bossAddress.size() <= roomFrom(layout::kBossColumn) &&
+         pointNumber.size() <= roomFrom(layout::kPointColumn);
 }
 
 std::size_t atLeast(std::size_t size, std::size_t blanks) {
@@ -148,10 +154,11 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   }
   // An entry put off may be dropped only if the new one covers every cell
   // it would have written; else it goes into the picture first.
-  if (entryPending_ &&
-      (zoneText.size() < entryZone_.size ||
-       atLeast(bossAddress.size(), 11) < atLeast(entryBoss_.size, 11) ||
-       atLeast(pointNumber.size(), 5) < atLeast(entryPoint_.size, 5))) {
+  if (entryPending_ && (zoneText.size() < entryZone_.size ||
+                        atLeast(bossAddress.size(), layout::kBossBlanks) <
+                            atLeast(entryBoss_.size, layout::kBossBlanks) ||
+                        atLeast(pointNumber.size(), layout::kPointBlanks) <
+                            atLeast(entryPoint_.size, layout::kPointBlanks))) {
     writePendingEntry();
   }
   entryZone_.assign(zoneText);
@@ -161,6 +168,17 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   if (console_.wantsDrawing()) {
     writePendingEntry();
   }
+}
+
+void writeEntryRow(Screen& screen, std::string_view zoneText,
+                   std::string_view bossAddress, std::string_view pointNumber) {
+  using namespace layout;
+  screen.showAt(kEntryRow, kZoneColumn, zoneText);
+  screen.showAt(kEntryRow, kBossColumn, std::string_view(kBlanks, kBossBlanks));
+  screen.showAt(kEntryRow, kBossColumn, bossAddress);
+  screen.showAt(kEntryRow, kPointColumn,
+                std::string_view(kBlanks, kPointBlanks));
+  screen.showAt(kEntryRow, kPointColumn, pointNumber);
 }
 
 void Screen::PendingText::assign(std::string_view from) {

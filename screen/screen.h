@@ -1,7 +1,9 @@
 // screen/screen.h: the 80x25 text screen and its rules. Rows 1 to 24 are
 // the output window: a line end on row 24 scrolls them up, text past column
 // 80 goes on at column 1 of the next row, a CR is a line end, row 25 is
-// never written. The Console shows the picture.
+// never written. The Console shows the picture. The entry row is written
+// here too, so that the screen can put it off; where each text stands is
+// screen/screen_layout.h's.
 #pragma once
 
 #include <string_view>
@@ -30,9 +32,7 @@ class Screen {
   /// showAt at the column centredColumn gives. A text too long for its place
   /// starts at column 1 and is cut at column 80.
   void showCentred(int row, int centre, std::string_view text);
-  /// Row 16 cleared to the empty box row, then `text` centred on 40.
-  void showStatus(std::string_view text);
-  /// writeEntryRow (screen/banner.h), put off while the console would not
+  /// writeEntryRow, put off while the console would not
   /// draw it: in a long conversion most entries are overwritten unseen.
   /// The picture is as if every entry had been written in turn.
   void showEntry(std::string_view zoneText, std::string_view bossAddress,
@@ -74,5 +74,10 @@ class Screen {
   PendingText entryBoss_;
   PendingText entryPoint_;
 };
+
+/// Row 14: the zone text at column 26, the boss address at 42 (after 11
+/// blanks), the point number at 64 (after 5 blanks).
+void writeEntryRow(Screen& screen, std::string_view zoneText,
+                   std::string_view bossAddress, std::string_view pointNumber);
 
 }  // namespace tarnvek

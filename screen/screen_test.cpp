@@ -102,12 +102,12 @@ TEST_F(ScreenTest, ProgressRowIsNotClearedFirst) {
 }
 
 TEST_F(ScreenTest, StatusRowIsClearedToTheEmptyBoxRow) {
-  screen.showStatus(std::string(60, 's'));
-  screen.showStatus("short");
+  showStatus(screen, std::string(60, 's'));
+  showStatus(screen, "short");
   std::string expected = emptyBoxRow();
   expected.replace(37, 5, "short");
   EXPECT_EQ(expected, row(16));
-  screen.showStatus(std::string(78, 'w'));
+  showStatus(screen, std::string(78, 'w'));
   EXPECT_EQ(std::string(78, 'w'), row(16));
 }
 
@@ -187,8 +187,8 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
     }
     if (what < 94) {
       std::string status = text(next(30));
-      eager.showStatus(status);
-      lazy.showStatus(status);
+      showStatus(eager, status);
+      showStatus(lazy, status);
     } else if (what < 97) {
       eager.write("x");
       lazy.write("x");

@@ -32,17 +32,20 @@ class ScopedTempDir {
 };
 
 /// What to start. The environment is exactly `environment` ("NAME=value"
-/// each), nothing is inherited; standard input is empty.
+/// each), nothing is inherited but, on Windows, SystemRoot when it is not
+/// given (a child cannot load its libraries without it); standard input is
+/// empty.
 struct ProcessOptions {
   std::string program;
   std::vector<std::string> arguments;  // after argv[0], which is `program`
   std::vector<std::string> environment;
   std::string workingDirectory;  // empty: the caller's
   /// The largest file the child may write (RLIMIT_FSIZE); only a POSIX
-  /// host has such a limit (see hostIsPosix).
+  /// host has such a limit (see hostIsPosix), the Windows runner refuses it.
   std::optional<std::uint64_t> fileSizeLimit;
   /// The largest address space of the child (RLIMIT_AS), and the user and
-  /// group it runs as (a root parent only); POSIX hosts only.
+  /// group it runs as (a root parent only); POSIX hosts only, the Windows
+  /// runner passes over them.
   std::optional<std::uint64_t> addressSpaceLimit;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> user;
   /// How long the child may run before it is killed; a program that waits
@@ -52,7 +55,7 @@ struct ProcessOptions {
 
 /// How the child ended and what it wrote.
 struct ProcessResult {
-  bool exited = false;  // a normal exit; otherwise killed by `signal`
+  bool exited = false;  // a normal exit; else killed, by `signal` on POSIX
   int exitStatus = -1;
   int signal = 0;
   bool timedOut = false;

@@ -1,0 +1,82 @@
+// run/closing.cpp: the closes, the way back to the start directory and the
+// exit status that every end shares.
+#include "run/closing.h"
+
+#include <string>
+
+#include "run/run.h"
+
+namespace tarnvek {
+
+void reportFailure(Run& run, const Failure& failure) {
+  ++run.failuresMet;
+  const RunState& state = run.state;
+  bool inList = state.pointlist || state.privateList;
+  if (!inList || !failure.place().empty()) {
+    run.platform.console().reportFailure(failureLine(failure));
+    return;
+  }
+  // Met while a list was read or copied: the line is what the user can fix.
+  std::string line = "line " + std::to_string(state.listLineNumber);
+  Failure placed = failure;
+  if (state.pointlist) {
+    placed.setPlace(
+        "in " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  } else {
+    placed.setPlace(
+        "copying " + state.listFileName + ", " +
+        (state.listLineNumber == 0 ? "before its first line" : line));
+  }
+  run.platform.console().reportFailure(failureLine(placed));
+}
+
+void restoreStartDirectory(Run& run) {
+  const RunSettings& settings = run.settings;
+  try {
+    run.files.changeDrive(settings.startDrive);
+    run.files.changeDirectory(settings.startDir);
+  } catch (const Failure& failure) {
+    // The end must still be reached: the failure is only told.
+    reportFailure(run, failure);
+  }
+}
+
+void closeAllFiles(Run& run) {
+  RunState& state = run.state;
+  auto closeQuietly = [&run](auto& file) {
+    if (!file) {
+      return;
+    }
+    try {
+      if (file->isOpen()) {
+        file->close();
+      }
+    } catch (const Failure& failure) {
+      reportFailure(run, failure);
+    }
+    file.reset();
+  };
+  closeQuietly(state.output);
+  closeQuietly(state.pointlist);
+  closeQuietly(state.privateList);
+  try {
+    run.log.close();
+  } catch (const Failure& failure) {
+    reportFailure(run, failure);
+  }
+  // Only now, with FDPOINT.PVT whole and durable, may another run begin.
+  state.nodelistClaim.reset();
+}
+
+int exitStatus(const Run& run) {
+  if (run.stopped) {
+    return 255;
+  }
+  if (run.failuresMet > 0 || run.fellShort) {
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tarnvek
