@@ -176,18 +176,12 @@ bool PosixConsole::draw(const ScreenImage& image) {
     started_ = true;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
-    int first = 1;
-    while (first <= kScreenColumns &&
-           image.at(row, first) == shown_.at(row, first)) {
-      ++first;
-    }
-    if (first > kScreenColumns) {
+    std::optional<ChangedSpan> span = changedSpan(image, shown_, row);
+    if (!span) {
       continue;
     }
-    int last = kScreenColumns;
-    while (image.at(row, last) == shown_.at(row, last)) {
-      --last;
-    }
+    const int first = span->first;
+    const int last = span->last;
     out += cursorTo(row, first);
     for (int column = first; column <= last; ++column) {
       appendCp437AsUtf8(out, image.at(row, column));

@@ -21,6 +21,23 @@ ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
                                             : ConsoleMode::kSnapshot;
 }
 
+std::optional<ChangedSpan> changedSpan(const ScreenImage& image,
+                                       const ScreenImage& shown, int row) {
+  int first = 1;
+  while (first <= kScreenColumns &&
+         image.at(row, first) == shown.at(row, first)) {
+    ++first;
+  }
+  if (first > kScreenColumns) {
+    return std::nullopt;
+  }
+  int last = kScreenColumns;
+  while (image.at(row, last) == shown.at(row, last)) {
+    --last;
+  }
+  return ChangedSpan{first, last};
+}
+
 std::string screenSnapshot(const ScreenImage& image) {
   std::string text;
   std::size_t keep = 0;  // the length up to the last row that has text

@@ -20,6 +20,17 @@ ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
                               bool outputIsTerminal,
                               const std::optional<std::string>& term);
 
+/// The columns of a row that differ between two pictures, first to last.
+struct ChangedSpan {
+  int first;
+  int last;
+};
+/// Where row `row` of `image` differs from `shown`, the picture a live
+/// console shows; nothing when the row is the same. Live consoles redraw
+/// just that span.
+std::optional<ChangedSpan> changedSpan(const ScreenImage& image,
+                                       const ScreenImage& shown, int row);
+
 /// The snapshot of a screen: rows 1 to 25 as UTF-8, each without trailing
 /// blanks and ended by LF, the empty rows at the bottom left out.
 std::string screenSnapshot(const ScreenImage& image);

@@ -183,18 +183,12 @@ bool WindowsConsole::draw(const ScreenImage& image) {
     sent = true;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
-    int first = 1;
-    while (first <= kScreenColumns &&
-           image.at(row, first) == shown_.at(row, first)) {
-      ++first;
-    }
-    if (first > kScreenColumns) {
+    std::optional<ChangedSpan> span = changedSpan(image, shown_, row);
+    if (!span) {
       continue;
     }
-    int last = kScreenColumns;
-    while (image.at(row, last) == shown_.at(row, last)) {
-      --last;
-    }
+    const int first = span->first;
+    const int last = span->last;
     CHAR_INFO cells[kScreenColumns];
     for (int column = first; column <= last; ++column) {
       cells[column - first].Char.UnicodeChar =
