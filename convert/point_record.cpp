@@ -21,9 +21,9 @@ bool isZeroBoss(std::string_view bossAddress) {
          bossAddress[1] == '/' && bossAddress[2] == '0';
 }
 
-// The failure takeField raises, word for word.
+// The failure takeField raises, word for word: `cut` holds no comma.
 [[noreturn]] void missingComma(std::string_view cut) {
-  takeField(cut.substr(0, cut.find(',')));
+  takeField(cut);
   raiseFailure(failures::kIllegalFunctionCall);  // not reached
 }
 
