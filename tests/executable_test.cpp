@@ -23,6 +23,7 @@
 #include "tests/log_text.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
+#include "tests/scratch_drive.h"
 
 namespace tarnvek {
 
@@ -244,28 +245,10 @@ std::vector<int> failureNumbers(const std::string& standardError) {
 
 /// A scratch directory that is drive C:, the environment of a run on it,
 /// and short ways to its files. Paths are relative to the drive's directory.
-class DriveTree {
+class DriveTree : public ScratchDrive {
  public:
-  DriveTree()
-      : environment_{{"PATH", "/usr/bin:/bin"},
-                     {"HOME", dir_.path()},
-                     {"TZ", "UTC0"},
-                     {"TARNVEK_DRIVE_C", dir_.path()},
-                     {"FD", "C:\\FD"},
-                     {"TARNVEK_SCREEN", "snapshot"}} {}
-
-  std::string host(const std::string& path) const {
-    return path.empty() ? dir_.path() : dir_.path() + "/" + path;
-  }
-  void put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(host(path)).parent_path());
-    writeFileBytes(host(path), bytes);
-  }
   void makeDirectory(const std::string& path) {
     fs::create_directories(host(path));
-  }
-  std::string read(const std::string& path) const {
-    return readFileBytes(host(path));
   }
   bool exists(const std::string& path) const { return fs::exists(host(path)); }
   /// The names in a directory, sorted.
@@ -286,26 +269,14 @@ class DriveTree {
     makeDirectory("FD/NODELIST");
   }
 
-  std::map<std::string, std::string>& environment() { return environment_; }
-
   /// Runs the program with `arguments` from the directory `start`.
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::string& start = "",
                     std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
-    ProcessOptions options;
-    options.program = TARNVEK_EXECUTABLE;
-    options.arguments = arguments;
-    for (const auto& [name, value] : environment_) {
-      options.environment.push_back(name + "=" + value);
-    }
-    options.workingDirectory = host(start);
-    options.fileSizeLimit = fileSizeLimit;
-    return runProcess(options);
+    ProcessOptions child = options(arguments, start);
+    child.fileSizeLimit = fileSizeLimit;
+    return runProcess(child);
   }
-
- private:
-  ScopedTempDir dir_;
-  std::map<std::string, std::string> environment_;
 };
 
 struct ExecutableTest : testing::Test {

@@ -29,6 +29,7 @@
 #include "tests/posix_process.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
+#include "tests/scratch_drive.h"
 
 namespace tarnvek {
 namespace {
@@ -90,15 +91,9 @@ std::pair<std::string, std::string> longPointlist(int points) {
 /// A scratch directory as drive C: with FrontDoor in C:\FD, its nodelist
 /// directory C:\FD\NODELIST holding the lists, and a run log that already
 /// holds an entry. Descriptors the test holds open close with it.
-class FaultTree {
+class FaultTree : public ScratchDrive {
  public:
-  FaultTree()
-      : environment_{{"PATH", "/usr/bin:/bin"},
-                     {"HOME", dir_.path()},
-                     {"TZ", "UTC0"},
-                     {"TARNVEK_DRIVE_C", dir_.path()},
-                     {"FD", "C:\\FD"},
-                     {"TARNVEK_SCREEN", "snapshot"}} {
+  FaultTree() {
     put("FD/SETUP.FD", setupFileBytes("C:\\FD\\NODELIST\\", "Test Sysop"));
     put("FD/NODELIST/POINTS.123", kPointlist);
     put("FD/NODELIST/NODELIST.064", kNodelist);
@@ -114,7 +109,7 @@ class FaultTree {
     // A read-only directory must be writable again to be removed.
     std::error_code ignored;
     for (const auto& entry :
-         fs::recursive_directory_iterator(dir_.path(), ignored)) {
+         fs::recursive_directory_iterator(root(), ignored)) {
       if (entry.is_directory(ignored)) {
         fs::permissions(entry.path(), fs::perms::owner_all,
                         fs::perm_options::add, ignored);
@@ -124,16 +119,6 @@ class FaultTree {
   FaultTree(const FaultTree&) = delete;
   FaultTree& operator=(const FaultTree&) = delete;
 
-  std::string host(const std::string& path) const {
-    return path.empty() ? dir_.path() : dir_.path() + "/" + path;
-  }
-  void put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(host(path)).parent_path());
-    writeFileBytes(host(path), bytes);
-  }
-  std::string read(const std::string& path) const {
-    return readFileBytes(host(path));
-  }
   void remove(const std::string& path) { fs::remove(host(path)); }
   void makeFifo(const std::string& path) {
     remove(path);
@@ -165,23 +150,7 @@ class FaultTree {
     return true;
   }
 
-  std::map<std::string, std::string>& environment() { return environment_; }
-
-  ProcessOptions options(const std::vector<std::string>& arguments,
-                         const std::string& start = "") const {
-    ProcessOptions options;
-    options.program = TARNVEK_EXECUTABLE;
-    options.arguments = arguments;
-    for (const auto& [name, value] : environment_) {
-      options.environment.push_back(name + "=" + value);
-    }
-    options.workingDirectory = host(start);
-    return options;
-  }
-
  private:
-  ScopedTempDir dir_;
-  std::map<std::string, std::string> environment_;
   std::vector<int> held_;
   bool mounted_ = false;
 };
