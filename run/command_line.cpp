@@ -25,6 +25,12 @@ std::string textAfterFirstBlank(const std::string& text) {
                                     : text.substr(blank + 1, kFieldWindow);
 }
 
+// The first blank-separated word: the one Unix-style requests may be.
+std::string firstWordOf(const std::string& commandLine) {
+  std::string words = dropLeadingBlanks(commandLine);
+  return words.substr(0, words.find(' '));
+}
+
 }  // namespace
 
 bool isCommandLineEmpty(const std::string& commandLine) {
@@ -32,8 +38,7 @@ bool isCommandLineEmpty(const std::string& commandLine) {
 }
 
 bool asksForVersion(const std::string& commandLine) {
-  std::string words = dropLeadingBlanks(commandLine);
-  std::string first = words.substr(0, words.find(' '));
+  std::string first = firstWordOf(commandLine);
   return first == "--version" || first == "-V";
 }
 
@@ -47,8 +52,7 @@ EarlyRequest earlyRequestOf(const std::string& commandLine) {
       {"-?", EarlyRequest::kHelp},
       {"--help", EarlyRequest::kHelp},
   };
-  std::string word = dropLeadingBlanks(commandLine);
-  word = word.substr(0, word.find(' '));
+  std::string word = firstWordOf(commandLine);
   for (char& c : word) {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');

@@ -23,12 +23,6 @@ void logAfterRecords(Run& run, const std::string& entry) {
   }
 }
 
-void writeBufferedRecordsAndLog(Run& run) {
-  if (run.state.output && run.state.output->isOpen()) {
-    run.state.output->flush();  // its follower writes the log entries
-  }
-}
-
 std::string currentTime(Run& run) {
   return run.platform.clock().timeText();
 }

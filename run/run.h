@@ -72,10 +72,6 @@ bool attempt(Run& run, Operation&& operation) {
 /// more than the file holds.
 void logAfterRecords(Run& run, const std::string& entry);
 
-/// Writes the records FDPOINT.PVT has buffered, then the log entries that
-/// follow them. Every end and a stop call it before closing.
-void writeBufferedRecordsAndLog(Run& run);
-
 /// "hh:mm:ss" now.
 std::string currentTime(Run& run);
 
