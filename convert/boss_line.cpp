@@ -111,8 +111,8 @@ void handleBossLine(Run& run) {
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
     showStatus(run.screen, state.statusText);
-    logAfterRecords(run, "? " + currentTime(run) + "  Error at " + address +
-                             " , canceled !");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                             logTextOf(address) + " , canceled !");
     return;
   }
   state.statusText =

@@ -9,6 +9,7 @@
 #include "convert/point_record.h"
 #include "platform/dos_names.h"
 #include "run/failure.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
@@ -34,10 +35,7 @@ void openListFiles(Run& run) {
   });
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
-  attempt(run, [&] {
-    output = run.files.open(state.outputFileName, OpenMode::kAppend,
-                            Deny::kReadWrite);
-  });
+  attempt(run, [&] { output = openOutput(run); });
   state.output = std::make_unique<LineWriter>(std::move(output));
 }
 
@@ -166,7 +164,7 @@ void convertAllLists(Run& run) {
     });
     attempt(run, [&] {
       run.log.writeLog("+ " + currentTime(run) + "  converting " +
-                       state.listFileName);
+                       logTextOf(state.listFileName));
     });
     openListFiles(run);
     run.handlerInForce = Handler::kList;

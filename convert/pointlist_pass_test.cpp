@@ -74,12 +74,13 @@ TEST(PointlistPass, ConvertsFakeNetListOfSeveralZones) {
             }),
             fd.output());
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
-  // The old FDPOINT.PVT is made sure of and removed, then the pass opens
-  // the list (others may read it) and FDPOINT.PVT (others may do nothing).
-  EXPECT_THAT(fd.nodelistDirectoryOpens(),
-              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
-                          "/c/NODELIST/POINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  // No old FDPOINT.PVT to check: the pass opens the list (others may read
+  // it) and creates FDPOINT.$$$ (others may do nothing), which then
+  // replaces FDPOINT.PVT.
+  EXPECT_THAT(
+      fd.nodelistDirectoryOpens(),
+      ElementsAre("/c/NODELIST/POINTS.123 read deny-write",
+                  "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write"));
   EXPECT_EQ(boxRowWith(41, "adding converted POINTS.123 to FDPOINT.PVT"),
             fd.row(12));
   std::string entryRow = emptyBoxRow();
@@ -185,8 +186,9 @@ TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
                                ",3,N,C,S,P,300,"}));
     fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/9,x,y,z,300"}));
     EXPECT_EQ(1, fd.run("/I=FIRST /I=SECOND")) << "line: " << bad;
-    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.discarded())
         << "line: " << bad;
+    EXPECT_FALSE(fd.hasOutput()) << "line: " << bad;
     EXPECT_EQ(kRunHeader + convertingEntry("FIRST.100"), fd.log())
         << "line: " << bad;
     expectListFailureScreen(fd, 5);
@@ -202,8 +204,10 @@ TEST(PointlistPass, MissingListIsReportedAndTheNextConverted) {
   EXPECT_EQ(1, fd.run("/I=ALPHA /I=BETA /I=GAMMA"));
   EXPECT_THAT(fd.platform.recorder.failureLines,
               ElementsAre("tarnvek: warning: pointlist BETA not found: no "
-                          "BETA.001 to .366 in C:\\NODELIST"));
-  EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.output());
+                          "BETA.001 to .366 in C:\\NODELIST",
+                          kLeftAsItWas));
+  EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.discarded());
+  EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(kRunHeader + convertingEntry("ALPHA.100") +
                 "?           Error: BETA not available !\r\n" +
                 convertingEntry("GAMMA.200"),
@@ -252,9 +256,10 @@ TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
     EXPECT_EQ(1, fd.run("/I=" + name)) << name;
     EXPECT_THAT(fd.platform.recorder.failureLines,
                 ElementsAre("tarnvek: warning: pointlist " + name +
-                            " not found: no " + name + ".001 to .366 in " +
-                            name.substr(0, name.size() - 4)));
-    EXPECT_EQ("", fd.output()) << name;
+                                " not found: no " + name + ".001 to .366 in " +
+                                name.substr(0, name.size() - 4),
+                            kLeftAsItWas));
+    EXPECT_FALSE(fd.hasOutput()) << name;
     EXPECT_EQ(
         kRunHeader + "?           Error: " + name + " not available !\r\n",
         fd.log());
@@ -280,20 +285,20 @@ TEST(PointlistPass, UnopenableFirstListIsShownThenEndsWith52) {
                                 failures::kPermissionDenied);
   EXPECT_EQ(1, fd.run("/I=POINTS"));
   // The output failure shows 70 on row 24 and its line end scrolls the
-  // window up a row; FDPOINT.PVT is still opened, and the first end test
+  // window up a row; FDPOINT.$$$ is still created, and the first end test
   // of the unopened list is failure 52 under the list failure.
   const std::vector<ScreenImage>& pictures = fd.platform.recorder.pictures;
   EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](auto& image) {
     return rowOf(image, 23) == " 70  70" && rowOf(image, 24).empty() &&
            rowOf(image, 18) == std::string(78, kFrameCharacter);
   }));
-  EXPECT_THAT(fd.nodelistDirectoryOpens(),
-              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
-                          "/c/NODELIST/POINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  EXPECT_THAT(
+      fd.nodelistDirectoryOpens(),
+      ElementsAre("/c/NODELIST/POINTS.123 read deny-write",
+                  "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write"));
   expectListFailureScreen(fd, 52);
-  EXPECT_TRUE(fd.hasOutput());
-  EXPECT_EQ("", fd.output());
+  EXPECT_FALSE(fd.hasOutput());
+  EXPECT_FALSE(fd.platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
 }
 
@@ -309,7 +314,8 @@ TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
   fd.platform.host.setSpaceLeft(logged.size() + records[0].size() + 2 +
                                 records[1].size() + 2 + records[2].size() + 1);
   EXPECT_EQ(1, fd.run("/I=POINTS"));
-  EXPECT_EQ(dosLines({records[0], records[1]}), fd.output());
+  EXPECT_EQ(dosLines({records[0], records[1]}), fd.discarded());
+  EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(logged, fd.log());
   expectListFailureScreen(fd, 61);
 }
@@ -440,9 +446,9 @@ TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
   for (std::size_t space = 0; space < recordBytes; space += 5) {
     Installation fd;
     fd.addNodelistFile("POINTS.123", list);
-    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.PVT");
+    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.$$$");
     fd.run("/NOLOOK /I=POINTS");
-    std::string output = fd.output();
+    std::string output = fd.discarded();
     // Whole records of the full run, and log entries in order, each of
     // them after records the file holds.
     ASSERT_EQ(whole.output().substr(0, output.size()), output) << space;
@@ -496,7 +502,7 @@ TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
                 ",3,X,X,Sysop,1-2,300,\r\n"
                 ",4,A,A,Sysop,1-2,300,\r\n"
                 "Boss, 2:240/6\r\n",
-            fd.output());
+            fd.discarded());
   Installation plain;
   plain.addNodelistFile("POINTS.123",
                         "Host,1,240/6,x,y,z\r\n"

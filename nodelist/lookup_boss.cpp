@@ -69,7 +69,7 @@ void lookupBoss(Run& run) {
   }
   if (!hit) {
     logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                             state.bossAddress + " , canceled");
+                             logTextOf(state.bossAddress) + " , canceled");
     return;
   }
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
@@ -78,10 +78,10 @@ void lookupBoss(Run& run) {
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
   logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                           state.bossAddress +
+                           logTextOf(state.bossAddress) +
                            " , compared to actual nodelist\r            "
                            "changed to " +
-                           state.bossRecord + "\r");
+                           logTextOf(state.bossRecord) + "\r");
   state.skipPoints = false;
 }
 

@@ -255,7 +255,7 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
                        dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,",
                                  c.boss, ",2,N,B,S,P,300,"}));
     EXPECT_EQ(1, fd.run("/I=POINTS")) << c.what;
-    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.discarded())
         << c.what;
     std::string twice =
         " " + std::to_string(c.failure) + "  " + std::to_string(c.failure);
@@ -340,7 +340,8 @@ TEST(LookupBoss, NoNodelistIsFailure52ThatSaysSo) {
               ElementsAre("tarnvek: failure 52 (Bad file name or number): no "
                           "nodelist to look up the boss 0/0 in: no "
                           "NODELIST.001 to .366 in C:\\NODELIST (or run with "
-                          "/NOLOOK); in POINTS.123, line 1"));
+                          "/NOLOOK); in POINTS.123, line 1",
+                          kLeftAsItWas));
 }
 
 // lookupBoss on its own, with the files of a list pass open, so that the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "run/output_file.h"
 #include "run/run.h"
 
 namespace tarnvek {
@@ -60,12 +61,15 @@ void closeAllFiles(Run& run) {
   closeQuietly(state.output);
   closeQuietly(state.pointlist);
   closeQuietly(state.privateList);
+  // Before the claim goes: FDPOINT.$$$ is this run's alone until then.
+  keepOldOutput(run);
   try {
     run.log.close();
   } catch (const Failure& failure) {
     reportFailure(run, failure);
   }
-  // Only now, with FDPOINT.PVT whole and durable, may another run begin.
+  // Only now, with FDPOINT.PVT whole, FDPOINT.$$$ gone and the log durable,
+  // may another run begin.
   state.nodelistClaim.reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/dos_names.h"
 #include "run/failure.h"
 #include "run/field_window.h"
 
@@ -40,6 +41,16 @@ bool isCommandLineEmpty(const std::string& commandLine) {
 bool asksForVersion(const std::string& commandLine) {
   std::string first = firstWordOf(commandLine);
   return first == "--version" || first == "-V";
+}
+
+bool takeDryRunWord(std::string& commandLine) {
+  std::string word = firstWordOf(commandLine);
+  if (!sameNameIgnoringCase(word, "--dry-run")) {
+    return false;
+  }
+  std::size_t start = commandLine.find_first_not_of(' ') + word.size();
+  commandLine = dropLeadingBlanks(commandLine.substr(start));
+  return true;
 }
 
 EarlyRequest earlyRequestOf(const std::string& commandLine) {

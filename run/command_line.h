@@ -15,6 +15,10 @@ bool isCommandLineEmpty(const std::string& commandLine);
 
 /// The first word is "--version" or "-V".
 bool asksForVersion(const std::string& commandLine);
+/// When the first word is "--dry-run" (in any case), takes it off
+/// `commandLine` with its blanks and gives true.
+bool takeDryRunWord(std::string& commandLine);
+
 /// What a first word asks for before anything else is read or opened.
 enum class EarlyRequest { kNone, kHelp };
 

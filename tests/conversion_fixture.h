@@ -81,6 +81,11 @@ struct Installation {
   std::string output() const {
     return platform.content("C:\\NODELIST\\FDPOINT.PVT");
   }
+  /// What a run that did not replace FDPOINT.PVT had written: what
+  /// FDPOINT.$$$ held when the run removed it.
+  std::string discarded() const {
+    return platform.removedContent("C:\\NODELIST\\FDPOINT.$$$");
+  }
   std::string log() const { return platform.content("C:\\TARNVEK.LOG"); }
   /// Row `row` of the final screen, trailing blanks removed.
   std::string row(int row) const { return platform.recorder.row(row); }

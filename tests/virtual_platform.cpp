@@ -226,14 +226,23 @@ void MemoryHostFileSystem::remove(const std::string& hostPath,
   if (openSharings_.count(hostPath) > 0) {
     raiseFailure(failures::kPermissionDenied, "deleting", dosName);
   }
-  if (files_.erase(hostPath) == 0) {
+  auto file = files_.find(hostPath);
+  if (file == files_.end()) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+  removed_[hostPath] = std::move(file->second);
+  files_.erase(file);
 }
 
 void MemoryHostFileSystem::rename(const std::string& hostFrom,
                                   const std::string& hostTo,
                                   const std::string& dosTo) {
+  auto failure = renameFailures_.find(hostTo);
+  if (failure != renameFailures_.end()) {
+    int number = failure->second;
+    renameFailures_.erase(failure);
+    raiseFailure(number, "replacing", dosTo);
+  }
   if (openSharings_.count(hostTo) > 0) {
     raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
   }
@@ -286,6 +295,13 @@ const std::string& MemoryHostFileSystem::content(
   static const std::string kNone;
   auto found = files_.find(hostPath);
   return found == files_.end() ? kNone : found->second;
+}
+
+const std::string& MemoryHostFileSystem::removedContent(
+    const std::string& hostPath) const {
+  static const std::string kNone;
+  auto found = removed_.find(hostPath);
+  return found == removed_.end() ? kNone : found->second;
 }
 
 void MemoryHostFileSystem::failNextOpen(const std::string& hostPath, int number,

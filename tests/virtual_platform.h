@@ -40,6 +40,13 @@ class MemoryHostFileSystem : public HostFileSystem {
   }
   bool hasFile(const std::string& hostPath) const;
   const std::string& content(const std::string& hostPath) const;
+  /// What the file held when it was last removed; empty when never.
+  const std::string& removedContent(const std::string& hostPath) const;
+  /// The next rename over `hostTo` fails with `number`, as when another
+  /// program opens the old file just before it.
+  void failNextRename(const std::string& hostTo, int number) {
+    renameFailures_[hostTo] = number;
+  }
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
@@ -70,6 +77,8 @@ class MemoryHostFileSystem : public HostFileSystem {
   class MemoryClaim;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> removed_;
+  std::map<std::string, int> renameFailures_;
   // A stamp per file, changed by every change, standing in for the host's
   // modification time.
   std::map<std::string, std::int64_t> stamps_;
@@ -162,6 +171,9 @@ class VirtualPlatform : public Platform {
   }
   const std::string& content(const std::string& dosPath) const {
     return host.content(hostPathOf(dosPath));
+  }
+  const std::string& removedContent(const std::string& dosPath) const {
+    return host.removedContent(hostPathOf(dosPath));
   }
 
   MemoryHostFileSystem host;
