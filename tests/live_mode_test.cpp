@@ -168,8 +168,8 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
   if (example.waitsForKey) {
     ASSERT_TRUE(terminal.waitForRow("Hit any key to return to system"));
   } else {
-    // The run creates and deletes FDPOINT.PVT before it writes it anew.
-    std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+    // The run writes its records to FDPOINT.$$$.
+    std::string output = tree.host("FD/NODELIST/FDPOINT.$$$");
     std::error_code ignored;
     for (int poll = 0;
          poll < 20000 && (fs::file_size(output, ignored) == 0 || ignored);
