@@ -28,11 +28,18 @@ std::vector<std::string> spellingsOf(Run& run, const std::string& name) {
   return names;
 }
 
-// Runs `operation` on `name`; a file that is not there is no failure.
-// The name goes by DOS's rules, so what is no file (a directory, a FIFO)
-// fails here too, which a listing of the files would pass over.
+// Runs `operation` on every spelling of `name`. With none that is a file,
+// it runs on `name` itself, by DOS's rules: what is no file (a directory, a
+// FIFO) then fails as such, and nothing at all is no failure.
 template <typename Operation>
-void unlessMissing(const std::string& name, Operation&& operation) {
+void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
+  std::vector<std::string> spellings = spellingsOf(run, name);
+  if (!spellings.empty()) {
+    for (const std::string& spelling : spellings) {
+      operation(spelling);
+    }
+    return;
+  }
   try {
     operation(name);
   } catch (const Failure& failure) {
@@ -56,18 +63,12 @@ void checkOldOutput(Run& run) {
   // One run at a time per nodelist directory: no run may write or remove
   // another run's FDPOINT.$$$. A claimed directory is failure 70.
   state.nodelistClaim = run.files.claimDirectory("");
-  unlessMissing(state.outputFileName, [&run](const std::string& name) {
+  forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
     checkNoOtherOpen(run, name);
   });
-  for (const std::string& name : spellingsOf(run, state.outputFileName)) {
-    checkNoOtherOpen(run, name);
-  }
   // What a run killed without an end left behind.
-  unlessMissing(kWorkFileName,
-                [&run](const std::string& name) { run.files.remove(name); });
-  for (const std::string& name : spellingsOf(run, kWorkFileName)) {
-    run.files.remove(name);
-  }
+  forEachSpelling(run, kWorkFileName,
+                  [&run](const std::string& name) { run.files.remove(name); });
 }
 
 std::unique_ptr<File> openOutput(Run& run) {
