@@ -20,6 +20,9 @@ using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 
+const std::string kRunHeaderEntry =
+    "\r----------  TARNVEK v1.00, 03-06-1993\r\n";
+
 const char kGeneralEntry[] =
     "? 03-06-93  TARNVEK [0.99c]\r             a general error occured ! "
     "Check installation, read docs :-)             ";
@@ -399,6 +402,70 @@ TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
     }
     EXPECT_EQ(1, fresh.console_.finishes);
   }
+}
+
+TEST_F(RunSequenceTest,
+       RunsWithLogsOfTheirOwnNeverMeetOnTheStartDirectorysLog) {
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  // Another run that logs to TARNVEK.LOG holds it.
+  auto other =
+      platform.files().open("C:\\TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite);
+  EXPECT_EQ(0, runWith(platform, "/L=RUN.LOG /I=P"));
+  EXPECT_EQ(kRunHeaderEntry + "+ 12:34:56  converting P.001\r\n",
+            platform.content("C:\\RUN.LOG"));
+  EXPECT_EQ("", log());
+}
+
+TEST_F(RunSequenceTest, LogEntriesHoldNoControlBytesFromTheLists) {
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,\x1b]0;x\x07,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/NOLOOK /I=P"));
+  EXPECT_EQ(kRunHeaderEntry + "+ 12:34:56  converting P.001\r\n" +
+                "? 12:34:56  Error at ?]0;x? , canceled !\r\n",
+            log());
+}
+
+TEST_F(RunSequenceTest, LogCutByAKilledRunGetsALineEndFirst) {
+  platform.addFile("C:\\TARNVEK.LOG", "? 12:00:00  Error at 0/0 , compa");
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/I=P"));
+  EXPECT_EQ("? 12:00:00  Error at 0/0 , compa\r\n" + kRunHeaderEntry +
+                "+ 12:34:56  converting P.001\r\n",
+            log());
+}
+
+TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
+  platform.addFile("C:\\TARNVEK.LOG", "? earlier\r\n");
+  platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
+  platform.addFile("C:\\NODELIST\\P.001",
+                   "Host,1,240/5,a,b,c,d,\r\nHost,1,0/0,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "--DRY-RUN /NOLOOK /I=P"));
+  EXPECT_EQ("? earlier\r\n", log());
+  EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
+  EXPECT_THAT(
+      platform.console_.failureLines,
+      ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                  "+ 12:34:56  converting P.001",
+                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas));
+  // The run is the same: its screen ends normally.
+  EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
+
+  // Without a log of its own it creates none either.
+  VirtualPlatform fresh;
+  addInstallation(fresh);
+  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\NOWHERE\\RUN.LOG /I=NONE"));
+  EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_THAT(fresh.console_.failureLines,
+              ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                          "?           Error: NONE not available !",
+                          StartsWith("tarnvek: warning: pointlist NONE"),
+                          kLeftAsItWas));
+}
+
+TEST_F(RunSequenceTest, DryRunAloneShowsTheHelp) {
+  EXPECT_EQ(0, runWith(platform, "--dry-run"));
+  EXPECT_EQ("gimme at least /ZYX, ok ?", row(18));
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
 }
 
 }  // namespace
