@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -83,12 +82,17 @@ std::map<std::string, int> countSystemCalls(
   return counts;
 }
 
+ProcessOptions signalledAt(const ProcessOptions& options,
+                           const std::string& calls, const std::string& signal,
+                           int number) {
+  return underStrace(options, {"-o", "/dev/null", "-e", "trace=" + calls, "-e",
+                               "inject=" + calls + ":signal=" + signal +
+                                   ":when=" + std::to_string(number)});
+}
+
 ProcessResult runKilledAt(const ProcessOptions& options,
                           const std::string& call, int number) {
-  return runProcess(underStrace(
-      options,
-      {"-o", "/dev/null", "-e", "trace=" + call, "-e",
-       "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(number)}));
+  return runProcess(signalledAt(options, call, "SIGKILL", number));
 }
 
 }  // namespace tarnvek

@@ -21,6 +21,13 @@ std::optional<std::string> straceUnavailable();
 std::map<std::string, int> countSystemCalls(
     const ProcessOptions& options, const std::vector<std::string>& calls);
 
+/// The run `options` describe under strace, which sends it `signal`
+/// ("SIGKILL", "SIGSTOP") on entry to its `number`th (from 1) call of each
+/// of `calls` (comma-separated), before the call is made.
+ProcessOptions signalledAt(const ProcessOptions& options,
+                           const std::string& calls, const std::string& signal,
+                           int number);
+
 /// The run `options` describe, killed with SIGKILL on entry to its
 /// `number`th (from 1) call of `call`.
 ProcessResult runKilledAt(const ProcessOptions& options,
