@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "nodelist/locate_nodelist.h"
@@ -15,6 +13,7 @@
 #include "run/failure.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
+#include "tests/test_data.h"
 
 namespace tarnvek {
 namespace {
@@ -265,15 +264,10 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
   }
 }
 
-// A real FidoNet nodelist (day 122 of 2014), kept with Unix line ends and
-// a final ^Z; as distributed it had CR LF.
+// A cut of a real FidoNet nodelist (day 122 of 2014), kept with Unix line
+// ends and a final ^Z; as distributed it had CR LF. See tests/data.
 std::string realNodelist() {
-  std::ifstream file(TARNVEK_SOURCE_DIR
-                     "/../shared/realdata/nodelists/NODELIST.122",
-                     std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return testData("NODELIST.122");
 }
 
 std::string withCrLf(const std::string& text) {
@@ -289,9 +283,6 @@ std::string withCrLf(const std::string& text) {
 
 TEST(LookupBoss, FindsBossesInARealNodelist) {
   std::string nodelist = realNodelist();
-  if (nodelist.empty()) {
-    GTEST_SKIP() << "the real nodelist is not at hand";
-  }
   struct Case {
     const char* phone;
     const char* record;
