@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -14,23 +12,6 @@
 #include "tests/program_output.h"
 
 namespace tarnvek {
-
-namespace fs = std::filesystem;
-
-std::optional<std::string> programOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path == nullptr ? "" : path);
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    fs::path candidate = fs::path(directory) / name;
-    std::error_code error;
-    if (!directory.empty() && fs::is_regular_file(candidate, error) &&
-        (fs::status(candidate, error).permissions() & fs::perms::owner_exec) !=
-            fs::perms::none) {
-      return candidate.string();
-    }
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> tmuxProgram() {
   return hostIsPosix() ? programOnPath("tmux") : std::nullopt;
@@ -60,7 +41,8 @@ TmuxTerminal::~TmuxTerminal() {
 
 void TmuxTerminal::start(const std::string& directory,
                          const std::vector<std::string>& environment,
-                         const std::vector<std::string>& arguments) {
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper) {
   // Live mode clears what was there: the shell's line must be gone.
   // The terminal's modes are kept before and after, to compare.
   std::string line = "stty -g >" + shellQuoted(modesFile("before")) +
@@ -68,6 +50,9 @@ void TmuxTerminal::start(const std::string& directory,
                      shellQuoted(directory) + " && env -i";
   for (const std::string& variable : environment) {
     line += " " + shellQuoted(variable);
+  }
+  for (const std::string& word : wrapper) {
+    line += " " + shellQuoted(word);
   }
   line += " " + shellQuoted(TARNVEK_EXECUTABLE);
   for (const std::string& argument : arguments) {
