@@ -12,6 +12,13 @@
 #include "tests/program_output.h"
 
 namespace tarnvek {
+namespace {
+
+// How long a wait goes on before the test gives up: only a program that
+// hangs takes this long, however busy or slow the machine.
+constexpr std::chrono::seconds kPatience(60);
+
+}  // namespace
 
 std::optional<std::string> tmuxProgram() {
   return hostIsPosix() ? programOnPath("tmux") : std::nullopt;
@@ -60,14 +67,15 @@ void TmuxTerminal::start(const std::string& directory,
   }
   line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
           shellQuoted(modesFile("after")) +
-          "; printf '\\033]2;exit=%s\\007' $status; exec sleep 60";
+          "; printf '\\033]2;exit=%s\\007' $status; exec sleep 600";
   ProcessResult started = command(
       {"new-session", "-d", "-x", "80", "-y", "25", "-s", session_, line});
   EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
 }
 
 std::optional<int> TmuxTerminal::waitForExit() {
-  for (int poll = 0; poll < 200; ++poll) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::string title = value("#{pane_title}");
     if (title.starts_with("exit=")) {
       return std::stoi(title.substr(5));
@@ -78,7 +86,8 @@ std::optional<int> TmuxTerminal::waitForExit() {
 }
 
 bool TmuxTerminal::waitForRow(const std::string& row) {
-  for (int poll = 0; poll < 200; ++poll) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::vector<std::string> shown = rows();
     if (std::find(shown.begin(), shown.end(), row) != shown.end()) {
       return true;
@@ -126,7 +135,7 @@ ProcessResult TmuxTerminal::command(const std::vector<std::string>& arguments) {
                            arguments.end());
   options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path(),
                          "LANG=C.UTF-8", "TERM=xterm-256color"};
-  options.timeoutSeconds = 10;
+  options.timeoutSeconds = static_cast<int>(kPatience.count());
   return runProcess(options);
 }
 

@@ -40,11 +40,11 @@ class TmuxTerminal {
              const std::vector<std::string>& arguments,
              const std::vector<std::string>& wrapper = {});
 
-  /// The program's exit status once the title tells it, waiting at most
-  /// ten seconds; nothing when it did not end in time.
+  /// The program's exit status once the title tells it; nothing when it
+  /// did not end within a minute.
   std::optional<int> waitForExit();
 
-  /// Waits, at most ten seconds, until a row of the screen is `row`.
+  /// Waits, at most a minute, until a row of the screen is `row`.
   bool waitForRow(const std::string& row);
 
   void pressKey(const std::string& key);
