@@ -10,13 +10,15 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/log_text.h"
-#include "tests/posix_strace.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
+#include "tests/signal_at_call.h"
 
 namespace tarnvek {
 namespace {
@@ -52,6 +54,40 @@ std::string bigPointlist() {
   return list;
 }
 
+/// How often the run `options` describe makes each of `calls` (strace's
+/// names); calls it never makes are left out.
+std::map<std::string, int> countCalls(const std::string& strace,
+                                      const ProcessOptions& options,
+                                      const std::vector<std::string>& calls) {
+  ScopedTempDir scratch;
+  std::string trace = scratch.path() + "/trace";
+  std::string set;
+  for (const std::string& call : calls) {
+    set += (set.empty() ? "" : ",") + call;
+  }
+  ProcessOptions counted = options;
+  counted.program = strace;
+  counted.arguments = {
+      "-f", "-qq",          "-o", trace,
+      "-e", "trace=" + set, "-E", "ASAN_OPTIONS=detect_leaks=0",
+      "--", options.program};
+  counted.arguments.insert(counted.arguments.end(), options.arguments.begin(),
+                           options.arguments.end());
+  runProcess(counted);
+  // A line per call, "name(arguments) = result", a pid before it when
+  // there is more than one process.
+  std::map<std::string, int> counts;
+  std::istringstream lines(readFileBytes(trace));
+  const std::regex call(R"(^(?:\[pid\s+\d+\]\s+|\d+\s+)?([a-z0-9_]+)\()");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, call)) {
+      ++counts[match[1]];
+    }
+  }
+  return counts;
+}
+
 /// FrontDoor's installation with yesterday's FDPOINT.PVT, the FDPOINT.$$$
 /// a killed run left, and a log holding an earlier entry.
 class CrashTree : public ScratchDrive {
@@ -75,8 +111,9 @@ class CrashTree : public ScratchDrive {
 };
 
 TEST(CrashPoints, OldOrNewFileWhereverTheRunIsKilled) {
-  if (std::optional<std::string> reason = straceUnavailable()) {
-    GTEST_SKIP() << *reason;
+  std::optional<std::string> strace = straceProgram();
+  if (!strace) {
+    GTEST_SKIP() << noStraceReason();
   }
   const std::string pointlist = bigPointlist();
   // The run undisturbed: its FDPOINT.PVT and log, and its calls.
@@ -89,7 +126,7 @@ TEST(CrashPoints, OldOrNewFileWhereverTheRunIsKilled) {
   const std::vector<std::string> names = undisturbed.nodelistNames();
   CrashTree counted(pointlist);
   std::map<std::string, int> counts =
-      countSystemCalls(counted.run(), kCrashCalls);
+      countCalls(*strace, counted.run(), kCrashCalls);
   ASSERT_GE(counts["write"] + counts["pwrite64"] + counts["writev"], 5);
 
   std::map<std::string, std::map<std::string, int>> outcomes;
@@ -98,7 +135,8 @@ TEST(CrashPoints, OldOrNewFileWhereverTheRunIsKilled) {
     for (int number = 1; number <= count; ++number) {
       std::string point = call + " #" + std::to_string(number);
       CrashTree tree(pointlist);
-      ProcessResult killed = runKilledAt(tree.run(), call, number);
+      ProcessResult killed = runProcess(
+          withSignalAtCall(tree.run(), *strace, {call, number, "SIGKILL", {}}));
       ++points;
       std::string output = tree.read("FD/NODELIST/FDPOINT.PVT");
       bool isOld = output == kOldOutput;

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix_host_file_system.h"
@@ -31,6 +29,7 @@
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
+#include "tests/signal_at_call.h"
 
 namespace tarnvek {
 namespace {
@@ -223,8 +222,8 @@ struct FaultCase {
   /// What the run left behind, beyond status and standard error.
   std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
   bool logIsAFile = true;
-  /// Done to the running program, with its process id.
-  std::function<void(FaultTree&, pid_t)> during = nullptr;
+  /// The signal the program gets at one of its system calls (by strace).
+  std::function<SignalAtCall(FaultTree&)> signalAt = nullptr;
   /// The signal the last standard error line says stopped the run.
   int stoppedBy = 0;
 };
@@ -252,8 +251,9 @@ void convertedWhole(FaultTree& tree, const ProcessResult&) {
   EXPECT_EQ(kConverted, tree.read("FD/NODELIST/FDPOINT.PVT"));
 }
 
-// Enough that a run takes far longer than the test takes to signal it.
-constexpr int kSignalledPoints = 400'000;
+// Several buffers of records: the run is far from its end when the second
+// goes out.
+constexpr int kSignalledPoints = 100'000;
 
 const std::vector<int> kWriterDenyingWrites = {kWritesByte, kDeniesWriteByte};
 
@@ -522,8 +522,8 @@ const FaultCase kFaultCases[] = {
      {"/I=POINTS"},
      1,
      {70, kLeftAsItWasLine}},
-    // Stopped once FDPOINT.$$$ holds its first buffer of records: whole log
-    // entries, no snapshot, and FDPOINT.PVT as it was.
+    // Stopped as the second buffer of records goes to FDPOINT.$$$: whole
+    // log entries, no snapshot, and FDPOINT.PVT as it was.
     {"SignalMidRun",
      [](FaultTree& tree, ProcessOptions&) {
        tree.put("FD/NODELIST/POINTS.123",
@@ -540,16 +540,8 @@ const FaultCase kFaultCases[] = {
        EXPECT_THAT(result.standardOutput, IsEmpty());
      },
      true,
-     [](FaultTree& tree, pid_t program) {
-       std::string output = tree.host(kWorkFile);
-       auto deadline =
-           std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       std::error_code ignored;
-       while (std::chrono::steady_clock::now() < deadline &&
-              (fs::file_size(output, ignored) == 0 || ignored)) {
-         std::this_thread::sleep_for(std::chrono::microseconds(200));
-       }
-       ::kill(program, SIGTERM);
+     [](FaultTree& tree) {
+       return SignalAtCall{"write", 2, "SIGTERM", {tree.host(kWorkFile)}};
      },
      SIGTERM},
     {"OutOfMemory",
@@ -594,6 +586,13 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
     return fresh;
   }();
 
+  if (example.signalAt) {
+    std::optional<std::string> strace = straceProgram();
+    if (!strace) {
+      GTEST_SKIP() << noStraceReason();
+    }
+    options = withSignalAtCall(options, *strace, example.signalAt(tree));
+  }
   // Yesterday's file as the fault left it, when it is a file.
   std::string outputPath = tree.host("FD/NODELIST/FDPOINT.PVT");
   std::optional<std::string> oldOutput;
@@ -601,11 +600,7 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
     oldOutput = readFileBytes(outputPath);
   }
 
-  RunningProcess process = startProcess(options);
-  if (example.during) {
-    example.during(tree, process.pid);
-  }
-  ProcessResult result = finishProcess(process);
+  ProcessResult result = runProcess(options);
 
   ASSERT_FALSE(result.timedOut) << "the run waited";
   EXPECT_TRUE(result.exited) << describe(result);
