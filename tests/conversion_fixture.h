@@ -3,27 +3,17 @@
 // run, and short ways to the files, rows and opens a run leaves behind.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "screen/banner.h"
 #include "screen/screen.h"
+#include "tests/dos_text.h"
 #include "tests/run_test_support.h"
 #include "tests/virtual_platform.h"
 
 namespace tarnvek {
-
-/// `lines`, each followed by CR LF, as DOS text files hold them.
-inline std::string dosLines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text.append(line);
-    text.append("\r\n");
-  }
-  return text;
-}
 
 /// The run header every run logs first (the virtual clock's date).
 inline const std::string kRunHeader =
