@@ -89,9 +89,11 @@ void closeListFiles(Run& run) {
 }  // namespace
 
 LineClass classifyLine(std::string_view line) {
-  // Decided on the first byte: nearly every line is a point line.
+  // Decided on the first byte: nearly every line is a point line. An empty
+  // line, one an editor left at the end or between two bosses, holds no
+  // record and is passed over as a comment is.
   if (line.empty()) {
-    return LineClass::kPoint;
+    return LineClass::kComment;
   }
   switch (line[0]) {
     case ';':

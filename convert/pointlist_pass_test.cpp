@@ -109,6 +109,29 @@ TEST(PointlistPass, ZonePrefixStartsAgainForEveryList) {
       fd.log());
 }
 
+TEST(PointlistPass, BossAddressWithItsOwnZoneKeepsItInTheRecordOnly) {
+  Installation fd;
+  fd.addNodelistFile("NODELIST.100",
+                     dosLines({"Host,2401,Net,Place,Nc,49-9,300",
+                               ",5,Node,Place,Sysop,49-1,300"}));
+  fd.addNodelistFile("POINTS.100", dosLines({
+                                       "Host,1,16:4900/5,x,y,49-5,300",
+                                       ",1,N,A,S,P,300,",
+                                       // corrected from the nodelist
+                                       "Host,1,16:0/0,x,y,49-1,300",
+                                       ",2,N,B,S,P,300,",
+                                       "Host,1,240/7,x,y,49-7,300",
+                                   }));
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(dosLines({"Boss,16:4900/5", ",1,A,A,S,P,300,", "Boss, 2:2401/5",
+                      ",2,ERROR_in_Pointlist,ERROR_in_Pointlist,S,P,300,",
+                      "Boss, 2:240/7"}),
+            fd.output());
+  // The entry row shows the list's zone, as it always did.
+  EXPECT_EQ(" 2:", fd.row(14).substr(25, 3));
+  EXPECT_EQ("0/0", fd.row(14).substr(41, 3));
+}
+
 TEST(PointlistPass, CommentRegionAndZoneLinesDoNotEndABoss) {
   Installation fd;
   fd.addNodelistFile(
@@ -123,6 +146,29 @@ TEST(PointlistPass, CommentRegionAndZoneLinesDoNotEndABoss) {
   // The old program writes the zone text over the entry row without
   // clearing it: "2:" over " 2:" leaves the old colon standing. So do we.
   EXPECT_EQ("2::", fd.row(14).substr(25, 3));
+}
+
+TEST(PointlistPass, EmptyLinesArePassedOverWhereverTheyStand) {
+  Installation fd;
+  // Empty after the line end and the NULs are taken off: at the start,
+  // among the points, between two bosses and at the end, as editors leave
+  // them; the list after it is converted too.
+  fd.addNodelistFile("FIRST.100",
+                     "\r\n"
+                     "Host,1,240/5,x,y,z,300\r\n"
+                     "\r\n"
+                     ",1,N,A,S,P,300,\r\n"
+                     "\0\r\n"
+                     "\n"
+                     "Host,1,240/6,x,y,z,300\r\n"
+                     ",2,N,B,S,P,300,\r\n"
+                     "\r\n"s);
+  fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/7,x,y,z,300", ""}));
+  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/6",
+                      ",2,B,B,S,P,300,", "Boss, 2:240/7"}),
+            fd.output());
+  EXPECT_THAT(fd.platform.recorder.failureLines, testing::IsEmpty());
 }
 
 TEST(PointlistPass, PointLinesBeforeFirstBossOfAListAreIgnored) {
@@ -173,7 +219,7 @@ TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
   const char* const badLines[] = {
       "Point,2,Name,Place",         // a point line short of fields
       ",2,Name,Place,Sysop,1-2-3",  // no comma after the phone
-      "",                           // an empty line is a point line
+      " ",                          // a line of blanks is not empty
       "Host,1,240/6",               // a boss without its third comma
       "Zone,12345,Big",             // a zone number of five digits
       "Zone",
@@ -489,13 +535,14 @@ TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
       ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
-  EXPECT_EQ(1, fd.run("/I=POINTS"));  // the empty line lacks its fields
+  EXPECT_EQ(0, fd.run("/I=POINTS"));  // the empty line is passed over
   EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
                 ",1,Pla,Pla,Sysop,1-2,300,\r\n"
                 ",2,Orte,Orte,Sysop,1-2,300,\r\n"
                 ",3,X,X,Sysop,1-2,300,\r\n"
                 ",4,A,A,Sysop,1-2,300,\r\n"
-                "Boss, 2:240/6\r\n",
+                "Boss, 2:240/6\r\n"
+                ",6,C,C,Sysop,1-2,300,\r\n",
             fd.output());
   Installation plain;
   plain.addNodelistFile("POINTS.123",
@@ -529,7 +576,8 @@ TEST(ClassifyLine, GoesByTheLineStartCaseSensitive) {
       {"Hub,100,x", LineClass::kPoint},
       {" Host,1,240/5", LineClass::kPoint},
       {",1,Name", LineClass::kPoint},
-      {"", LineClass::kPoint},
+      {"", LineClass::kComment},  // an empty line is passed over
+      {" ", LineClass::kPoint},   // a line of blanks is not empty
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.lineClass, classifyLine(c.line)) << "line: " << c.line;
