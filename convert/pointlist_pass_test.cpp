@@ -17,7 +17,9 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::Property;
+using testing::StartsWith;
 using testing::Throws;
 using namespace std::string_literals;
 
@@ -311,7 +313,8 @@ TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
 TEST(PointlistPass, EmptyListIsAnnouncedAndWritesNothing) {
   Installation fd;
   fd.addNodelistFile("POINTS.123", "");
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  // A list that gives no boss line ends the run as one not found does.
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
   EXPECT_TRUE(fd.hasOutput());
   EXPECT_EQ("", fd.output());
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
@@ -503,6 +506,40 @@ TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
       }
     }
   }
+}
+
+TEST(PointlistPass, FailureNamesTheLineWhoseRecordOrReadFailed) {
+  // A boss, 40 points and a comment: FDPOINT.PVT is written only when the
+  // list is closed, long after the line of the record that did not fit.
+  std::string list = "Host,1,240/5,x,y,z,300\r\n";
+  for (int point = 1; point <= 40; ++point) {
+    list += "," + std::to_string(point) + ",N,Place,Sysop,1-2,300,\r\n";
+  }
+  list += ";the end\r\n";
+  const std::string record = ",1,Place,Place,Sysop,1-2,300,\r\n";  // 31
+  Installation full;
+  full.addNodelistFile("POINTS.123", list);
+  // The boss record (15 bytes) and three points fit; the fourth does not.
+  full.platform.host.setSpaceLeft(15 + 3 * record.size() + 10,
+                                  "/c/NODELIST/FDPOINT.PVT");
+  EXPECT_EQ(1, full.run("/I=POINTS"));
+  EXPECT_THAT(full.platform.recorder.failureLines,
+              ElementsAre("tarnvek: failure 61 (Disk full): writing to "
+                          "C:\\NODELIST\\FDPOINT.PVT; in POINTS.123, line 5"));
+
+  // The read of a line longer than the reader's buffer runs out of memory
+  // in the middle of line 3.
+  Installation memory;
+  memory.addNodelistFile("POINTS.123",
+                         "Host,1,240/5,x,y,z,300\r\n"
+                         ",1,N,A,S,P,300,\r\n," +
+                             std::string(3 << 20, 'x') + "\r\n");
+  memory.platform.host.exhaustMemoryOnRead("/c/NODELIST/POINTS.123", 1 << 20);
+  EXPECT_EQ(1, memory.run("/I=POINTS"));
+  EXPECT_THAT(memory.platform.recorder.failureLines,
+              ElementsAre(StartsWith("tarnvek: failure 7 (Out of memory): ")));
+  EXPECT_THAT(memory.platform.recorder.failureLines,
+              ElementsAre(EndsWith("; in POINTS.123, line 3")));
 }
 
 TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {

@@ -43,12 +43,17 @@ bool takeSwitches(Run& run) {
   run.log.open(run.files, settings.logFileName);
   run.handlerInForce = Handler::kSplit;
   try {
-    failOnMemory([&] { splitCommandWords(settings); });
+    failOnMemory([&] {
+      splitCommandWords(settings);
+      warnWordsBeyondTenth(run);
+    });
   } catch (const Failure& failure) {
     splitFailure(run, failure);
   }
   run.handlerInForce = Handler::kGeneral;
-  if (applySwitchWords(settings)) {
+  bool helpAskedFor = applySwitchWords(settings);
+  warnWordsWithoutSwitch(run);
+  if (helpAskedFor) {
     return false;
   }
   run.log.close();
@@ -166,7 +171,10 @@ int runSteps(Run& run) {
 
   run.handlerInForce = Handler::kList;
   try {
-    failOnMemory([&] { takeListNames(settings); });
+    failOnMemory([&] {
+      takeListNames(settings);
+      warnListsBeyondFifth(run);
+    });
   } catch (const Failure& failure) {
     return listFailure(run, failure);
   }

@@ -15,6 +15,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -280,8 +281,10 @@ TEST_F(RunSequenceTest, SplitFailureEndsTheSplittingAndCounts) {
   // The cut to 200 characters leaves "/" without a blank after it.
   EXPECT_EQ(1, runWith(platform, "/I=P " + std::string(197, 'x') + " /UP"));
   EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  // What is left of the cut word is no switch, and is said so.
   EXPECT_THAT(platform.console_.failureLines,
-              ElementsAre(HasSubstr("failure 5")));
+              ElementsAre(HasSubstr("failure 5"),
+                          EndsWith("without a switch passed over: /U")));
 }
 
 TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {
