@@ -323,16 +323,17 @@ std::string DosFileSystem::resolveFile(const std::string& name,
   }
   if (!isValidDosName(name, false)) {
     raiseFailure(failures::kBadFileName, doing,
-                 name + ": not a valid DOS file name");
+                 shownText(name) + ": not a valid DOS file name");
   }
   Location location = parse(name);
   if (location.components.empty()) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 name + ": a drive or directory, not a file");
+                 shownText(name) + ": a drive or directory, not a file");
   }
-  // Failures name the file in full, as DOS would find it.
-  std::string full = dosPathOf(location.drive, location.components,
-                               location.components.size());
+  // Failures name the file in full, as DOS would find it; a name found in
+  // a directory or read from a file may run long.
+  std::string full = shownText(dosPathOf(location.drive, location.components,
+                                         location.components.size()));
   for (const std::string& component : location.components) {
     // No host stores a longer name; matching it would only find nothing.
     if (component.size() > kLongestHostName) {
@@ -346,8 +347,8 @@ std::string DosFileSystem::resolveFile(const std::string& name,
   if (!directory) {
     raiseFailure(failures::kPathNotFound, doing,
                  full + ": directory " +
-                     dosPathOf(location.drive, location.components,
-                               location.components.size() - 1) +
+                     shownText(dosPathOf(location.drive, location.components,
+                                         location.components.size() - 1)) +
                      " not found");
   }
   HostKind kind = HostKind::kMissing;

@@ -167,6 +167,17 @@ TEST_F(DosFileSystemTest, DriveMappedToNoDirectorySaysWhatItNames) {
   EXPECT_EQ("C:\\", files.currentDirectory());
 }
 
+TEST_F(DosFileSystemTest, LongPathsInFailuresAreCutAt60Characters) {
+  DosFileSystem files(host, drives, "/srv/dos");
+  const std::string name(100, 'N');
+  const std::string cut = "C:\\" + std::string(57, 'N') + "...";
+  EXPECT_EQ(
+      "tarnvek: failure 53 (File not found): opening for reading " + cut,
+      failureTextOf([&] { files.open(name, OpenMode::kRead, Deny::kNone); }));
+  EXPECT_EQ("tarnvek: failure 76 (Path not found): directory not found: " + cut,
+            failureTextOf([&] { files.changeDirectory(name); }));
+}
+
 TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {
   host.addFile("/srv/dos/fd/util/Setup.Fd", "");
   DosFileSystem files(host, drives, "/srv/dos/fd");
