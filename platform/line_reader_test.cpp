@@ -100,7 +100,8 @@ class PieceFile : public File {
     if (offset >= bytes_.size()) {
       return 0;
     }
-    std::size_t got = std::min({size, piece_, bytes_.size() - offset});
+    auto left = static_cast<std::size_t>(bytes_.size() - offset);
+    std::size_t got = std::min({size, piece_, left});
     bytes_.copy(buffer, got, offset);
     return got;
   }
