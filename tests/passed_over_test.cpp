@@ -76,6 +76,15 @@ std::string asShown(std::string_view cp437) {
   return text;
 }
 
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 /// No byte that a terminal takes as a command: no control byte but the
 /// line ends, no ESC, no BEL.
 bool harmlessOnATerminal(const std::string& text) {
@@ -342,10 +351,12 @@ TEST_F(PassedOverTest, FileHeldByAnotherProgramIsSaidToBeHeld) {
   EXPECT_EQ(1, result.exitStatus);
   std::vector<std::string> lines = linesOf(result.standardError);
   ASSERT_THAT(lines, Not(IsEmpty()));
-  EXPECT_THAT(lines.front(),
-              StartsWith("tarnvek: failure 70 (Permission denied): "
-                         "C:\\FD\\NODELIST\\FDPOINT.PVT is held by another "
-                         "program ("));
+  // Windows, whose names match without regard to case, names the file as
+  // the run spells it: fdpoint.pvt.
+  EXPECT_THAT(upperCase(lines.front()),
+              StartsWith("TARNVEK: FAILURE 70 (PERMISSION DENIED): "
+                         "C:\\FD\\NODELIST\\FDPOINT.PVT IS HELD BY ANOTHER "
+                         "PROGRAM ("));
 }
 
 TEST_F(PassedOverTest, FullDiskNamesTheLineWhoseRecordDidNotFit) {
