@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source tests/install_missing.sh
-install_missing g++ cmake make libgtest-dev libgmock-dev tmux clang-format
+install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format
 
 jobs="$(nproc)"
 sources=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')

@@ -6,16 +6,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/dos_text.h"
+#include "tests/drive_tree.h"
 #include "tests/process.h"
+#include "tests/program_output.h"
 #include "tests/run_test_support.h"
-#include "tests/scratch_drive.h"
 
 namespace tarnvek {
 namespace {
@@ -25,15 +26,6 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
-
-std::string dosLines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text.append(line);
-    text.append("\r\n");
-  }
-  return text;
-}
 
 /// The lines of standard error.
 std::vector<std::string> linesOf(const std::string& standardError) {
@@ -99,16 +91,13 @@ bool harmlessOnATerminal(const std::string& text) {
 
 class PassedOverTest : public testing::Test {
  protected:
-  PassedOverTest() {
-    drive.put("FD/SETUP.FD",
-              setupFileBytes("C:\\FD\\NODELIST\\", "Test Sysop"));
-  }
+  PassedOverTest() { drive.addInstallation(); }
   ProcessResult run(const std::vector<std::string>& arguments) {
-    return runProcess(drive.options(arguments));
+    return drive.run(arguments);
   }
   std::string output() { return drive.read("FD/NODELIST/FDPOINT.PVT"); }
 
-  ScratchDrive drive;
+  DriveTree drive;
 };
 
 const std::string kMark = "\xEF\xBB\xBF";
@@ -126,7 +115,7 @@ TEST_F(PassedOverTest, ByteOrderMarksAtTheStartOfEveryInputArePassedOver) {
 
   ProcessResult result = run({"/ZYX", "/I=POINTS"});
 
-  EXPECT_EQ(0, result.exitStatus) << result.standardError;
+  EXPECT_THAT(result, ExitedWith(0)) << result.standardError;
   EXPECT_THAT(result.standardError, IsEmpty());
   std::string pvt = output();
   EXPECT_THAT(pvt, Not(HasSubstr(kMark)));
@@ -145,7 +134,7 @@ TEST_F(PassedOverTest, ByteOrderMarkElsewhereIsTextAndShownAsSuch) {
 
   ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   EXPECT_THAT(
       linesOf(result.standardError),
       ElementsAre(asShown("tarnvek: failure 5 (Illegal function "
@@ -169,7 +158,7 @@ TEST_F(PassedOverTest, EmptyLinesWhereverTheyStandLoseNoBoss) {
 
   ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_EQ(0, result.exitStatus) << result.standardError;
+  EXPECT_THAT(result, ExitedWith(0)) << result.standardError;
   EXPECT_THAT(result.standardError, IsEmpty());
   EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/6",
                       ",2,B,B,S,P,300,"}),
@@ -195,7 +184,7 @@ TEST_F(PassedOverTest, BossAddressKeepsItsOwnZone) {
   for (const Case& example : cases) {
     drive.put("FD/NODELIST/POINTS.123", example.pointlist);
     ProcessResult result = run({"/I=POINTS"});
-    EXPECT_EQ(0, result.exitStatus) << example.name;
+    EXPECT_THAT(result, ExitedWith(0)) << example.name;
     EXPECT_EQ(example.records, output()) << example.name;
   }
 }
@@ -248,7 +237,7 @@ TEST_F(PassedOverTest, WhatIsPassedOverIsOneWarningLineEach) {
   for (const Case& example : cases) {
     drive.put("FD/NODELIST/POINTS.123", example.pointlist);
     ProcessResult result = run(example.arguments);
-    EXPECT_EQ(example.exitStatus, result.exitStatus) << example.name;
+    EXPECT_THAT(result, ExitedWith(example.exitStatus)) << example.name;
     // In the order the run meets them; nothing else is on standard error.
     EXPECT_EQ(example.lines, linesOf(result.standardError)) << example.name;
   }
@@ -263,7 +252,7 @@ TEST_F(PassedOverTest, FailingLineIsShownReadableAndHarmless) {
 
   ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   EXPECT_TRUE(harmlessOnATerminal(result.standardError))
       << result.standardError;
   EXPECT_THAT(linesOf(result.standardError),
@@ -283,7 +272,7 @@ TEST_F(PassedOverTest, NameFoundByAPatternIsShownEscaped) {
 
   // A DOS name holds no control byte: the open is refused (64) and the
   // list, not open, ends the run (52).
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   EXPECT_TRUE(harmlessOnATerminal(result.standardError))
       << result.standardError;
   EXPECT_THAT(
@@ -305,7 +294,7 @@ TEST_F(PassedOverTest, SetupFileWithoutAnEndIsShownInPart) {
 
   ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   EXPECT_TRUE(harmlessOnATerminal(result.standardError));
   // 60 characters of it, as the directory and as the setup file's text.
   const std::string shown =
@@ -327,7 +316,7 @@ TEST_F(PassedOverTest, DriveVariableNamingNoDirectorySaysSo) {
 
   ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   EXPECT_THAT(
       linesOf(result.standardError),
       ElementsAre("tarnvek: failure 68 (Device unavailable): drive D: names no "
@@ -348,7 +337,7 @@ TEST_F(PassedOverTest, FileHeldByAnotherProgramIsSaidToBeHeld) {
     result = run({"/I=POINTS"});
   }
 
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   std::vector<std::string> lines = linesOf(result.standardError);
   ASSERT_THAT(lines, Not(IsEmpty()));
   // Windows, whose names match without regard to case, names the file as
@@ -382,12 +371,9 @@ TEST_F(PassedOverTest, FullDiskNamesTheLineWhoseRecordDidNotFit) {
   }
   pointlist += ";the last line\r\n";
   drive.put("FD/NODELIST/POINTS.123", pointlist);
-  ProcessOptions options = drive.options({"/I=POINTS"});
-  options.fileSizeLimit = kLimit;
+  ProcessResult result = drive.run({"/I=POINTS"}, "", kLimit);
 
-  ProcessResult result = runProcess(options);
-
-  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_THAT(result, ExitedWith(1));
   ASSERT_TRUE(firstLeftOut);
   EXPECT_THAT(
       linesOf(result.standardError),
