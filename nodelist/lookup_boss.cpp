@@ -29,7 +29,7 @@ std::string phoneTextOf(std::string_view bossRest) {
     raiseFailure(failures::kIllegalFunctionCall,
                  "the boss line has no comma after its phone number, which "
                  "the nodelist lookup needs:",
-                 std::string(bossRest.substr(0, 60)));
+                 shownText(bossRest));
   }
   return std::string(bossRest.substr(0, comma));
 }
@@ -41,7 +41,8 @@ void lookupBoss(Run& run) {
     // Opening the empty name is failure 52, as it always was; the words say
     // what is missing.
     raiseFailure(failures::kBadFileNameOrNumber,
-                 "no nodelist to look up the boss " + state.bossAddress +
+                 "no nodelist to look up the boss " +
+                     shownText(state.bossAddress) +
                      " in: no NODELIST.001 to .366 in " +
                      run.files.currentDirectory() + " (or run with /NOLOOK)");
   }

@@ -31,7 +31,7 @@ void includePrivateList(Run& run) {
   if (!found) {
     run.fellShort = true;
     warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
-                  searchedDirectory(run.files, "z_pnt_b") +
+                  shownText(searchedDirectory(run.files, "z_pnt_b")) +
                   "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { showStatus(run.screen, state.statusText); });
@@ -78,10 +78,10 @@ void includePrivateList(Run& run) {
     if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
       break;
     }
+    ++state.listLineNumber;  // failure lines name the list's line
     if (!attempt(run, [&] { state.privateList->readLine(privateLine); })) {
       break;
     }
-    ++state.listLineNumber;  // failure lines name the list's line
     if (isCopiedPrivateLine(privateLine)) {
       writeLine(privateLine);
     }

@@ -210,6 +210,20 @@ TEST(IncludePrivateList, FullDiskLeavesOutEachLineThatFailsAndGoesOn) {
                   EndsWith("; copying Z_PNT_B.345, line 3"), kLeftAsItWas));
 }
 
+TEST(IncludePrivateList, ReadThatFailsNamesTheLineItWasReading) {
+  Installation fd;
+  // The second line is longer than the reader's buffer; memory runs out in
+  // the middle of it.
+  fd.addNodelistFile("Z_PNT_B.345", "Boss,16:490/102\r\n;" +
+                                        std::string(3 << 20, 'x') + "\r\n");
+  fd.platform.host.exhaustMemoryOnRead("/c/NODELIST/Z_PNT_B.345", 1 << 20);
+  EXPECT_EQ(1, fd.run("/ZYX"));
+  EXPECT_EQ(expectedHeader() + dosLines({"Boss,16:490/102"}), fd.discarded());
+  EXPECT_THAT(
+      fd.platform.recorder.failureLines,
+      ElementsAre(EndsWith("; copying Z_PNT_B.345, line 2"), kLeftAsItWas));
+}
+
 TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {
   Installation fd;
   fd.addNodelistFile("Z_PNT_B.345", dosLines({"Boss,16:490/102", ";A"}));

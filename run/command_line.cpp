@@ -140,13 +140,28 @@ void splitCommandWords(RunSettings& settings) {
   }
 }
 
+bool holdsSwitch(const std::string& word) {
+  static constexpr const char* kSwitchTexts[] = {
+      "/H", "/?", "/ZYX", "/UP", "/NOLOOK", "/TASK", "/L=", "/I=", "/C"};
+  for (const char* text : kSwitchTexts) {
+    if (contains(word, text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool asksForHelp(const std::string& word) {
+  // "/?" is how DOS programs are asked for help.
+  return contains(word, "/H") || contains(word, "/?");
+}
+
 bool applySwitchWords(RunSettings& settings) {
   for (const std::string& word : settings.commandWords) {
     if (word.empty()) {
       return false;
     }
-    // "/?" is how DOS programs are asked for help.
-    if (contains(word, "/H") || contains(word, "/?")) {
+    if (asksForHelp(word)) {
       return true;
     }
     if (contains(word, "/ZYX")) {

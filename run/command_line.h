@@ -42,6 +42,13 @@ void readEnvironment(RunSettings& settings, Environment& environment);
 /// holds a "/" but no blank; the words taken so far stand.
 void splitCommandWords(RunSettings& settings);
 
+/// Whether `word` holds the text of a switch anywhere: /H, /?, /ZYX, /UP,
+/// /NOLOOK, /TASK, /L=, /I= or /C.
+bool holdsSwitch(const std::string& word);
+
+/// Whether the word asks for the help screen: it holds "/H" or "/?".
+bool asksForHelp(const std::string& word);
+
 /// Applies the words in order; true when a word asks for the help screen,
 /// with "/H" or "/?" (the words after it are not applied).
 bool applySwitchWords(RunSettings& settings);

@@ -94,7 +94,9 @@ const EndCase kEndCases[] = {
        platform.host.failNextRename("/c/NODELIST/FDPOINT.PVT",
                                     failures::kPermissionDenied);
      },
-     1, nullptr, "tarnvek: failure 70 (Permission denied): replacing"},
+     1, nullptr,
+     "tarnvek: failure 70 (Permission denied): C:\\NODELIST\\FDPOINT.PVT is "
+     "held by another program (replacing"},
     // Without a pointlist the output failure is still in force.
     {"ReplaceRefusedUnderTheOutputFailure", "/ZYX",
      [](VirtualPlatform& platform) {
@@ -102,7 +104,9 @@ const EndCase kEndCases[] = {
        platform.host.failNextRename("/c/NODELIST/FDPOINT.PVT",
                                     failures::kPermissionDenied);
      },
-     1, nullptr, "tarnvek: failure 70 (Permission denied): replacing"},
+     1, nullptr,
+     "tarnvek: failure 70 (Permission denied): C:\\NODELIST\\FDPOINT.PVT is "
+     "held by another program (replacing"},
     {"DryRun", "--dry-run /I=P", nothing, 0, nullptr, nullptr},
 };
 

@@ -46,12 +46,17 @@ bool takeSwitches(Run& run) {
   run.log.openWhenWritten(run.files, settings.logFileName);
   run.handlerInForce = Handler::kSplit;
   try {
-    failOnMemory([&] { splitCommandWords(settings); });
+    failOnMemory([&] {
+      splitCommandWords(settings);
+      warnWordsBeyondTenth(run);
+    });
   } catch (const Failure& failure) {
     splitFailure(run, failure);
   }
   run.handlerInForce = Handler::kGeneral;
-  if (applySwitchWords(settings)) {
+  bool helpAskedFor = applySwitchWords(settings);
+  warnWordsWithoutSwitch(run);
+  if (helpAskedFor) {
     return false;
   }
   run.log.close();
@@ -154,7 +159,10 @@ int runSteps(Run& run) {
 
   run.handlerInForce = Handler::kList;
   try {
-    failOnMemory([&] { takeListNames(settings); });
+    failOnMemory([&] {
+      takeListNames(settings);
+      warnListsBeyondFifth(run);
+    });
   } catch (const Failure& failure) {
     return listFailure(run, failure);
   }

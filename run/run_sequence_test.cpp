@@ -15,6 +15,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -286,8 +287,11 @@ TEST_F(RunSequenceTest, SplitFailureEndsTheSplittingAndCounts) {
   EXPECT_EQ(1, runWith(platform, "/I=P " + std::string(197, 'x') + " /UP"));
   EXPECT_EQ("Boss, 2:240/5\r\n",
             platform.removedContent("C:\\NODELIST\\FDPOINT.$$$"));
-  EXPECT_THAT(platform.console_.failureLines,
-              ElementsAre(HasSubstr("failure 5"), kLeftAsItWas));
+  // What is left of the cut word is no switch, and is said so.
+  EXPECT_THAT(
+      platform.console_.failureLines,
+      ElementsAre(HasSubstr("failure 5"),
+                  EndsWith("without a switch passed over: /U"), kLeftAsItWas));
 }
 
 TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {

@@ -70,7 +70,9 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
-    if (host_.memoryExhausted_.count(path_) > 0) {
+    auto exhausted = host_.memoryExhausted_.find(path_);
+    if (exhausted != host_.memoryExhausted_.end() &&
+        offset >= exhausted->second) {
       throw std::bad_alloc();
     }
     const std::string& data = host_.files_[path_];

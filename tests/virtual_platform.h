@@ -3,6 +3,7 @@
 // was opened and how, and fails on request.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,9 +57,11 @@ class MemoryHostFileSystem : public HostFileSystem {
     spaceLeft_ = bytes;
     spacePath_ = std::move(onlyPath);
   }
-  /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
-  void exhaustMemoryOnRead(const std::string& hostPath) {
-    memoryExhausted_.insert(hostPath);
+  /// Every read of `hostPath` at or after byte `from` finds memory
+  /// exhausted (std::bad_alloc).
+  void exhaustMemoryOnRead(const std::string& hostPath,
+                           std::uint64_t from = 0) {
+    memoryExhausted_[hostPath] = from;
   }
   /// The paths of the files made durable, in order.
   const std::vector<std::string>& madeDurable() const { return durables_; }
@@ -86,7 +89,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::set<std::string> directories_{"/"};
   std::set<std::string> specials_;
   std::set<std::string> claimed_;
-  std::set<std::string> memoryExhausted_;
+  std::map<std::string, std::uint64_t> memoryExhausted_;  // from a byte on
   std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
