@@ -6,6 +6,7 @@
 #include "convert/comma_fields.h"
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/lookup_boss.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "screen/banner.h"
 
@@ -114,7 +115,7 @@ void handleBossLine(Run& run) {
     // a zone line is no boss of zone 2.
     state.bossRecord = "Boss," + state.bossMarker;
     if (ownZone.empty()) {
-      state.bossRecord += state.zonePrefix[state.listIndex - 1];
+      state.bossRecord += state.zonePrefix;
     } else {
       state.bossRecord += ownZone;
     }
@@ -126,8 +127,8 @@ void handleBossLine(Run& run) {
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
     showStatus(run.screen, state.statusText);
-    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                             logTextOf(address) + " , canceled !");
+    state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
+                                  logTextOf(address) + " , canceled !");
     return;
   }
   state.statusText =

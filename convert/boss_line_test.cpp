@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run/failure.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
 #include "tests/virtual_platform.h"
@@ -25,10 +26,12 @@ using testing::Throws;
 struct BossLineRun {
   explicit BossLineRun(const std::string& zonePrefix = "2:") {
     run.log.open(platform.files(), "TARNVEK.LOG");
-    run.state.output = std::make_unique<LineWriter>(platform.files().open(
-        "FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite));
+    run.state.output = std::make_unique<OutputFile>(
+        platform.files().open("FDPOINT.PVT", OpenMode::kAppend,
+                              Deny::kReadWrite),
+        run.log);
     run.state.listIndex = 1;
-    run.state.zonePrefix[0] = zonePrefix;
+    run.state.zonePrefix = zonePrefix;
   }
   /// Handles `line`; what FDPOINT.PVT then holds.
   std::string handle(const std::string& line) {

@@ -7,6 +7,7 @@
 #include "convert/comma_fields.h"
 #include "platform/byte_scan.h"
 #include "run/failure.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "screen/banner.h"
 
@@ -180,13 +181,12 @@ void convertPointLine(Run& run, std::string_view line) {
   RunState& state = run.state;
   bool markUnpublished = run.settings.markUnpublished;
   PointFields fields = recordFields(line, state.bossAddress, markUnpublished);
-  LineWriter& output = *state.output;
+  OutputFile& output = *state.output;
   char* place = output.beginLine(recordSize(fields));
   char* end = writePointRecord(
       place, line, fields, replacesFields(state.bossAddress, markUnpublished));
   output.endLine(static_cast<std::size_t>(end - place));
-  run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
-                       fields.number);
+  run.screen.showEntry(state.zonePrefix, state.bossAddress, fields.number);
 }
 
 }  // namespace tarnvek

@@ -20,8 +20,7 @@ namespace tarnvek {
 namespace {
 
 void handleZoneLine(Run& run) {
-  run.state.zonePrefix[run.state.listIndex - 1] =
-      zonePrefixOf(run.state.currentLine);
+  run.state.zonePrefix = zonePrefixOf(run.state.currentLine);
 }
 
 // The opens of a pass; under the output failure an open that fails leaves
@@ -36,7 +35,7 @@ void openListFiles(Run& run) {
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
   attempt(run, [&] { output = openOutput(run); });
-  state.output = std::make_unique<LineWriter>(std::move(output));
+  state.output = std::make_unique<OutputFile>(std::move(output), run.log);
 }
 
 // Reads the list at hand to its end; false when no line of it was a boss
@@ -44,7 +43,7 @@ void openListFiles(Run& run) {
 bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
-  LineWriter& output = *state.output;
+  OutputFile& output = *state.output;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
   // reader's buffer.
@@ -70,13 +69,11 @@ bool readPointlist(Run& run) {
       case LineClass::kBoss:
         sawBossLine = true;
         state.currentLine.assign(line);
-        state.pointCount = 0;
         state.skipPoints = false;
         handleBossLine(run);
         break;
       case LineClass::kPoint:
         if (!state.skipPoints) {
-          ++state.pointCount;
           convertPointLine(run, line);
         }
         break;
@@ -89,7 +86,7 @@ bool readPointlist(Run& run) {
 // looked at.
 void warnListsAfterEmptyName(Run& run, int slot) {
   std::string names;
-  for (int later = slot + 1; later <= 5; ++later) {
+  for (int later = slot + 1; later <= kListSlots; ++later) {
     const std::string& name = run.settings.pointlistNames[later - 1];
     if (!name.empty()) {
       names += (names.empty() ? "" : " ") + name;
@@ -153,11 +150,11 @@ std::string zonePrefixOf(std::string_view line) {
 void convertAllLists(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
-  for (int slot = 1; slot <= 5; ++slot) {
+  for (int slot = 1; slot <= kListSlots; ++slot) {
     checkForStop(run);
     state.listIndex = slot;
     const std::string& name = settings.pointlistNames[slot - 1];
-    if (name.empty() || name == " ") {
+    if (isBlankText(name)) {
       warnListsAfterEmptyName(run, slot);
       return;
     }
@@ -175,13 +172,13 @@ void convertAllLists(Run& run) {
         run.log.writeLog("?           Error: " + name + " not available !");
       });
       state.listNotice = "  " + name + ".??? not available !";
-      run.fellShort = true;
+      state.fellShort = true;
       warn(run, "pointlist " + name + " not found: no " + name +
                     ".001 to .366 in " +
                     shownText(searchedDirectory(run.files, name)));
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
-    state.zonePrefix[slot - 1] = " 2:";
+    state.zonePrefix = " 2:";
     if (!found) {
       continue;
     }
@@ -196,16 +193,15 @@ void convertAllLists(Run& run) {
                        logTextOf(state.listFileName));
     });
     openListFiles(run);
-    run.handlerInForce = Handler::kList;
+    state.handlerInForce = Handler::kList;
     // Lines ahead of a list's first boss line belong to no boss.
-    state.pointCount = 0;
     state.skipPoints = true;
     bool sawBossLine = readPointlist(run);
     closeListFiles(run);
     if (!sawBossLine) {
       // An empty file, comments only, "host" in lower case, another format:
       // the list gave nothing, as if it had not been found.
-      run.fellShort = true;
+      state.fellShort = true;
       warn(run, "pointlist " + shownText(state.listFileName) +
                     " gave no boss line (none begins with \"Host\"): nothing "
                     "of it converted");

@@ -16,6 +16,7 @@
 #include "convert/point_record.h"
 #include "convert/pointlist_pass.h"
 #include "fuzz/fuzz_support.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "tests/virtual_platform.h"
 
@@ -77,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   run.log.open(run.files, "C:\\TARNVEK.LOG");
   RunState& state = run.state;
   state.listIndex = 1;
-  state.zonePrefix[0] = " 2:";
-  state.output = std::make_unique<LineWriter>(
-      run.files.open("FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite));
+  state.zonePrefix = " 2:";
+  state.output = std::make_unique<OutputFile>(
+      run.files.open("FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite),
+      run.log);
   state.skipPoints = true;
 
   std::size_t records = 0;
@@ -94,14 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           std::string prefix = zonePrefixOf(line);
           FUZZ_CHECK(!prefix.empty() && prefix.size() <= 4 &&
                      prefix.back() == ':' && commasIn(prefix) == 0);
-          state.zonePrefix[0] = prefix;
+          state.zonePrefix = prefix;
           break;
         }
         case LineClass::kBoss: {
           std::string cut = line;
           cutDoubledZonePrefixes(cut);
           FUZZ_CHECK(cut == plainCut(line));
-          state.pointCount = 0;
           state.skipPoints = false;
           handleBossLine(run);
           FUZZ_CHECK(state.bossAddress.find(',') == std::string::npos);

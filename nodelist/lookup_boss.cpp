@@ -7,6 +7,7 @@
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
 #include "run/field_window.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
@@ -51,10 +52,10 @@ void lookupBoss(Run& run) {
   warnYearEnd(run, state.nodelistFile, state.nodelistEarlyDay);
   // The index is worth keeping only while the very same file is found.
   FileIdentity identity = file->identity();
-  if (!run.nodelistIndex) {
-    run.nodelistIndex = std::make_unique<NodelistIndex>();
+  if (!state.nodelistIndex) {
+    state.nodelistIndex = std::make_unique<NodelistIndex>();
   }
-  NodelistIndex& index = *run.nodelistIndex;
+  NodelistIndex& index = *state.nodelistIndex;
   if (!index.isFor(state.nodelistFile, identity)) {
     index.reset(state.nodelistFile, identity);
   }
@@ -69,20 +70,19 @@ void lookupBoss(Run& run) {
     reader.close();
   }
   if (!hit) {
-    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                             logTextOf(state.bossAddress) + " , canceled");
+    state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
+                                  logTextOf(state.bossAddress) + " , canceled");
     return;
   }
-  state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
-                     hit->net + "/" + hit->node;
+  state.bossRecord = "Boss," + state.zonePrefix + hit->net + "/" + hit->node;
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
-  logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                           logTextOf(state.bossAddress) +
-                           " , compared to actual nodelist\r            "
-                           "changed to " +
-                           logTextOf(state.bossRecord) + "\r");
+  state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
+                                logTextOf(state.bossAddress) +
+                                " , compared to actual nodelist\r            "
+                                "changed to " +
+                                logTextOf(state.bossRecord) + "\r");
   state.skipPoints = false;
 }
 

@@ -11,6 +11,7 @@
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
 #include "tests/test_data.h"
@@ -78,10 +79,12 @@ const std::string kConverting = "+ 12:34:56  converting POINTS.123\r\n";
 // that the nodelist can also change between two lookups.
 struct LookupRun : StepRun {
   LookupRun() {
-    run.state.output = std::make_unique<LineWriter>(platform.files().open(
-        "FDPOINT.$$$", OpenMode::kAppend, Deny::kReadWrite));
+    run.state.output = std::make_unique<OutputFile>(
+        platform.files().open("FDPOINT.$$$", OpenMode::kAppend,
+                              Deny::kReadWrite),
+        run.log);
     run.state.listIndex = 1;
-    run.state.zonePrefix[0] = " 2:";
+    run.state.zonePrefix = " 2:";
   }
   /// The record a lookup of `phone` writes, or "(no hit)".
   std::string lookUp(const std::string& phone) {
@@ -131,7 +134,7 @@ TEST(LookupBoss, HitIsFirstLineWhoseSixthFieldIsThePhone) {
   for (const Case& c : cases) {
     LookupRun lookup;
     lookup.addNodelistFile("NODELIST.064", kNodelist);
-    lookup.run.state.zonePrefix[0] = c.zonePrefix;
+    lookup.run.state.zonePrefix = c.zonePrefix;
     if (c.record == nullptr) {
       EXPECT_EQ("(no hit)", lookup.lookUp(c.phone)) << "phone: " << c.phone;
       EXPECT_EQ("", lookup.output()) << "phone: " << c.phone;

@@ -48,9 +48,6 @@ void LineWriter::flush() {
 
 void LineWriter::writeBuffer() {
   if (used_ == 0) {
-    if (follower_) {
-      follower_(written_);
-    }
     return;
   }
   // What is buffered leaves the buffer whatever the write does: a line the
@@ -65,8 +62,7 @@ void LineWriter::writeBuffer() {
   } catch (const Failure&) {
     // The whole buffer did not fit: keep as many whole lines as do, so the
     // file ends with the last line that could be written. The first line
-    // that fails raises its own failure, after the follower has heard of
-    // the lines that were kept.
+    // that fails raises its own failure.
     std::size_t start = 0;
     std::int64_t sourceLine = 0;
     try {
@@ -77,9 +73,6 @@ void LineWriter::writeBuffer() {
         start = line.end;
       }
     } catch (Failure& failure) {
-      if (follower_ && start > 0) {
-        follower_(written_);
-      }
       lines.clear();
       lines_.swap(lines);
       if (sourceLine != 0) {
@@ -87,9 +80,6 @@ void LineWriter::writeBuffer() {
       }
       throw;
     }
-  }
-  if (follower_) {
-    follower_(written_);
   }
   lines.clear();
   lines_.swap(lines);  // keeps the vector's room for the next lines
@@ -103,11 +93,17 @@ void LineWriter::close() {
     flush();
     file_->makeDurable();
   } catch (const Failure&) {
-    file_.reset();  // closed quietly: the failure that counts is this one
+    abandon();  // closed quietly: the failure that counts is this one
     throw;
   }
   std::unique_ptr<File> file = std::move(file_);
   file->close();
+}
+
+void LineWriter::abandon() {
+  used_ = 0;
+  lines_.clear();
+  file_.reset();
 }
 
 }  // namespace tarnvek

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -54,16 +53,15 @@ class LineWriter {
   /// when the flush fails. Nothing happens when it is not open.
   void close();
 
+  /// Drops what is buffered and closes the file as it is, not made
+  /// durable: for a file whose close failed, or that is to go.
+  void abandon();
+
   /// Bytes of whole lines handed over so far, buffered or written.
-  std::uint64_t linesTotal() const { return written_ + used_; }
-  /// Bytes of whole lines in the file.
-  std::uint64_t linesWritten() const { return written_; }
-  /// Called after every write to the file and every flush with
-  /// linesWritten(), also when a refused write kept only some of the lines.
-  void onWritten(std::function<void(std::uint64_t)> follower) {
-    follower_ = std::move(follower);
-  }
-  bool hasFollower() const { return static_cast<bool>(follower_); }
+  std::uint64_t bytesHandedOver() const { return written_ + used_; }
+  /// Bytes of whole lines in the file. Every write of the buffer adds to
+  /// it, also one the host refused after some of its whole lines.
+  std::uint64_t bytesWritten() const { return written_; }
 
  private:
   // Large enough that writing costs about one system call per MB.
@@ -84,7 +82,6 @@ class LineWriter {
   std::vector<BufferedLine> lines_;
   std::int64_t sourceLine_ = 0;
   std::uint64_t written_ = 0;
-  std::function<void(std::uint64_t)> follower_;
 };
 
 }  // namespace tarnvek

@@ -29,7 +29,7 @@ void includePrivateList(Run& run) {
   std::optional<FoundFile> found;
   attempt(run, [&] { found = findDayNumberedFile(run.files, "z_pnt_b"); });
   if (!found) {
-    run.fellShort = true;
+    state.fellShort = true;
     warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
                   shownText(searchedDirectory(run.files, "z_pnt_b")) +
                   "; FDPOINT.PVT has no header");
@@ -56,7 +56,7 @@ void includePrivateList(Run& run) {
   state.privateList = std::make_unique<LineReader>(std::move(privateFile));
   std::unique_ptr<File> outputFile;
   attempt(run, [&] { outputFile = openOutput(run); });
-  state.output = std::make_unique<LineWriter>(std::move(outputFile));
+  state.output = std::make_unique<OutputFile>(std::move(outputFile), run.log);
 
   // Each line is written through on its own, so that a line the disk
   // refuses is reported by itself and missing by itself.

@@ -11,8 +11,8 @@
 namespace tarnvek {
 
 void reportFailure(Run& run, const Failure& failure) {
-  ++run.failuresMet;
   const RunState& state = run.state;
+  ++run.state.failuresMet;
   bool inList = state.pointlist || state.privateList;
   if (!inList || !failure.place().empty()) {
     run.platform.console().reportFailure(failureLine(failure));
@@ -57,6 +57,8 @@ void closeAllFiles(Run& run) {
     }
     file.reset();
   };
+  // FDPOINT.$$$ before the log: its close writes the entries that wait for
+  // its records.
   closeQuietly(state.output);
   closeQuietly(state.pointlist);
   closeQuietly(state.privateList);
@@ -73,10 +75,11 @@ void closeAllFiles(Run& run) {
 }
 
 int exitStatus(const Run& run) {
-  if (run.stopped) {
+  const RunState& state = run.state;
+  if (state.stopped) {
     return 255;
   }
-  if (run.failuresMet > 0 || run.fellShort) {
+  if (state.failuresMet > 0 || state.fellShort) {
     return 1;
   }
   return 0;

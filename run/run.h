@@ -2,9 +2,7 @@
 // run-wide records every step reads and writes.
 #pragma once
 
-#include <memory>
 #include <new>
-#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,26 +14,17 @@
 
 namespace tarnvek {
 
-class NodelistIndex;
-
+/// One run: the services it uses and the two records its steps read and
+/// write. Everything the run has done or found is in the records.
 struct Run {
   explicit Run(Platform& platform);
-  ~Run();
 
   Platform& platform;
-  FileSystem& files;
+  FileSystem& files;  // platform.files(), which nearly every step uses
   Screen screen;
   RunLog log;
   RunSettings settings;
   RunState state;
-  Handler handlerInForce = Handler::kNone;
-  int failuresMet = 0;
-  bool stopped = false;
-  // A named list or the private list was not found, or no list was named:
-  // the run did less than it was asked to (exit status 1).
-  bool fellShort = false;
-  std::set<std::string> warnedYearEnds;          // files of a year-end warning
-  std::unique_ptr<NodelistIndex> nodelistIndex;  // kept while the file stays
 };
 
 /// Runs `steps`, memory exhausted on the way raised as failure 7, so that
@@ -54,7 +43,7 @@ decltype(auto) failOnMemory(Steps&& steps) {
 /// every other handler the failure is raised on to the run sequence.
 template <typename Operation>
 bool attempt(Run& run, Operation&& operation) {
-  if (run.handlerInForce != Handler::kOutput) {
+  if (run.state.handlerInForce != Handler::kOutput) {
     operation();
     return true;
   }
@@ -66,11 +55,6 @@ bool attempt(Run& run, Operation&& operation) {
     return false;
   }
 }
-
-/// A log entry made during a conversion: it is written right after the
-/// records FDPOINT.PVT has buffered before it, so the log never tells of
-/// more than the file holds.
-void logAfterRecords(Run& run, const std::string& entry);
 
 /// "hh:mm:ss" now.
 std::string currentTime(Run& run);

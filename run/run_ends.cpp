@@ -111,15 +111,15 @@ int errorEnd(Run& run) {
 }
 
 int stop(Run& run, const Failure& failure) {
-  ++run.failuresMet;
-  run.stopped = true;
+  ++run.state.failuresMet;
+  run.state.stopped = true;
   Console& console = run.platform.console();
   console.reportFailure(failureLine(failure));
   // The log entries that follow records already in the file are kept;
   // records still buffered are not written at a stop, nor their entries.
-  if (run.state.output && run.state.output->isOpen()) {
+  if (run.state.output) {
     try {
-      run.log.writeWaiting(run.state.output->linesWritten());
+      run.state.output->closeAtStop();
     } catch (const Failure& logFailure) {
       console.reportFailure(failureLine(logFailure));
     }

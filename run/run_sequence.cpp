@@ -44,7 +44,7 @@ bool takeSwitches(Run& run) {
   // Opened only when an entry comes before the log's own name is known:
   // runs that each have a log of their own never meet on this one.
   run.log.openWhenWritten(run.files, settings.logFileName);
-  run.handlerInForce = Handler::kSplit;
+  run.state.handlerInForce = Handler::kSplit;
   try {
     failOnMemory([&] {
       splitCommandWords(settings);
@@ -53,7 +53,7 @@ bool takeSwitches(Run& run) {
   } catch (const Failure& failure) {
     splitFailure(run, failure);
   }
-  run.handlerInForce = Handler::kGeneral;
+  run.state.handlerInForce = Handler::kGeneral;
   bool helpAskedFor = applySwitchWords(settings);
   warnWordsWithoutSwitch(run);
   if (helpAskedFor) {
@@ -139,7 +139,7 @@ int runSteps(Run& run) {
   }
   formCommandText(settings, commandLine);
 
-  run.handlerInForce = Handler::kEnvironment;
+  run.state.handlerInForce = Handler::kEnvironment;
   try {
     failOnMemory(
         [&] { readEnvironment(settings, run.platform.environment()); });
@@ -148,7 +148,7 @@ int runSteps(Run& run) {
   }
 
   checkForStop(run);
-  run.handlerInForce = Handler::kGeneral;
+  run.state.handlerInForce = Handler::kGeneral;
   try {
     if (!failOnMemory([&] { return takeSwitches(run); })) {
       return showHelpScreen(run);
@@ -157,7 +157,7 @@ int runSteps(Run& run) {
     return generalFailure(run, failure);
   }
 
-  run.handlerInForce = Handler::kList;
+  run.state.handlerInForce = Handler::kList;
   try {
     failOnMemory([&] {
       takeListNames(settings);
@@ -168,7 +168,7 @@ int runSteps(Run& run) {
   }
   // A run that would only delete FDPOINT.PVT is a mistyped command line.
   if (namesNothingToConvert(settings)) {
-    run.fellShort = true;
+    run.state.fellShort = true;
     warn(run,
          "nothing to convert: the command line names no pointlist (/I=name) "
          "and no /ZYX; FDPOINT.PVT is left as it was");
@@ -176,7 +176,7 @@ int runSteps(Run& run) {
   }
 
   checkForStop(run);
-  run.handlerInForce = Handler::kGeneral;
+  run.state.handlerInForce = Handler::kGeneral;
   try {
     failOnMemory([&] { prepareOutput(run); });
   } catch (const Failure& failure) {
@@ -185,7 +185,7 @@ int runSteps(Run& run) {
 
   // From here every road leads to the normal end.
   checkForStop(run);
-  run.handlerInForce = Handler::kOutput;
+  run.state.handlerInForce = Handler::kOutput;
   try {
     failOnMemory([&] {
       if (settings.zyxMode) {
@@ -199,7 +199,7 @@ int runSteps(Run& run) {
       }
     });
   } catch (const Failure& failure) {
-    if (run.handlerInForce == Handler::kList) {
+    if (run.state.handlerInForce == Handler::kList) {
       return listFailure(run, failure);
     }
     outputFailure(run, failure);

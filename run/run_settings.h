@@ -6,8 +6,18 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace tarnvek {
+
+/// The pointlist slots: as many lists as one run converts.
+constexpr int kListSlots = 5;
+
+/// A text that holds nothing as the old program tested it: empty or a
+/// single blank (an empty slot, the /I= words used up).
+inline bool isBlankText(std::string_view text) {
+  return text.empty() || text == " ";
+}
 
 struct RunSettings {
   std::string versionText;
@@ -27,7 +37,8 @@ struct RunSettings {
   bool markUnpublished = false;
   bool noLookup = false;
   std::string listSwitches;
-  std::array<std::string, 5> pointlistNames;  // slots 1 to 5 at 0 to 4
+  // Slots 1 to kListSlots at 0 to 4; an empty slot isBlankText.
+  std::array<std::string, kListSlots> pointlistNames;
   bool fdEnvironmentFailed = false;
   // --dry-run: FDPOINT.PVT and the log are left as they were, the log's
   // entries go to standard error.

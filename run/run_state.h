@@ -1,18 +1,26 @@
 // run/run_state.h: the state the steps of a run share, one instance for the
-// run: texts start empty, numbers at 0, flags clear. Each field's meaning
-// belongs to the step that writes it.
+// run: texts start empty, numbers at 0, flags clear. The fields stand in
+// the order of the steps that write them, each with its meaning; read the
+// record and you know how far the run has come.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
-#include "platform/line_writer.h"
 
 namespace tarnvek {
+
+class NodelistIndex;
+class OutputFile;
+
+/// The failure handler in force: the one a failure goes to (see
+/// run/failure_handling.h). None before the run sequence puts the first in
+/// force; a handler replaces the one before, and handlers do not nest.
+enum class Handler { kNone, kEnvironment, kGeneral, kList, kOutput, kSplit };
 
 /// What became of the old FDPOINT.PVT in this run (run/output_file.h).
 enum class OldOutput {
@@ -23,49 +31,79 @@ enum class OldOutput {
 };
 
 struct RunState {
-  std::string nodelistPath;
-  std::string systemName;
-  std::string outputFileName;
-  std::string nodelistFile;
-  std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
-  bool setupFileMissing = false;
-  int listIndex = 0;  // the slot, 1 to 5
-  std::string currentLine;
-  std::array<std::string, 5> zonePrefix;  // slots 1 to 5 at 0 to 4
-  std::string listFileName;               // as stored, without a directory part
-  std::string listFilePath;  // the directory it was found in + listFileName
-  // Lines read of the pointlist or private list at hand; 0 between lists.
-  std::int64_t listLineNumber = 0;
-  std::string listNotice;
-  std::string statusText;
-  std::string progressText;
+  RunState();
+  ~RunState();  // out of line: NodelistIndex and OutputFile are whole there
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  // The run sequence and the failure handlers (run/failure_handling.h).
+  Handler handlerInForce = Handler::kNone;
+  // Failures handled, and failures met while closing or restoring at an
+  // end: each makes the exit status 1.
+  int failuresMet = 0;
+  // A failure was met while a handler ran: the stop, exit status 255.
+  bool stopped = false;
+  // The run did less than it was asked: a named list or the private list
+  // not found, a list without a boss line, or nothing named (status 1).
+  bool fellShort = false;
+  // The failure number, " 53", that the error end shows; set by the list,
+  // output and general failure, emptied by the normal end.
   std::string errorText;
 
-  // The current boss and point. Only the point line at hand is held: a boss
-  // may have any number of points.
-  std::int64_t pointCount = 0;
-  bool skipPoints = false;
-  std::string pointNumber;
-  std::string bossRest;
-  std::string bossAddress;
-  std::string bossMarker;
-  std::string bossRecord;
-  std::string pointRecord;
+  // Steps 12 to 14: FrontDoor's setup file (run/setup_file.h).
+  std::string nodelistPath;       // drive, path and closing backslash
+  std::string systemName;         // for the working-for line
+  bool setupFileMissing = false;  // it was not found, and read as empty
 
+  // Step 16 and each lookup: the newest nodelist (nodelist/*).
+  std::string nodelistFile;      // NODELIST.ddd as stored, or empty
+  std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
+
+  // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
+  std::string outputFileName;  // "fdpoint.pvt"
   OldOutput oldOutput = OldOutput::kNotReached;
   // This run created FDPOINT.$$$, and it is there: every end but the one
   // that replaces FDPOINT.PVT with it removes it.
   bool workFileCreated = false;
-
   // The nodelist directory, one run's alone from step 16's check of the old
   // FDPOINT.PVT until the run ends; released after the closes (and,
-  // declared first, destroyed after the files).
+  // declared before the files, destroyed after them).
   std::unique_ptr<DirectoryClaim> nodelistClaim;
+  // FDPOINT.$$$ while an inclusion or a pass writes it, with the log
+  // entries that wait for its records; every end closes it first.
+  std::unique_ptr<OutputFile> output;
 
-  // Files open across operations; every end closes them.
-  std::unique_ptr<LineReader> pointlist;
-  std::unique_ptr<LineWriter> output;  // FDPOINT.$$$, to become FDPOINT.PVT
-  std::unique_ptr<LineReader> privateList;
+  // Steps 17 and 18: the list at hand, the private list (privlist/) or a
+  // pointlist (convert/pointlist_pass.h), and its place on the screen.
+  int listIndex = 0;  // the slot, 1 to kListSlots (run/run_settings.h)
+  // The zone prefix of the pointlist at hand, " 2:" until its first zone
+  // line: only the slot at hand's is ever read, so one is kept.
+  std::string zonePrefix;
+  std::string listFileName;  // as stored, without a directory part
+  std::string listFilePath;  // the directory it was found in + listFileName
+  // Lines read of the list at hand; 0 between lists. Failures name it.
+  std::int64_t listLineNumber = 0;
+  std::unique_ptr<LineReader> pointlist;    // open during its pass
+  std::unique_ptr<LineReader> privateList;  // open during the inclusion
+  std::string listNotice;                   // row 16 for a list not found
+  std::string statusText;    // row 16: a boss, a lookup, no private list
+  std::string progressText;  // row 12: the list being added
+
+  // Step 18: the current boss (convert/boss_line.h, nodelist/lookup_boss.h).
+  // A point line is converted where it lies in the reader's buffer; no
+  // state holds it, so a boss may have any number of points.
+  std::string currentLine;  // the zone or boss line at hand
+  bool skipPoints = false;  // the boss has no record: its points are not
+  std::string bossRest;     // the boss line from its field 3 on
+  std::string bossAddress;  // net/node as the pointlist gives it
+  std::string bossMarker;   // "_pvt", "_hold", "_down" or ""
+  std::string bossRecord;   // the boss record written, "Boss,..."
+
+  // The lookups and the day-numbered searches.
+  // What the lookups have read of the nodelist, kept while it is the same
+  // file (nodelist/nodelist_index.h).
+  std::unique_ptr<NodelistIndex> nodelistIndex;
+  std::set<std::string> warnedYearEnds;  // files of a year-end warning
 };
 
 }  // namespace tarnvek

@@ -68,7 +68,7 @@ std::string searchedDirectory(FileSystem& files, const std::string& base) {
 
 void warnYearEnd(Run& run, const std::string& taken,
                  const std::string& earlyDay) {
-  if (earlyDay.empty() || !run.warnedYearEnds.insert(taken).second) {
+  if (earlyDay.empty() || !run.state.warnedYearEnds.insert(taken).second) {
     return;
   }
   warn(run, "took " + shownText(taken) + " for the highest day number, but " +

@@ -6,7 +6,6 @@
 
 namespace tarnvek {
 namespace {
-constexpr std::size_t kWaitingSize = 64 * 1024;
 
 // Whether the log `name` ends inside an entry: its last byte is no LF. It
 // is read through an open of its own, which lets the log's open write, as
@@ -65,8 +64,6 @@ void RunLog::openWhenWaited() {
 }
 
 void RunLog::close() {
-  waiting_.clear();
-  waitingEntries_.clear();
   pendingFiles_ = nullptr;
   if (file_) {
     std::unique_ptr<File> file = std::move(file_);
@@ -77,7 +74,7 @@ void RunLog::close() {
 
 void RunLog::writeLog(const std::string& entry) {
   openWhenWaited();
-  if (!file_ && console_ == nullptr) {
+  if (!isOpen()) {
     raiseFailure(
         failures::kBadFileNameOrNumber,
         "writing to the run log " + name_ + ", which could not be opened");
@@ -85,47 +82,14 @@ void RunLog::writeLog(const std::string& entry) {
   append(entry + "\r\n");
 }
 
-void RunLog::writeLogAfter(LineWriter& output, const std::string& entry) {
-  if (!file_ && console_ == nullptr) {
-    // As ever: the records first, then failure 52.
-    output.flush();
-    writeLog(entry);
-    return;
-  }
-  waiting_ += entry;
-  waiting_ += "\r\n";
-  waitingEntries_.push_back(Waiting{output.linesTotal(), waiting_.size()});
-  // Entries that follow only records in the file need not wait for the
-  // next write of records, only for enough of them to make one write.
-  if (waiting_.size() >= kWaitingSize) {
-    writeWaiting(output.linesWritten());
-  }
-}
-
-void RunLog::writeWaiting(std::uint64_t written) {
-  std::size_t count = 0;
-  while (count < waitingEntries_.size() &&
-         waitingEntries_[count].records <= written) {
-    ++count;
-  }
-  if (count == 0) {
-    return;
-  }
-  std::size_t end = waitingEntries_[count - 1].end;
-  std::string entries = waiting_.substr(0, end);
-  waiting_.erase(0, end);
-  waitingEntries_.erase(waitingEntries_.begin(),
-                        waitingEntries_.begin() + static_cast<long>(count));
-  for (Waiting& entry : waitingEntries_) {
-    entry.end -= end;
-  }
-  if (!file_ && console_ == nullptr) {
+void RunLog::writeEntries(std::string_view entries) {
+  if (!isOpen()) {
     raiseFailure(failures::kBadFileNameOrNumber, "writing to the run log");
   }
   append(entries);
 }
 
-void RunLog::append(const std::string& entries) {
+void RunLog::append(std::string_view entries) {
   if (console_ != nullptr) {
     // One line per entry; an entry holds CRs of its own but never CR LF.
     std::size_t start = 0;
@@ -144,7 +108,7 @@ void RunLog::append(const std::string& entries) {
   }
   if (lineEndOwed_) {
     // In the same write as the entry: this run's first entry starts a line.
-    std::string cut = "\r\n" + entries;
+    std::string cut = "\r\n" + std::string(entries);
     file_->write(cut.data(), cut.size());
     lineEndOwed_ = false;
     return;

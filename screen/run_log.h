@@ -4,16 +4,13 @@
 // instead and opens no file.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/line_writer.h"
 
 namespace tarnvek {
 
@@ -37,38 +34,29 @@ class RunLog {
   /// the open's failure: a run that writes none never opens the file.
   void openWhenWritten(FileSystem& files, const std::string& name);
   /// Makes the log durable and closes it, when open; raises the host's
-  /// failure. Entries still waiting for their records are dropped: the file
-  /// does not hold those.
+  /// failure.
   void close();
+  /// Whether an entry written now goes out at once: the log is open, or
+  /// shown on standard error instead.
+  bool isOpen() const { return file_ != nullptr || console_ != nullptr; }
   /// Appends `entry` and CR LF in one write, so an entry is never torn.
   /// Raises 52 when the log is not open.
   void writeLog(const std::string& entry);
-  /// An entry that follows the records handed to `output` so far: it waits
-  /// until `output` has written them (see writeWaiting), so the log never
-  /// tells of records the file does not hold, and entries are written many
-  /// at a time.
-  void writeLogAfter(LineWriter& output, const std::string& entry);
-  /// Writes, in one write, the waiting entries that follow no more than
-  /// `written` bytes of records; `output`'s follower.
-  void writeWaiting(std::uint64_t written);
+  /// Appends `entries`, whole entries each with its CR LF, in one write.
+  /// Raises 52 when the log is not open.
+  void writeEntries(std::string_view entries);
 
  private:
-  struct Waiting {
-    std::uint64_t records;  // bytes of records the entry follows
-    std::size_t end;        // its end in waiting_
-  };
   /// Opens the log named at openWhenWritten, when it waits for its entry.
   void openWhenWaited();
   /// Writes whole entries, each with its CR LF.
-  void append(const std::string& entries);
+  void append(std::string_view entries);
 
   std::unique_ptr<File> file_;
   Console* console_ = nullptr;          // a dry run's standard error
   bool lineEndOwed_ = false;            // the file ends inside an entry
   FileSystem* pendingFiles_ = nullptr;  // openWhenWritten's, until written
-  std::string name_;     // the name last opened, for the failure of a write
-  std::string waiting_;  // entries with their CR LF
-  std::vector<Waiting> waitingEntries_;
+  std::string name_;  // the name last opened, for the failure of a write
 };
 
 }  // namespace tarnvek

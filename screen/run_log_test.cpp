@@ -82,13 +82,10 @@ TEST(RunLog, DryRunShowsEachEntryOnStandardErrorAndOpensNoFile) {
   log.showInstead(platform.console_);
   log.open(platform.files(), kLog);
   log.writeLog("\r----------  TARNVEK v1.00, 03-06-1993");
-  // Entries that wait for records come one line each as well.
-  auto output = std::make_unique<LineWriter>(
-      platform.files().open("C:\\OUT", OpenMode::kCreate, Deny::kReadWrite));
-  output->writeLine("Boss, 2:240/5");
-  log.writeLogAfter(*output, "? 12:34:56  Error at 0/0 , compared\r  x\r");
-  log.writeLogAfter(*output, "? 12:34:56  Error at \xb1");
-  log.writeWaiting(output->linesTotal());
+  // Entries written many at a time come one line each as well.
+  log.writeEntries(
+      "? 12:34:56  Error at 0/0 , compared\r  x\r\r\n"
+      "? 12:34:56  Error at \xb1\r\n");
   log.close();
   EXPECT_FALSE(platform.hasFile(kLog));
   EXPECT_THAT(platform.console_.failureLines,

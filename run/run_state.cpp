@@ -1,0 +1,13 @@
+// run/run_state.cpp: the run's state is made and ended where the types it
+// holds by pointer are whole.
+#include "run/run_state.h"
+
+#include "nodelist/nodelist_index.h"
+#include "run/output_file.h"
+
+namespace tarnvek {
+
+RunState::RunState() = default;
+RunState::~RunState() = default;
+
+}  // namespace tarnvek
