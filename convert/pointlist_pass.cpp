@@ -9,9 +9,10 @@
 #include "convert/point_record.h"
 #include "platform/dos_names.h"
 #include "run/failure.h"
+#include "run/failure_handling.h"
 #include "run/output_file.h"
 #include "run/run.h"
-#include "run/stop_request.h"
+#include "run/signal_end.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
 #include "screen/screen_layout.h"
@@ -49,7 +50,7 @@ bool readPointlist(Run& run) {
   // reader's buffer.
   std::string_view line;
   for (;;) {
-    checkForStop(run);  // every record of the line before is made
+    checkForSignal(run);  // every record of the line before is made
     // Counted before it is read: a read that fails (a line too long for
     // the memory) names its own line.
     ++state.listLineNumber;
@@ -151,7 +152,7 @@ void convertAllLists(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
   for (int slot = 1; slot <= kListSlots; ++slot) {
-    checkForStop(run);
+    checkForSignal(run);
     state.listIndex = slot;
     const std::string& name = settings.pointlistNames[slot - 1];
     if (isBlankText(name)) {

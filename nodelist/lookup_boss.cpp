@@ -9,7 +9,7 @@
 #include "run/field_window.h"
 #include "run/output_file.h"
 #include "run/run.h"
-#include "run/stop_request.h"
+#include "run/signal_end.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
 
@@ -66,7 +66,7 @@ void lookupBoss(Run& run) {
     // of the nodelist may be cut short by a stop: no record of this boss is
     // made yet.
     LineReader reader(std::move(file), index.resumeOffset(), kLookupBuffer);
-    hit = index.find(phoneText, reader, [&run] { checkForStop(run); });
+    hit = index.find(phoneText, reader, [&run] { checkForSignal(run); });
     reader.close();
   }
   if (!hit) {

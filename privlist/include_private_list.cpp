@@ -5,9 +5,10 @@
 
 #include "convert/day_file_search.h"
 #include "privlist/output_header.h"
+#include "run/failure_handling.h"
 #include "run/output_file.h"
 #include "run/run.h"
-#include "run/stop_request.h"
+#include "run/signal_end.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
 #include "screen/screen_layout.h"
@@ -73,7 +74,7 @@ void includePrivateList(Run& run) {
   // read is written, and a list that cannot be read cannot hold the run.
   std::string privateLine;
   for (;;) {
-    checkForStop(run);  // the line before is written whole
+    checkForSignal(run);  // the line before is written whole
     bool atEnd = true;
     if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
       break;

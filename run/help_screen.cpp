@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "run/closing.h"
 #include "run/run.h"
+#include "run/run_ends.h"
 
 namespace tarnvek {
 namespace {

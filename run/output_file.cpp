@@ -1,12 +1,13 @@
-// run/output_file.cpp: FDPOINT.$$$ written, then put in FDPOINT.PVT's place
-// or removed.
+// run/output_file.cpp: FDPOINT.$$$ written, its log entries after its
+// records, then put in FDPOINT.PVT's place or removed.
 #include "run/output_file.h"
 
 #include <string>
 #include <vector>
 
 #include "platform/dos_names.h"
-#include "run/closing.h"
+#include "run/failure.h"
+#include "run/failure_handling.h"
 #include "run/run.h"
 #include "run/warnings.h"
 
@@ -214,7 +215,7 @@ void keepOldOutput(Run& run) {
       run.files.remove(kWorkFileName);
     } catch (const Failure& failure) {
       // The end must still be reached; the next run removes it.
-      reportFailure(run, failure);
+      countFailure(run, failure);
     }
   }
   if (state.oldOutput == OldOutput::kChecked) {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "run/failure.h"
+#include "run/failure_handling.h"
 #include "run/run.h"
-#include "run/run_ends.h"
 #include "tests/run_test_support.h"
 
 namespace tarnvek {

@@ -1,90 +1,19 @@
-// run/run_ends.cpp: the failure handlers and the ends of a run.
+// run/run_ends.cpp: the normal end, the error end, and the closes, the way
+// back to the start directory and the exit status that every end shares.
 #include "run/run_ends.h"
 
 #include <string>
 
-#include "run/help_screen.h"
+#include "run/failure_handling.h"
 #include "run/output_file.h"
 #include "run/run.h"
-#include "run/stop_request.h"
 #include "run/version.h"
 #include "screen/screen_layout.h"
 
 namespace tarnvek {
-namespace {
 
-// The number as the handlers show it: a blank, its digits and a blank,
-// then errorText.
-std::string numberTwice(int number) {
-  return " " + std::to_string(number) + "  " + std::to_string(number);
-}
-
-// A failure met while a handler runs is not handled again: it stops.
-template <typename Steps>
-int handle(Run& run, Steps&& steps) {
-  try {
-    return failOnMemory(steps);
-  } catch (const Failure& inner) {
-    return stop(run, inner);
-  }
-}
-
-}  // namespace
-
-int environmentFailure(Run& run, const Failure& failure) {
-  reportFailure(run, failure);
-  return handle(run, [&run] {
-    run.settings.fdEnvironmentFailed = true;
-    return showHelpScreen(run);
-  });
-}
-
-int generalFailure(Run& run, const Failure& failure) {
-  reportFailure(run, failure);
-  return handle(run, [&run, &failure] {
-    const RunSettings& settings = run.settings;
-    run.screen.clearScreen();
-    run.screen.showAt(layout::kGreetingRow, layout::kGeneralFailureColumn,
-                      "Error, have a look onto " + settings.logFileName);
-    run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
-                     "             a general error occured ! Check "
-                     "installation, read docs :-)" +
-                     "             " + settings.setupFileName +
-                     " or pointlist not found");
-    if (failure.number() != failures::kBadFileName) {
-      run.state.errorText = " " + std::to_string(failure.number());
-    }
-    return errorEnd(run);
-  });
-}
-
-int listFailure(Run& run, const Failure& failure) {
-  reportFailure(run, failure);
-  return handle(run, [&run, &failure] {
-    if (failure.number() != failures::kBadFileName) {
-      run.state.errorText = " " + std::to_string(failure.number());
-      run.screen.clearScreen();
-      run.screen.showAt(layout::kFailureNumberRow, layout::kFirstColumn,
-                        numberTwice(failure.number()));
-    }
-    return normalEnd(run);
-  });
-}
-
-void outputFailure(Run& run, const Failure& failure) {
-  reportFailure(run, failure);
-  handle(run, [&run, &failure] {
-    if (failure.number() != failures::kBadFileName) {
-      run.state.errorText = " " + std::to_string(failure.number());
-      run.screen.showAt(layout::kOutputFailureRow, layout::kFirstColumn,
-                        numberTwice(failure.number()));
-    }
-    return 0;
-  });
-}
-
-void splitFailure(Run& run, const Failure& failure) {
-  reportFailure(run, failure);
+void endRun(int exitStatus) {
+  throw RunEnd{exitStatus};
 }
 
 int normalEnd(Run& run) {
@@ -110,35 +39,58 @@ int errorEnd(Run& run) {
   return exitStatus(run);
 }
 
-int stop(Run& run, const Failure& failure) {
-  ++run.state.failuresMet;
-  run.state.stopped = true;
-  Console& console = run.platform.console();
-  console.reportFailure(failureLine(failure));
-  // The log entries that follow records already in the file are kept;
-  // records still buffered are not written at a stop, nor their entries.
-  if (run.state.output) {
-    try {
-      run.state.output->closeAtStop();
-    } catch (const Failure& logFailure) {
-      console.reportFailure(failureLine(logFailure));
+void restoreStartDirectory(Run& run) {
+  const RunSettings& settings = run.settings;
+  try {
+    run.files.changeDrive(settings.startDrive);
+    run.files.changeDirectory(settings.startDir);
+  } catch (const Failure& failure) {
+    // The end must still be reached: the failure is only told.
+    countFailure(run, failure);
+  }
+}
+
+void closeAllFiles(Run& run) {
+  RunState& state = run.state;
+  auto closeQuietly = [&run](auto& file) {
+    if (!file) {
+      return;
     }
-  }
-  // A stop never replaces FDPOINT.PVT: FDPOINT.$$$ goes, unwritten.
-  run.state.output.reset();
+    try {
+      if (file->isOpen()) {
+        file->close();
+      }
+    } catch (const Failure& failure) {
+      countFailure(run, failure);
+    }
+    file.reset();
+  };
+  // FDPOINT.$$$ before the log: its close writes the entries that wait for
+  // its records.
+  closeQuietly(state.output);
+  closeQuietly(state.pointlist);
+  closeQuietly(state.privateList);
+  // Before the claim goes: FDPOINT.$$$ is this run's alone until then.
   keepOldOutput(run);
-  // The screen shows the stop as DOS did: the text at the cursor.
-  run.screen.write(failureText(failure.number()));
-  run.screen.lineEnd();
-  if (console.isInteractive()) {
-    run.screen.write("Hit any key to return to system");
-    run.screen.lineEnd();
-    console.present(run.screen.image());
-    console.waitForKey();
-    // A signal ends the wait: the run ends as stopped by it.
-    checkForStop(run);
+  try {
+    run.log.close();
+  } catch (const Failure& failure) {
+    countFailure(run, failure);
   }
-  return exitStatus(run);
+  // Only now, with FDPOINT.PVT whole, FDPOINT.$$$ gone and the log durable,
+  // may another run begin.
+  state.nodelistClaim.reset();
+}
+
+int exitStatus(const Run& run) {
+  const RunState& state = run.state;
+  if (state.stopped) {
+    return 255;
+  }
+  if (state.failuresMet > 0 || state.fellShort) {
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tarnvek

@@ -1,30 +1,31 @@
-// run/run_ends.h: the failure handlers, the two ends of a run and the stop.
-// Each handler shows the failure its own way; those that end the run give
-// the exit status.
+// run/run_ends.h: the two ends of a run, the normal end and the error end,
+// and what every end shares: the files closed, the start directory current
+// again, the exit status.
 #pragma once
-
-#include "run/closing.h"
-#include "run/failure.h"
 
 namespace tarnvek {
 
 struct Run;
 
-/// Sets fdEnvironmentFailed and shows the help screen.
-int environmentFailure(Run& run, const Failure& failure);
-/// Row 10 names the log, the general-failure entry, then the error end.
-int generalFailure(Run& run, const Failure& failure);
-/// The number twice on row 1 of a cleared screen, then the normal end.
-int listFailure(Run& run, const Failure& failure);
-/// Ends the splitting of the command line; nothing is shown.
-void splitFailure(Run& run, const Failure& failure);
+/// An end of the run, reached: a handler that ends the run ends it where it
+/// is, and only runProgram catches it, to give `exitStatus`.
+struct RunEnd {
+  int exitStatus;
+};
+[[noreturn]] void endRun(int exitStatus);
 
 /// "Ready, have fun!", then the error end's steps with no error.
 int normalEnd(Run& run);
 /// The error line when a failure number is set; the start directory again.
 int errorEnd(Run& run);
-/// A failure met while a failure was handled: its text, a key when at a
-/// terminal, exit status 255.
-int stop(Run& run, const Failure& failure);
+
+/// Makes the start drive and directory current again; never raises.
+void restoreStartDirectory(Run& run);
+/// Closes every open file; removes FDPOINT.$$$ unless it replaced
+/// FDPOINT.PVT (see run/output_file.h); a failure is counted, not raised.
+void closeAllFiles(Run& run);
+/// 0 without a failure, 1 after a handled one or a run that fell short of
+/// its task (a list not found, nothing named), 255 after the stop.
+int exitStatus(const Run& run);
 
 }  // namespace tarnvek

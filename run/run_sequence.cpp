@@ -1,6 +1,6 @@
-// run/run_sequence.cpp: the steps of a run, in order. Each stretch of steps
-// runs under the failure handler that is in force for it; a failure there
-// leads to that handler and through it to an end of the run.
+// run/run_sequence.cpp: the steps of a run, in order. Each step, or stretch
+// of steps, runs under the failure handler in force for it; a failure
+// there leads to that handler and through it to an end of the run, or on.
 #include "run/run_sequence.h"
 
 #include "convert/pointlist_pass.h"
@@ -8,12 +8,13 @@
 #include "platform/dos_names.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
+#include "run/failure_handling.h"
 #include "run/help_screen.h"
 #include "run/output_file.h"
 #include "run/run.h"
 #include "run/run_ends.h"
 #include "run/setup_file.h"
-#include "run/stop_request.h"
+#include "run/signal_end.h"
 #include "run/version.h"
 #include "run/warnings.h"
 #include "screen/banner.h"
@@ -24,6 +25,14 @@ namespace {
 
 const char kDefaultLogName[] = "TARNVEK.LOG";
 
+// Step 1.
+void showFirstLine(Run& run) {
+  run.screen.clearScreen();
+  run.screen.showAt(layout::kFirstLineRow, layout::kFirstColumn,
+                    "intelligent command or filename :-)");
+}
+
+// Step 2.
 void takeStartValues(Run& run) {
   RunSettings& settings = run.settings;
   settings.versionText = kVersionText;
@@ -38,30 +47,66 @@ void takeStartValues(Run& run) {
                        date.substr(date.size() - 2);
 }
 
-// Steps 6 to 9: the run log and the switches. False: help was asked for.
-bool takeSwitches(Run& run) {
-  RunSettings& settings = run.settings;
-  // Opened only when an entry comes before the log's own name is known:
-  // runs that each have a log of their own never meet on this one.
-  run.log.openWhenWritten(run.files, settings.logFileName);
-  run.state.handlerInForce = Handler::kSplit;
-  try {
-    failOnMemory([&] {
-      splitCommandWords(settings);
-      warnWordsBeyondTenth(run);
-    });
-  } catch (const Failure& failure) {
-    splitFailure(run, failure);
+// The command line, less a first word --dry-run, which makes the run a
+// dry run.
+std::string takeCommandLine(Run& run) {
+  std::string commandLine = run.platform.commandLine();
+  if (takeDryRunWord(commandLine)) {
+    run.settings.dryRun = true;
+    run.log.showInstead(run.platform.console());
   }
-  run.state.handlerInForce = Handler::kGeneral;
-  bool helpAskedFor = applySwitchWords(settings);
+  return commandLine;
+}
+
+// Step 3, and the first word's help asked for before anything is read or
+// opened, as Unix programs are.
+bool asksOnlyForHelp(const std::string& commandLine) {
+  return isCommandLineEmpty(commandLine) ||
+         earlyRequestOf(commandLine) == EarlyRequest::kHelp;
+}
+
+// Step 5.
+void readTheEnvironment(Run& run) {
+  readEnvironment(run.settings, run.platform.environment());
+}
+
+// Step 6. Opened only when an entry comes before the log's own name is
+// known: runs that each have a log of their own never meet on this one.
+void openTheLog(Run& run) {
+  run.log.openWhenWritten(run.files, run.settings.logFileName);
+}
+
+// Step 7.
+void splitTheCommandText(Run& run) {
+  splitCommandWords(run.settings);
+  warnWordsBeyondTenth(run);
+}
+
+// Step 8.
+void applyTheSwitches(Run& run) {
+  run.settings.helpAskedFor = applySwitchWords(run.settings);
   warnWordsWithoutSwitch(run);
-  if (helpAskedFor) {
-    return false;
-  }
+}
+
+// Step 9.
+void reopenTheLog(Run& run) {
   run.log.close();
-  run.log.open(run.files, settings.logFileName);
-  return true;
+  run.log.open(run.files, run.settings.logFileName);
+}
+
+// Step 10.
+void takeTheListNames(Run& run) {
+  takeListNames(run.settings);
+  warnListsBeyondFifth(run);
+}
+
+// A run that would only delete FDPOINT.PVT is a mistyped command line.
+int endOnNothingToConvert(Run& run) {
+  run.state.fellShort = true;
+  warn(run,
+       "nothing to convert: the command line names no pointlist (/I=name) "
+       "and no /ZYX; FDPOINT.PVT is left as it was");
+  return showHelpScreen(run);
 }
 
 // Runs `step`; a failure of it is told with `place`, what the user set that
@@ -99,112 +144,63 @@ std::string setupFilePlace(Run& run) {
 // directory, the run header, and the old FDPOINT.PVT checked.
 void prepareOutput(Run& run) {
   RunSettings& settings = run.settings;
-  RunState& state = run.state;
   drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
-    run.files.changeDrive(settings.fdDrive);
+    run.files.changeDrive(settings.fdDrive);  // step 11
     run.files.changeDirectory(settings.fdPath);
   });
-  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });
-  showWorkingFor(run);
-  fromPlace(nodelistDirectoryPlace(run),
+  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });  // step 12
+  showWorkingFor(run);                                          // step 13
+  fromPlace(nodelistDirectoryPlace(run),                        // step 14
             [&] { changeToNodelistDirectory(run); });
-  run.log.writeLog("\r----------  " + settings.versionText + ", " +
+  run.log.writeLog("\r----------  " + settings.versionText + ", " +  // 15
                    run.platform.clock().dateText());
-  state.outputFileName = "fdpoint.pvt";
+  run.state.outputFileName = "fdpoint.pvt";  // step 16
   locateNodelist(run);
   checkOldOutput(run);
 }
 
+// Steps 17 and 18, and the normal end's first step under the handler then
+// in force: a refused replace ends the run as any failed run.
+void convertTheLists(Run& run) {
+  if (run.settings.zyxMode) {
+    includePrivateList(run);
+  }
+  convertAllLists(run);  // puts the list failure in force
+  if (exitStatus(run) == 0) {
+    replaceOldOutput(run);
+  }
+}
+
+// The steps in their order, each with the handler in force for it. A
+// handler that ends the run raises RunEnd, a signal SignalEnd.
 int runSteps(Run& run) {
-  RunSettings& settings = run.settings;
-  run.screen.clearScreen();
-  run.screen.showAt(layout::kFirstLineRow, layout::kFirstColumn,
-                    "intelligent command or filename :-)");
-  takeStartValues(run);
-  std::string commandLine = run.platform.commandLine();
-  if (takeDryRunWord(commandLine)) {
-    settings.dryRun = true;
-    run.log.showInstead(run.platform.console());
-  }
-  if (isCommandLineEmpty(commandLine)) {
+  showFirstLine(run);    // step 1
+  takeStartValues(run);  // step 2
+  std::string commandLine = takeCommandLine(run);
+  if (asksOnlyForHelp(commandLine)) {  // step 3
     return showHelpScreen(run);
   }
-  // Asked before anything is read or opened, as Unix programs are.
-  switch (earlyRequestOf(commandLine)) {
-    case EarlyRequest::kHelp:
-      return showHelpScreen(run);
-    case EarlyRequest::kNone:
-      break;
-  }
-  formCommandText(settings, commandLine);
-
-  run.state.handlerInForce = Handler::kEnvironment;
-  try {
-    failOnMemory(
-        [&] { readEnvironment(settings, run.platform.environment()); });
-  } catch (const Failure& failure) {
-    return environmentFailure(run, failure);
-  }
-
-  checkForStop(run);
-  run.state.handlerInForce = Handler::kGeneral;
-  try {
-    if (!failOnMemory([&] { return takeSwitches(run); })) {
-      return showHelpScreen(run);
-    }
-  } catch (const Failure& failure) {
-    return generalFailure(run, failure);
-  }
-
-  run.state.handlerInForce = Handler::kList;
-  try {
-    failOnMemory([&] {
-      takeListNames(settings);
-      warnListsBeyondFifth(run);
-    });
-  } catch (const Failure& failure) {
-    return listFailure(run, failure);
-  }
-  // A run that would only delete FDPOINT.PVT is a mistyped command line.
-  if (namesNothingToConvert(settings)) {
-    run.state.fellShort = true;
-    warn(run,
-         "nothing to convert: the command line names no pointlist (/I=name) "
-         "and no /ZYX; FDPOINT.PVT is left as it was");
+  formCommandText(run.settings, commandLine);                // step 4
+  runUnder(run, Handler::kEnvironment, readTheEnvironment);  // step 5
+  checkForSignal(run);
+  runUnder(run, Handler::kGeneral, openTheLog);         // step 6
+  runUnder(run, Handler::kSplit, splitTheCommandText);  // step 7
+  runUnder(run, Handler::kGeneral, applyTheSwitches);   // step 8
+  if (run.settings.helpAskedFor) {
     return showHelpScreen(run);
   }
-
-  checkForStop(run);
-  run.state.handlerInForce = Handler::kGeneral;
-  try {
-    failOnMemory([&] { prepareOutput(run); });
-  } catch (const Failure& failure) {
-    return generalFailure(run, failure);
+  runUnder(run, Handler::kGeneral, reopenTheLog);   // step 9
+  runUnder(run, Handler::kList, takeTheListNames);  // step 10
+  if (namesNothingToConvert(run.settings)) {
+    return endOnNothingToConvert(run);
   }
-
+  checkForSignal(run);
+  runUnder(run, Handler::kGeneral, prepareOutput);  // 11 to 16
+  checkForSignal(run);
   // From here every road leads to the normal end.
-  checkForStop(run);
-  run.state.handlerInForce = Handler::kOutput;
-  try {
-    failOnMemory([&] {
-      if (settings.zyxMode) {
-        includePrivateList(run);
-      }
-      convertAllLists(run);  // puts the list failure in force
-      // The normal end's first step, under the handler then in force: a
-      // refused replace ends the run as any failed run.
-      if (exitStatus(run) == 0) {
-        replaceOldOutput(run);
-      }
-    });
-  } catch (const Failure& failure) {
-    if (run.state.handlerInForce == Handler::kList) {
-      return listFailure(run, failure);
-    }
-    outputFailure(run, failure);
-  }
-  return normalEnd(run);
+  runUnder(run, Handler::kOutput, convertTheLists);  // 17, 18
+  return normalEnd(run);                             // step 19
 }
 
 }  // namespace
@@ -217,14 +213,17 @@ int runProgram(Platform& platform) {
     return 0;
   }
   Run run(platform);
+  int status = 0;
   try {
-    int status = runSteps(run);
-    platform.console().finish(run.screen.image());
-    return status;
-  } catch (const StopRequest& request) {
+    status = runSteps(run);
+  } catch (const RunEnd& end) {
+    status = end.exitStatus;
+  } catch (const SignalEnd& end) {
     // A signal is not a failure: no handler takes it, this is its one end.
-    return endByStop(run, request);
+    return endBySignal(run, end);
   }
+  platform.console().finish(run.screen.image());
+  return status;
 }
 
 }  // namespace tarnvek

@@ -1,7 +1,7 @@
-// run/run_settings.h: the settings of one run, filled at start from the
-// start values, the command line and the environment, and only read
+// run/run_settings.h: the settings of one run, filled by steps 2 to 10 from
+// the start values, the command line and the environment, and only read
 // afterwards; the environment failure alone marks fdEnvironmentFailed, for
-// the help screen it shows.
+// the help screen it shows. The fields stand in the order of those steps.
 #pragma once
 
 #include <array>
@@ -20,29 +20,45 @@ inline bool isBlankText(std::string_view text) {
 }
 
 struct RunSettings {
-  std::string versionText;
-  std::string logFileName;
-  std::string startDir;  // drive letter, colon, path from the root
+  // Step 2: the start values.
+  std::string versionText;  // "TARNVEK v1.00"
+  std::string logFileName;  // "TARNVEK.LOG", until /L= names another
+  std::string startDir;     // drive letter, colon, path from the root
   char startDrive = 'C';
   std::string startTime;  // hh:mm:ss
   std::string startDate;  // mm-dd-yy
-  std::string commandText;
-  std::array<std::string, 10> commandWords;  // DOS's words 1 to 10 at 0 to 9
-  std::string taskNumber;
-  std::string fdDirectory;
-  char fdDrive = 0;
-  std::string fdPath;
-  std::string setupFileName;
-  bool zyxMode = false;
-  bool markUnpublished = false;
-  bool noLookup = false;
-  std::string listSwitches;
-  // Slots 1 to kListSlots at 0 to 4; an empty slot isBlankText.
-  std::array<std::string, kListSlots> pointlistNames;
-  bool fdEnvironmentFailed = false;
-  // --dry-run: FDPOINT.PVT and the log are left as they were, the log's
-  // entries go to standard error.
+  // Before step 3: --dry-run, the first word: FDPOINT.PVT and the log are
+  // left as they were, the log's entries go to standard error.
   bool dryRun = false;
+
+  // Step 4: the command line less its leading blanks, upper case, and one
+  // blank; the splitting of step 7 eats it up.
+  std::string commandText;
+
+  // Step 5: the environment (and /TASK, /C in the command text).
+  std::string taskNumber;   // TASK, or the number of a /TASK word (step 8)
+  std::string fdDirectory;  // FD as set
+  char fdDrive = 0;         // its first character
+  std::string fdPath;       // what follows its drive
+  // "setup" + taskNumber + ".fd" (empty with /C), formed again at step 8
+  // for a task number.
+  std::string setupFileName;
+  // The environment failure met FD missing or too short; the help screen
+  // then adds the FrontDoor-environment lines.
+  bool fdEnvironmentFailed = false;
+
+  // Step 7: DOS's words 1 to 10 at 0 to 9; the first empty one ends them.
+  std::array<std::string, 10> commandWords;
+
+  // Step 8: the switches of the words.
+  bool zyxMode = false;          // /ZYX
+  bool markUnpublished = false;  // /UP
+  bool noLookup = false;         // /NOLOOK
+  std::string listSwitches;      // the /I= words, each after a blank
+  bool helpAskedFor = false;     // /H or /?: the run ends on the help screen
+
+  // Step 10: slots 1 to kListSlots at 0 to 4; a slot isBlankText is empty.
+  std::array<std::string, kListSlots> pointlistNames;
 };
 
 }  // namespace tarnvek

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/failure.h"
 #include "run/run.h"
 
 namespace tarnvek {

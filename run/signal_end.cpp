@@ -1,28 +1,28 @@
-// run/stop_request.cpp: the check for a stop and the end it leads to.
-#include "run/stop_request.h"
+// run/signal_end.cpp: the check for a signal and the end it leads to.
+#include "run/signal_end.h"
 
-#include "run/closing.h"
 #include "run/run.h"
+#include "run/run_ends.h"
 
 namespace tarnvek {
 
-void checkForStop(Run& run) {
+void checkForSignal(Run& run) {
   if (int signal = run.platform.stopSignal(); signal != 0) {
-    throw StopRequest(signal);
+    throw SignalEnd(signal);
   }
 }
 
-int endByStop(Run& run, const StopRequest& request) {
+int endBySignal(Run& run, const SignalEnd& end) {
   // The buffers hold whole records and whole entries only: closing writes
   // them, makes them durable and ends the claim on the directory.
   closeAllFiles(run);
   Console& console = run.platform.console();
-  console.reportFailure(stopLine(request.signal()));
+  console.reportFailure(signalLine(end.signal()));
   console.finishStopped(run.screen.image());
-  return 128 + request.signal();
+  return 128 + end.signal();
 }
 
-std::string stopLine(int signal) {
+std::string signalLine(int signal) {
   std::string line = "tarnvek: stopped by signal " + std::to_string(signal);
   // The POSIX numbers, which every host reports (Ctrl-C on Windows is 2).
   const char* name = nullptr;

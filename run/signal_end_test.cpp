@@ -1,8 +1,8 @@
-// run/stop_request_test.cpp: a stop signal met at each boundary a run asks
-// at, on the virtual platform: whole records and entries only, every file
-// closed and the claim released, FDPOINT.PVT left as it was, the line on
-// standard error, 128 + N.
-#include "run/stop_request.h"
+// run/signal_end_test.cpp: a signal met at each boundary a run asks at, on
+// the virtual platform: whole records and entries only, every file closed
+// and the claim released, FDPOINT.PVT left as it was, the line on standard
+// error, 128 + N.
+#include "run/signal_end.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ void addLists(VirtualPlatform& platform) {
   platform.addFile("C:\\NODELIST\\NODELIST.064", nodelist);
 }
 
-TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
+TEST(SignalEnd, EndsOnWholeRecordsAtEveryBoundary) {
   VirtualPlatform unstopped;
   addInstallation(unstopped);
   addLists(unstopped);
@@ -96,7 +96,7 @@ TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
   ADD_FAILURE() << "the run never ended";
 }
 
-TEST(StopRequest, SignalWhileWaitingForAKeyEndsAsStopped) {
+TEST(SignalEnd, SignalWhileWaitingForAKeyEndsAsStopped) {
   VirtualPlatform platform;
   addInstallation(platform);
   platform.console_.interactive = true;
@@ -110,9 +110,9 @@ TEST(StopRequest, SignalWhileWaitingForAKeyEndsAsStopped) {
               EndsWith("stopped by signal 2 (SIGINT)"));
 }
 
-TEST(StopRequest, LineNamesTheSignal) {
-  EXPECT_EQ("tarnvek: stopped by signal 1 (SIGHUP)", stopLine(1));
-  EXPECT_EQ("tarnvek: stopped by signal 99", stopLine(99));
+TEST(SignalEnd, LineNamesTheSignal) {
+  EXPECT_EQ("tarnvek: stopped by signal 1 (SIGHUP)", signalLine(1));
+  EXPECT_EQ("tarnvek: stopped by signal 99", signalLine(99));
 }
 
 }  // namespace

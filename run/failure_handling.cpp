@@ -1,0 +1,173 @@
+// run/failure_handling.cpp: the failure handlers, the stop, and the console
+// line of a failure that counts.
+#include "run/failure_handling.h"
+
+#include <cstdint>
+#include <string>
+
+#include "run/help_screen.h"
+#include "run/output_file.h"
+#include "run/run_ends.h"
+#include "run/signal_end.h"
+#include "run/version.h"
+#include "screen/screen_layout.h"
+
+namespace tarnvek {
+namespace {
+
+// The number as the handlers show it: a blank, its digits and a blank,
+// then errorText.
+std::string numberTwice(int number) {
+  return " " + std::to_string(number) + "  " + std::to_string(number);
+}
+
+// Runs a handler's own steps: a failure met there is not handled again,
+// it is the stop.
+template <typename Steps>
+void whileHandling(Run& run, Steps&& steps) {
+  try {
+    failOnMemory(steps);
+  } catch (const Failure& inner) {
+    endRun(stop(run, inner));
+  }
+}
+
+// errorText as the list, output and general failure set it, for every
+// number but 64, which no handler shows; true when set.
+bool setErrorText(Run& run, const Failure& failure) {
+  if (failure.number() == failures::kBadFileName) {
+    return false;
+  }
+  run.state.errorText = " " + std::to_string(failure.number());
+  return true;
+}
+
+}  // namespace
+
+void handleFailure(Run& run, const Failure& failure) {
+  switch (run.state.handlerInForce) {
+    case Handler::kEnvironment:
+      environmentFailure(run, failure);
+      return;
+    case Handler::kGeneral:
+      generalFailure(run, failure);
+      return;
+    case Handler::kList:
+      listFailure(run, failure);
+      return;
+    case Handler::kOutput:
+      outputFailure(run, failure);
+      return;
+    case Handler::kSplit:
+      splitFailure(run, failure);
+      return;
+    case Handler::kNone:
+      break;
+  }
+  endRun(stop(run, failure));
+}
+
+void environmentFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+  whileHandling(run, [&run] {
+    run.settings.fdEnvironmentFailed = true;
+    endRun(showHelpScreen(run));
+  });
+}
+
+void generalFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+  whileHandling(run, [&run, &failure] {
+    const RunSettings& settings = run.settings;
+    run.screen.clearScreen();
+    run.screen.showAt(layout::kGreetingRow, layout::kGeneralFailureColumn,
+                      "Error, have a look onto " + settings.logFileName);
+    run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
+                     "             a general error occured ! Check "
+                     "installation, read docs :-)" +
+                     "             " + settings.setupFileName +
+                     " or pointlist not found");
+    setErrorText(run, failure);
+    endRun(errorEnd(run));
+  });
+}
+
+void listFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+  whileHandling(run, [&run, &failure] {
+    if (setErrorText(run, failure)) {
+      run.screen.clearScreen();
+      run.screen.showAt(layout::kFailureNumberRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
+    }
+    endRun(normalEnd(run));
+  });
+}
+
+void outputFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+  whileHandling(run, [&run, &failure] {
+    if (setErrorText(run, failure)) {
+      run.screen.showAt(layout::kOutputFailureRow, layout::kFirstColumn,
+                        numberTwice(failure.number()));
+    }
+  });
+}
+
+void splitFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+}
+
+int stop(Run& run, const Failure& failure) {
+  ++run.state.failuresMet;
+  run.state.stopped = true;
+  Console& console = run.platform.console();
+  console.reportFailure(failureLine(failure));
+  // The log entries that follow records already in the file are kept;
+  // records still buffered are not written at a stop, nor their entries.
+  if (run.state.output) {
+    try {
+      run.state.output->closeAtStop();
+    } catch (const Failure& logFailure) {
+      console.reportFailure(failureLine(logFailure));
+    }
+  }
+  // A stop never replaces FDPOINT.PVT: FDPOINT.$$$ goes, unwritten.
+  run.state.output.reset();
+  keepOldOutput(run);
+  // The screen shows the stop as DOS did: the text at the cursor.
+  run.screen.write(failureText(failure.number()));
+  run.screen.lineEnd();
+  if (console.isInteractive()) {
+    run.screen.write("Hit any key to return to system");
+    run.screen.lineEnd();
+    console.present(run.screen.image());
+    console.waitForKey();
+    // A signal ends the wait: the run ends as stopped by it.
+    checkForSignal(run);
+  }
+  return exitStatus(run);
+}
+
+void countFailure(Run& run, const Failure& failure) {
+  const RunState& state = run.state;
+  ++run.state.failuresMet;
+  bool inList = state.pointlist || state.privateList;
+  if (!inList || !failure.place().empty()) {
+    run.platform.console().reportFailure(failureLine(failure));
+    return;
+  }
+  // Met while a list was read or copied: the line is what the user can fix,
+  // the one whose record or read failed.
+  std::int64_t lineNumber =
+      failure.listLine() != 0 ? failure.listLine() : state.listLineNumber;
+  std::string line = lineNumber == 0 ? std::string("before its first line")
+                                     : "line " + std::to_string(lineNumber);
+  std::string list = shownText(state.listFileName);
+  Failure placed = failure;
+  placed.setPlace(state.pointlist ? "in " + list + ", " + line
+                                  : "copying " + list + ", " + line);
+  run.platform.console().reportFailure(failureLine(placed));
+}
+
+}  // namespace tarnvek

@@ -1,0 +1,34 @@
+// run/signal_end.h: the end a signal asks for (SIGINT, SIGTERM, SIGHUP). It
+// is not a failure: no handler takes it, and nothing but runProgram catches
+// it. The run asks at whole-record boundaries (checkForSignal); a SignalEnd
+// then unwinds every step and runProgram ends the run with endBySignal.
+#pragma once
+
+#include <string>
+
+namespace tarnvek {
+
+struct Run;
+
+class SignalEnd {
+ public:
+  explicit SignalEnd(int signal) : signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+/// Raises a SignalEnd when a signal has asked the run to end. Called only
+/// where no record is half made.
+void checkForSignal(Run& run);
+
+/// The end of a run a signal ended: what is buffered written and every file
+/// closed, the claim released, the line on standard error, the terminal
+/// restored without a snapshot. Gives the exit status, 128 + the signal.
+int endBySignal(Run& run, const SignalEnd& end);
+
+/// "tarnvek: stopped by signal 15 (SIGTERM)".
+std::string signalLine(int signal);
+
+}  // namespace tarnvek
