@@ -140,22 +140,36 @@ std::string setupFilePlace(Run& run) {
   return place;
 }
 
-// Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
-// directory, the run header, and the old FDPOINT.PVT checked.
-void prepareOutput(Run& run) {
-  RunSettings& settings = run.settings;
+// Step 11.
+void goToFrontDoorsDirectory(Run& run) {
+  const RunSettings& settings = run.settings;
   drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
-    run.files.changeDrive(settings.fdDrive);  // step 11
+    run.files.changeDrive(settings.fdDrive);
     run.files.changeDirectory(settings.fdPath);
   });
-  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });  // step 12
-  showWorkingFor(run);                                          // step 13
-  fromPlace(nodelistDirectoryPlace(run),                        // step 14
+}
+
+// Step 12.
+void readTheSetupFile(Run& run) {
+  fromPlace(setupFilePlace(run), [&] { readSetupFile(run); });
+}
+
+// Step 14.
+void goToTheNodelistDirectory(Run& run) {
+  fromPlace(nodelistDirectoryPlace(run),
             [&] { changeToNodelistDirectory(run); });
-  run.log.writeLog("\r----------  " + settings.versionText + ", " +  // 15
+}
+
+// Step 15.
+void writeRunHeader(Run& run) {
+  run.log.writeLog("\r----------  " + run.settings.versionText + ", " +
                    run.platform.clock().dateText());
-  run.state.outputFileName = "fdpoint.pvt";  // step 16
+}
+
+// Step 16: the nodelist of the run, and the old FDPOINT.PVT checked.
+void checkTheOutput(Run& run) {
+  run.state.outputFileName = "fdpoint.pvt";
   locateNodelist(run);
   checkOldOutput(run);
 }
@@ -196,10 +210,15 @@ int runSteps(Run& run) {
     return endOnNothingToConvert(run);
   }
   checkForSignal(run);
-  runUnder(run, Handler::kGeneral, prepareOutput);  // 11 to 16
+  runUnder(run, Handler::kGeneral, goToFrontDoorsDirectory);   // step 11
+  runUnder(run, Handler::kGeneral, readTheSetupFile);          // step 12
+  runUnder(run, Handler::kGeneral, showWorkingFor);            // step 13
+  runUnder(run, Handler::kGeneral, goToTheNodelistDirectory);  // step 14
+  runUnder(run, Handler::kGeneral, writeRunHeader);            // step 15
+  runUnder(run, Handler::kGeneral, checkTheOutput);            // step 16
   checkForSignal(run);
   // From here every road leads to the normal end.
-  runUnder(run, Handler::kOutput, convertTheLists);  // 17, 18
+  runUnder(run, Handler::kOutput, convertTheLists);  // steps 17, 18
   return normalEnd(run);                             // step 19
 }
 
