@@ -18,11 +18,15 @@ std::string_view cutAfterFirstComma(std::string_view text) {
 std::string_view takeField(std::string_view text) {
   std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) {
-    raiseFailure(failures::kIllegalFunctionCall,
-                 "too few commas: a field is missing before",
-                 "\"" + shownText(text) + "\"");
+    raiseMissingField(text);
   }
   return text.substr(0, comma);
+}
+
+void raiseMissingField(std::string_view text) {
+  raiseFailure(failures::kIllegalFunctionCall,
+               "too few commas: a field is missing before",
+               "\"" + shownText(text) + "\"");
 }
 
 }  // namespace tarnvek

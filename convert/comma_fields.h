@@ -15,4 +15,7 @@ std::string_view cutAfterFirstComma(std::string_view text);
 /// The text before the first comma; raises 5 when `text` holds none.
 std::string_view takeField(std::string_view text);
 
+/// Raises the failure takeField raises for `text`, which holds no comma.
+[[noreturn]] void raiseMissingField(std::string_view text);
+
 }  // namespace tarnvek

@@ -33,18 +33,43 @@ int dayNumberOf(const std::string& name) {
 
 }  // namespace
 
+std::string directoryPartOf(const std::string& base) {
+  std::size_t split = base.find_last_of("\\/");
+  if (split != std::string::npos) {
+    return base.substr(0, split + 1);
+  }
+  if (base.size() >= 2 && base[1] == ':') {
+    return base.substr(0, 2);
+  }
+  return {};
+}
+
+std::string searchedDirectory(FileSystem& files, const std::string& base) {
+  std::string part = directoryPartOf(base);
+  std::string current = files.currentDirectory();
+  std::string directory;
+  if (part.empty()) {
+    directory = current;
+  } else if (part.size() >= 2 && part[1] == ':') {
+    directory = part;  // on another drive: as given
+  } else if (part[0] == '\\' || part[0] == '/') {
+    directory = current.substr(0, 2) + part;
+  } else {
+    directory = current + (current.back() == '\\' ? "" : "\\") + part;
+  }
+  if (directory.size() > 3 &&
+      (directory.back() == '\\' || directory.back() == '/')) {
+    directory.pop_back();
+  }
+  return directory;
+}
+
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
                                              const std::string& base) {
   if (!isValidDosName(base, true)) {
     raiseFailure(failures::kBadFileName, "searching for", base);
   }
-  std::size_t split = base.find_last_of("\\/");
-  std::string directory;
-  if (split != std::string::npos) {
-    directory = base.substr(0, split + 1);
-  } else if (base.size() >= 2 && base[1] == ':') {
-    directory = base.substr(0, 2);
-  }
+  std::string directory = directoryPartOf(base);
   std::string pattern = base.substr(directory.size());
   if (directory.find_first_of("*?") != std::string::npos ||
       (directory.size() >= 2 && directory[1] == ':' &&

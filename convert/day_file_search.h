@@ -1,6 +1,7 @@
 // convert/day_file_search.h: the newest day-numbered file of a base name,
 // base.ddd with the highest day number from 366 down to 001, found with one
-// read of the directory.
+// read of the directory the base names, and that directory as the warnings
+// of a file not found name it.
 #pragma once
 
 #include <optional>
@@ -24,5 +25,13 @@ struct FoundFile {
 /// base with a character no name may hold.
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
                                              const std::string& base);
+
+/// The directory part of a base name: up to its last backslash or slash,
+/// or its drive ("C:"); empty when it has none.
+std::string directoryPartOf(const std::string& base);
+
+/// The directory a day-numbered search for `base` looks in, as a DOS path:
+/// the base's own directory part, made whole, or the current directory.
+std::string searchedDirectory(FileSystem& files, const std::string& base);
 
 }  // namespace tarnvek

@@ -1,19 +1,21 @@
 // convert/point_record.h: a pointlist point line to a point record of
-// FDPOINT.PVT: ",number,location,location,sysop,phone,baud,".
+// FDPOINT.PVT: ",number,location,location,sysop,phone,baud,". The rule of
+// the point line is written twice: as the old program's cuts, plainly, and
+// as the one search the conversion runs, which must agree with it.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace tarnvek {
 
 struct Run;
-class LineWriter;
 
 /// The fields of a point line a point record takes: the line is cut after
 /// each comma in turn, each cut keeping at most 200 characters, and each
 /// field is the text before the first comma of its cut. The baud rate is
-/// the whole last cut when that holds no comma.
+/// the whole last cut when that holds no comma, as in a line without
+/// flags.
 struct PointFields {
   std::string_view number;
   std::string_view location;
@@ -22,17 +24,31 @@ struct PointFields {
   std::string_view baud;
 };
 
-/// The fields of `line`, found in one pass. Raises 5 when the line lacks
-/// one of its six commas.
+/// The fields of `line` by that rule, one cut and one field at a time.
+/// Raises 5 where a cut lacks its comma.
+PointFields pointFieldsByTheCuts(std::string_view line);
+
+/// The same fields and failures, from one search for the line's commas.
 PointFields splitPointLine(std::string_view line);
 
-/// The point record of `line`; `pointNumber` receives field 2. A boss
-/// address of "0/0" puts "ERROR_in_Pointlist" in place of the location,
-/// `markUnpublished` "-unpublished" in place of the phone. Raises 5 as
+/// The point record of a point line: its fields, with "ERROR_in_Pointlist"
+/// for the location under a boss of exactly "0/0" and "-unpublished" for
+/// the phone with /UP.
+struct PointRecord {
+  std::string_view line;
+  PointFields fields;
+  bool replaced = false;  // a field is not the line's own
+
+  /// The record's length, without its line end.
+  std::size_t size() const;
+  /// Writes the record at `place`, which has room for size().
+  void writeTo(char* place) const;
+};
+
+/// The record of `line` under the boss `bossAddress`. Raises 5 as
 /// splitPointLine.
-void buildPointRecord(std::string_view line, std::string_view bossAddress,
-                      bool markUnpublished, std::string& record,
-                      std::string& pointNumber);
+PointRecord pointRecordOf(std::string_view line, std::string_view bossAddress,
+                          bool markUnpublished);
 
 /// Builds the record of `line` straight into FDPOINT.PVT's buffer and puts
 /// the entry row on the screen.

@@ -10,6 +10,7 @@
 
 #include "convert/comma_fields.h"
 #include "run/failure.h"
+#include "tests/test_random.h"
 
 namespace tarnvek {
 namespace {
@@ -22,15 +23,16 @@ struct Built {
   std::string pointNumber;
 };
 
+// The record as the conversion writes it into FDPOINT.PVT's buffer.
 Built build(std::string_view line, std::string_view bossAddress = "240/5",
             bool markUnpublished = false) {
-  Built built;
-  buildPointRecord(line, bossAddress, markUnpublished, built.record,
-                   built.pointNumber);
-  return built;
+  PointRecord record = pointRecordOf(line, bossAddress, markUnpublished);
+  std::string text(record.size(), '\0');
+  record.writeTo(text.data());
+  return Built{text, std::string(record.fields.number)};
 }
 
-TEST(BuildPointRecord, TakesNumberLocationSysopPhoneAndBaud) {
+TEST(PointRecord, TakesNumberLocationSysopPhoneAndBaud) {
   struct Case {
     std::string line;
     std::string record;
@@ -67,7 +69,7 @@ TEST(BuildPointRecord, TakesNumberLocationSysopPhoneAndBaud) {
   }
 }
 
-TEST(BuildPointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
+TEST(PointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
   const char line[] = "Point,1,Name,Place,Sysop,1-2-3,300,CM";
   EXPECT_EQ(",1,Place,Place,Sysop,-unpublished,300,",
             build(line, "240/5", true).record);
@@ -82,7 +84,7 @@ TEST(BuildPointRecord, UnpublishedAndZeroBossReplaceTheirFields) {
   }
 }
 
-TEST(BuildPointRecord, OnlyTheWindowOf200CharactersTakesPart) {
+TEST(PointRecord, OnlyTheWindowOf200CharactersTakesPart) {
   // After the first comma: "1," + name + ",L,S,P,B," holds the other six
   // commas; a name of 189 characters puts the seventh at character 200.
   auto lineWithName = [](std::size_t length) {
@@ -98,14 +100,14 @@ TEST(BuildPointRecord, OnlyTheWindowOf200CharactersTakesPart) {
               Throws<Failure>(Property(&Failure::number, 5)));
 }
 
-TEST(BuildPointRecord, LineWithoutFlagsTakesTheRestAsBaudRate) {
+TEST(PointRecord, LineWithoutFlagsTakesTheRestAsBaudRate) {
   EXPECT_EQ(",1,Place,Place,Sysop,1-2-3,300,",
             build(",1,Name,Place,Sysop,1-2-3,300").record);
   EXPECT_EQ(",,,,,,,", build(",,,,,,").record);
   EXPECT_EQ(",1,P,P,S,1-2,,", build("Point,1,N,P,S,1-2,").record);
 }
 
-TEST(BuildPointRecord, FewerThanSixCommasRaiseFailure5) {
+TEST(PointRecord, FewerThanSixCommasRaiseFailure5) {
   for (const char* line :
        {"Point,1,Name,Place,Sysop,1-2-3", "Point,1,Name,Place", "", ",",
         "no commas at all", ",,,,,", ",1,Name,Place,Sysop"}) {
@@ -115,31 +117,15 @@ TEST(BuildPointRecord, FewerThanSixCommasRaiseFailure5) {
   }
 }
 
-// The record as the cuts describe it, one cut and one field at a time.
+// The record put together field by field from the plain rule's fields.
 std::string plainRecord(std::string_view line, std::string_view boss,
                         bool markUnpublished) {
-  std::string_view copy = cutAfterFirstComma(line);
-  std::string_view number = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view location = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view sysop = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view phone = takeField(copy);
-  copy = cutAfterFirstComma(copy);
-  std::string_view baud =
-      copy.find(',') == std::string_view::npos ? copy : takeField(copy);
-  if (boss == "0/0") {
-    location = "ERROR_in_Pointlist";
-  }
-  if (markUnpublished) {
-    phone = "-unpublished";
-  }
-  return "," + std::string(number) + "," + std::string(location) + "," +
-         std::string(location) + "," + std::string(sysop) + "," +
-         std::string(phone) + "," + std::string(baud) + ",";
+  PointFields fields = pointFieldsByTheCuts(line);
+  std::string location(boss == "0/0" ? "ERROR_in_Pointlist" : fields.location);
+  std::string phone(markUnpublished ? "-unpublished" : fields.phone);
+  return "," + std::string(fields.number) + "," + location + "," + location +
+         "," + std::string(fields.sysop) + "," + phone + "," +
+         std::string(fields.baud) + ",";
 }
 
 // The record or the failure's number and text.
@@ -154,28 +140,26 @@ std::string outcome(std::string_view line, std::string_view boss,
   }
 }
 
-TEST(BuildPointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
+TEST(PointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
   // Fields of every length around the 200-character windows, from none to
   // ten commas, so that every cut ends in every kind of place.
-  std::uint32_t seed = 4711;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
-  const std::size_t lengths[] = {0,  1,  2,  15,  16,  17, 31,
-                                 32, 33, 60, 199, 200, 201};
+  TestRandom random(4711);
+  const std::size_t lengths[] = {0,  1,  2,   15,  16,  17,  31,  32,
+                                 33, 60, 194, 195, 196, 199, 200, 201};
   for (int i = 0; i < 20000; ++i) {
-    std::string line = next() % 3 == 0 ? "Point" : "";
-    std::size_t commas = next() % 11;
+    std::string line = random.below(3) == 0 ? "Point" : "";
+    std::size_t commas = random.below(11);
     for (std::size_t c = 0; c < commas; ++c) {
       line += ',';
-      std::size_t length = next() % 2 == 0 ? lengths[next() % 13] : next() % 40;
+      std::size_t length = random.below(2) == 0
+                               ? lengths[random.below(std::size(lengths))]
+                               : random.below(40);
       for (std::size_t k = 0; k < length; ++k) {
-        line += static_cast<char>('a' + (next() % 26));
+        line += static_cast<char>('a' + random.below(26));
       }
     }
-    std::string_view boss = next() % 8 == 0 ? "0/0" : "240/5";
-    bool markUnpublished = next() % 8 == 0;
+    std::string_view boss = random.below(8) == 0 ? "0/0" : "240/5";
+    bool markUnpublished = random.below(8) == 0;
     EXPECT_EQ(outcome(line, boss, markUnpublished, true),
               outcome(line, boss, markUnpublished, false))
         << line;

@@ -133,11 +133,9 @@ LineClass classifyLine(std::string_view line) {
 
 std::string zonePrefixOf(std::string_view line) {
   std::size_t comma = line.find(',');
-  std::string four(comma == std::string_view::npos ? line.substr(0, 4)
-                                                   : line.substr(comma + 1, 4));
-  for (char& c : four) {
-    c = dosUpper(c);
-  }
+  std::string four =
+      dosUpper(comma == std::string_view::npos ? line.substr(0, 4)
+                                               : line.substr(comma + 1, 4));
   std::size_t end = four.find(',');
   if (end == std::string::npos) {
     raiseFailure(failures::kIllegalFunctionCall,

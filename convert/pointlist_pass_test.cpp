@@ -12,6 +12,7 @@
 
 #include "run/failure.h"
 #include "tests/conversion_fixture.h"
+#include "tests/test_random.h"
 
 namespace tarnvek {
 namespace {
@@ -416,15 +417,11 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
   // Lists of some 1.5 MB, so that lines meet the reader's buffer end, with
   // every line end, fields of every length around the 200-character cuts
   // and lines without flags; the records are worked out field by field.
-  std::uint32_t seed = 2024;
-  auto next = [&seed](std::uint32_t below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % below;
-  };
-  auto word = [&next](std::size_t length) {
+  TestRandom random(2024);
+  auto word = [&random](std::size_t length) {
     std::string w;
     for (std::size_t i = 0; i < length; ++i) {
-      w += static_cast<char>('a' + next(26));
+      w += static_cast<char>('a' + random.below(26));
     }
     return w;
   };
@@ -436,9 +433,9 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
     while (list.size() < 1500000) {
       std::string line;
       std::string record;
-      std::uint32_t kind = next(40);
+      std::uint32_t kind = random.below(40);
       if (kind == 0) {
-        line = ";" + word(next(60));
+        line = ";" + word(random.below(60));
       } else if (kind < 3) {
         ++boss;
         line = "Host,1,240/" + std::to_string(boss) + ",x,y,z";
@@ -446,9 +443,10 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
       } else if (boss > 0) {
         std::string fields[7];
         for (std::string& field : fields) {
-          field = word(next(12) == 0 ? 150 + next(60) : next(12));
+          field = word(random.below(12) == 0 ? 150 + random.below(60)
+                                             : random.below(12));
         }
-        bool flags = next(3) != 0;
+        bool flags = random.below(3) != 0;
         line = "," + fields[0];
         for (int f = 1; f < 6; ++f) {
           line += "," + fields[f];
@@ -464,7 +462,7 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
       } else {
         continue;
       }
-      list += line + lineEnds[next(4)];
+      list += line + lineEnds[random.below(4)];
       if (!record.empty()) {
         expected += record + "\r\n";
       }

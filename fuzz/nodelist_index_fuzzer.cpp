@@ -44,10 +44,7 @@ Outcome plainScan(const std::string& nodelist, const std::string& phone) {
     reader.readLine(line);
     NodelistLine parsed = parseNodelistLine(line);
     if (parsed.isKeywordLine) {
-      net = std::string(parsed.secondField);
-      for (char& c : *net) {
-        c = dosUpper(c);
-      }
+      net = dosUpper(parsed.secondField);
     }
     if (parsed.hasSixthField && isSearchablePhone(phone) &&
         parsed.sixthField == phone) {

@@ -59,10 +59,7 @@ void NodelistIndex::reset(const std::string& name,
 bool NodelistIndex::takeLine(std::string_view phone) {
   NodelistLine parsed = parseNodelistLine(line_);
   if (parsed.isKeywordLine) {
-    keywordNet_.assign(parsed.secondField);
-    for (char& c : keywordNet_) {
-      c = dosUpper(c);
-    }
+    keywordNet_ = dosUpper(parsed.secondField);
     haveKeywordNet_ = true;
   }
   if (!parsed.hasSixthField || !isSearchablePhone(parsed.sixthField)) {

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace tarnvek {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
+
+/// A live console draws at most this often: 25 pictures a second look
+/// smooth, and a conversion's thousands of changes a second cost nothing.
+constexpr std::int64_t kDrawIntervalNanoseconds = 40'000'000;
 
 /// The picture: code page 437 cells, row-major, and the cursor (1-based).
 struct ScreenImage {

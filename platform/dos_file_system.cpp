@@ -360,11 +360,7 @@ std::string DosFileSystem::resolveFile(const std::string& name,
       raiseFailure(failures::kFileNotFound, doing, full);
     }
     // DOS stores the names it creates in upper case.
-    std::string created = location.components.back();
-    for (char& c : created) {
-      c = dosUpper(c);
-    }
-    stored = created;
+    stored = dosUpper(location.components.back());
   } else if (kind != HostKind::kFile) {
     // Only regular files are files: a FIFO, socket or device is refused as
     // a directory is, so that no open waits for a partner process.

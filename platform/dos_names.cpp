@@ -7,6 +7,14 @@ char dosUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+std::string dosUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    c = dosUpper(c);
+  }
+  return upper;
+}
+
 bool isDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

@@ -9,6 +9,8 @@ namespace tarnvek {
 
 /// a to z as A to Z; every other character unchanged.
 char dosUpper(char c);
+/// `text` with a to z as A to Z.
+std::string dosUpper(std::string_view text);
 /// A to Z or a to z: a character that can name a drive.
 bool isDriveLetter(char c);
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);

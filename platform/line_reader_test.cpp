@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "run/failure.h"
+#include "tests/test_random.h"
 #include "tests/virtual_platform.h"
 
 namespace tarnvek {
@@ -225,19 +226,15 @@ TEST(LineReader, AgreesWithThePlainRulesOnGeneratedFiles) {
   // Some 3 MB of short and long lines mixing every byte the rules know,
   // so that each of them also meets the buffer's end.
   const char alphabet[] = {'a', ',', '\r', '\n', '\0', 'b', ' '};
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
+  TestRandom random(12345);
   for (int round = 0; round < 4; ++round) {
     std::string content;
     while (content.size() < 3u * 1024 * 1024) {
-      std::size_t run = next() % (round == 3 ? 5000 : 90);
+      std::size_t run = random.below(round == 3 ? 5000 : 90);
       content.append(run, static_cast<char>('c' + round));
-      content += alphabet[next() % sizeof(alphabet)];
-      if (next() % 4 == 0) {
-        content += alphabet[next() % sizeof(alphabet)];
+      content += alphabet[random.below(sizeof(alphabet))];
+      if (random.below(4) == 0) {
+        content += alphabet[random.below(sizeof(alphabet))];
       }
     }
     if (round == 1) {

@@ -26,7 +26,7 @@ class PosixConsole : public Console {
     /// Failure lines go here.
     int error = 2;
     /// screenChanged draws only this long after the last drawing.
-    std::int64_t drawIntervalNanoseconds = 40'000'000;
+    std::int64_t drawIntervalNanoseconds = kDrawIntervalNanoseconds;
   };
 
   /// A console in `mode`; nothing is sent until the first drawing.

@@ -15,7 +15,6 @@ namespace tarnvek {
 
 namespace {
 
-constexpr std::int64_t kDrawIntervalNanoseconds = 40'000'000;
 constexpr DWORD kStopPollMilliseconds = 50;
 
 HANDLE output() {

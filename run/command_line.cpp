@@ -11,6 +11,14 @@
 namespace tarnvek {
 namespace {
 
+// The part of the command text a failure line shows: 40 characters, cut
+// without "..." (a text taken from a file is shownText's, 60 and "...").
+constexpr std::size_t kShownCommandText = 40;
+
+std::string shownPart(const std::string& text) {
+  return text.substr(0, kShownCommandText);
+}
+
 bool contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
@@ -55,7 +63,7 @@ bool takeDryRunWord(std::string& commandLine) {
 
 EarlyRequest earlyRequestOf(const std::string& commandLine) {
   struct EarlyWord {
-    const char* word;  // lower case; matched without regard to case
+    const char* word;  // matched without regard to case
     EarlyRequest request;
   };
   static constexpr EarlyWord kEarlyWords[] = {
@@ -64,13 +72,8 @@ EarlyRequest earlyRequestOf(const std::string& commandLine) {
       {"--help", EarlyRequest::kHelp},
   };
   std::string word = firstWordOf(commandLine);
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
   for (const EarlyWord& early : kEarlyWords) {
-    if (word == early.word) {
+    if (sameNameIgnoringCase(word, early.word)) {
       return early.request;
     }
   }
@@ -79,17 +82,11 @@ EarlyRequest earlyRequestOf(const std::string& commandLine) {
 
 bool namesNothingToConvert(const RunSettings& settings) {
   const std::string& first = settings.pointlistNames[0];
-  return (first.empty() || first == " ") && !settings.zyxMode;
+  return isBlankText(first) && !settings.zyxMode;
 }
 
 void formCommandText(RunSettings& settings, const std::string& commandLine) {
-  std::string text = dropLeadingBlanks(commandLine);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  settings.commandText = text + " ";
+  settings.commandText = dosUpper(dropLeadingBlanks(commandLine)) + " ";
 }
 
 void readEnvironment(RunSettings& settings, Environment& environment) {
@@ -127,7 +124,7 @@ void splitCommandWords(RunSettings& settings) {
       raiseFailure(failures::kIllegalFunctionCall,
                    "the command line is cut at 200 characters inside the "
                    "word",
-                   text.substr(0, 40));
+                   shownPart(text));
     }
     if (text[0] == '/') {
       word = text.substr(0, blank);
@@ -195,19 +192,19 @@ bool applySwitchWords(RunSettings& settings) {
 void takeNextListName(RunSettings& settings, int slot) {
   std::string& switches = settings.listSwitches;
   switches = dropLeadingBlanks(switches);
-  if (switches.empty() || switches == " ") {
+  if (isBlankText(switches)) {
     return;
   }
   std::size_t marker = switches.find("I=");
   if (marker == std::string::npos) {
     raiseFailure(failures::kIllegalFunctionCall, "no pointlist name in",
-                 switches.substr(0, 40));
+                 shownPart(switches));
   }
   std::string name = switches.substr(marker + 2, kFieldWindow);
   std::size_t blank = name.find(' ');
   if (blank == std::string::npos) {
     raiseFailure(failures::kIllegalFunctionCall,
-                 "an /I= name runs past 200 characters:", name.substr(0, 40));
+                 "an /I= name runs past 200 characters:", shownPart(name));
   }
   settings.pointlistNames[slot - 1] = name.substr(0, blank);
   switches = textAfterFirstBlank(switches);
@@ -215,7 +212,7 @@ void takeNextListName(RunSettings& settings, int slot) {
 
 void takeListNames(RunSettings& settings) {
   settings.listSwitches += " ";
-  for (int slot = 1; slot <= 5; ++slot) {
+  for (int slot = 1; slot <= kListSlots; ++slot) {
     if (settings.listSwitches.find("/I=") != std::string::npos) {
       takeNextListName(settings, slot);
     }

@@ -70,11 +70,7 @@ void OutputFile::thenEntries(Write&& write, bool always) {
   try {
     write();
   } catch (const Failure&) {
-    // A refused write may still have kept some whole lines: their entries
-    // go out before the failure does.
-    if (lines_.bytesWritten() != written) {
-      writeEntriesOfLinesWritten();
-    }
+    afterRefusedWrite(written);
     throw;
   }
   if (always || lines_.bytesWritten() != written) {
@@ -86,8 +82,10 @@ void OutputFile::writeLine(std::string_view text) {
   thenEntries([&] { lines_.writeLine(text); }, false);
 }
 
-void OutputFile::endLineBeforeEntries(std::size_t size) {
-  thenEntries([&] { lines_.endLine(size); }, false);
+void OutputFile::afterRefusedWrite(std::uint64_t written) {
+  if (lines_.bytesWritten() != written) {
+    writeEntriesOfLinesWritten();
+  }
 }
 
 void OutputFile::logAfterRecords(const std::string& entry) {

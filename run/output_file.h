@@ -11,6 +11,7 @@
 
 #include "platform/file.h"
 #include "platform/line_writer.h"
+#include "run/failure.h"
 #include "screen/run_log.h"
 
 namespace tarnvek {
@@ -38,13 +39,19 @@ class OutputFile {
   void writeLine(std::string_view text);
   /// Room for a line of at most `size` bytes, handed over with endLine.
   char* beginLine(std::size_t size) { return lines_.beginLine(size); }
-  /// Adds the `size` bytes put at beginLine's place and CR LF.
+  /// Adds the `size` bytes put at beginLine's place and CR LF; may write
+  /// the buffer.
   void endLine(std::size_t size) {
-    if (waitingEntries_.empty()) {
-      lines_.endLine(size);  // the usual case: no entry waits
-      return;
+    std::uint64_t written = lines_.bytesWritten();
+    try {
+      lines_.endLine(size);
+    } catch (const Failure&) {
+      afterRefusedWrite(written);
+      throw;
     }
-    endLineBeforeEntries(size);
+    if (lines_.bytesWritten() != written) {
+      writeEntriesOfLinesWritten();
+    }
   }
   /// A log entry that follows the lines handed over so far. With the file
   /// not open it is written at once; with the log not open the lines are
@@ -65,11 +72,13 @@ class OutputFile {
     std::uint64_t lines;  // bytes of lines handed over before the entry
     std::size_t end;      // its end in waiting_
   };
-  void endLineBeforeEntries(std::size_t size);
   /// Runs `write` on the lines, then writes the entries its writes let go;
   /// `always`: also when it wrote nothing (a flush).
   template <typename Write>
   void thenEntries(Write&& write, bool always);
+  /// A write refused after `written` bytes may still have kept some whole
+  /// lines: their entries go out before the failure does.
+  void afterRefusedWrite(std::uint64_t written);
   /// Writes, in one write, the waiting entries whose lines are in the file.
   void writeEntriesOfLinesWritten();
 

@@ -129,10 +129,7 @@ std::string setupFilePlace(Run& run) {
   std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
   if (!settings.taskNumber.empty()) {
     // The task number is the switch's when the command line has one.
-    std::string commandLine = run.platform.commandLine();
-    for (char& c : commandLine) {
-      c = dosUpper(c);
-    }
+    std::string commandLine = dosUpper(run.platform.commandLine());
     place += commandLine.find("/TASK") != std::string::npos
                  ? " and /TASK" + settings.taskNumber
                  : " and TASK=" + settings.taskNumber;
@@ -241,6 +238,7 @@ int runProgram(Platform& platform) {
     // A signal is not a failure: no handler takes it, this is its one end.
     return endBySignal(run, end);
   }
+  run.screen.writePendingEntry();
   platform.console().finish(run.screen.image());
   return status;
 }

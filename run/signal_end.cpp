@@ -18,6 +18,7 @@ int endBySignal(Run& run, const SignalEnd& end) {
   closeAllFiles(run);
   Console& console = run.platform.console();
   console.reportFailure(signalLine(end.signal()));
+  run.screen.writePendingEntry();
   console.finishStopped(run.screen.image());
   return 128 + end.signal();
 }

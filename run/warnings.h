@@ -6,18 +6,12 @@
 
 #include <string>
 
-#include "platform/file_system.h"
-
 namespace tarnvek {
 
 struct Run;
 
 /// "tarnvek: warning: " + `text` on standard error.
 void warn(Run& run, const std::string& text);
-
-/// The directory a day-numbered search for `base` looks in, as a DOS path:
-/// the base's own directory part, made whole, or the current directory.
-std::string searchedDirectory(FileSystem& files, const std::string& base);
 
 /// Warns, once per run for each `taken`, that the file of the highest day
 /// number was taken although `earlyDay`, a file of the first days of the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/conversion_fixture.h"
+#include "tests/test_random.h"
 
 namespace tarnvek {
 namespace {
@@ -24,10 +25,9 @@ const char kNoBossLine[] =
 // Bytes that no editor wrote: a fixed sequence, so every run sees the same.
 std::string randomBytes(std::size_t size) {
   std::string bytes;
-  std::uint32_t seed = 19930306;
+  TestRandom random(19930306);
   while (bytes.size() < size) {
-    seed = seed * 1103515245u + 12345u;
-    bytes.push_back(static_cast<char>(seed >> 23));
+    bytes.push_back(static_cast<char>(random.next() >> 7));
   }
   return bytes;
 }

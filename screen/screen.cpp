@@ -33,7 +33,7 @@ void Screen::clearScreen() {
 }
 
 void Screen::moveTo(int row, int column) {
-  applyEntry();
+  writePendingEntry();
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     // Only a text too long for its row comes here: it would start left of
     // column 1.
@@ -56,7 +56,7 @@ void Screen::scroll() {
 }
 
 void Screen::lineEnd() {
-  applyEntry();
+  writePendingEntry();
   image_.cursorColumn = 1;
   if (image_.cursorRow >= layout::kWindowLastRow) {
     // Row 25 lies outside the window: a line end there stays on row 24 too.
@@ -82,7 +82,7 @@ void Screen::put(unsigned char c) {
 }
 
 void Screen::write(std::string_view text) {
-  applyEntry();
+  writePendingEntry();
   while (!text.empty()) {
     // Copy the run that stays on this row and holds no CR in one piece.
     int room = kScreenColumns + 1 - image_.cursorColumn;
@@ -148,7 +148,7 @@ std::size_t atLeast(std::size_t size, std::size_t blanks) {
 void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
                        std::string_view pointNumber) {
   if (!staysOnItsRow(zoneText, bossAddress, pointNumber)) {
-    applyEntry();
+    writePendingEntry();
     writeEntryRow(*this, zoneText, bossAddress, pointNumber);
     return;
   }
@@ -159,14 +159,14 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
                             atLeast(entryBoss_.size, layout::kBossBlanks) ||
                         atLeast(pointNumber.size(), layout::kPointBlanks) <
                             atLeast(entryPoint_.size, layout::kPointBlanks))) {
-    writePendingEntry();
+    writeEntryPutOff();
   }
   entryZone_.assign(zoneText);
   entryBoss_.assign(bossAddress);
   entryPoint_.assign(pointNumber);
   entryPending_ = true;
   if (console_.wantsDrawing()) {
-    writePendingEntry();
+    writeEntryPutOff();
   }
 }
 
@@ -186,7 +186,7 @@ void Screen::PendingText::assign(std::string_view from) {
   size = from.size();
 }
 
-void Screen::writePendingEntry() {
+void Screen::writeEntryPutOff() {
   entryPending_ = false;
   quiet_ = true;
   writeEntryRow(*this, entryZone_.view(), entryBoss_.view(),

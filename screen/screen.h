@@ -38,11 +38,15 @@ class Screen {
   void showEntry(std::string_view zoneText, std::string_view bossAddress,
                  std::string_view pointNumber);
 
-  /// The picture, with the entry put off written into it.
-  const ScreenImage& image() {
-    applyEntry();
-    return image_;
+  /// Writes the entry put off, if any, into the picture, as every other
+  /// write does first; the ends call it before they hand the picture on.
+  void writePendingEntry() {
+    if (entryPending_) {
+      writeEntryPutOff();
+    }
   }
+  /// The picture as written so far: an entry put off is not in it yet.
+  const ScreenImage& image() const { return image_; }
 
  private:
   void put(unsigned char c);
@@ -52,12 +56,7 @@ class Screen {
       console_.screenChanged(image_);
     }
   }
-  void applyEntry() {
-    if (entryPending_) {
-      writePendingEntry();
-    }
-  }
-  void writePendingEntry();
+  void writeEntryPutOff();
 
   Console& console_;
   ScreenImage image_;

@@ -6,6 +6,7 @@
 
 #include "run/failure.h"
 #include "screen/banner.h"
+#include "tests/test_random.h"
 #include "tests/virtual_platform.h"
 
 namespace tarnvek {
@@ -151,15 +152,11 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
   // Entries of every length, some running past column 80, with other
   // writes between them: the screen that puts entries off must show what
   // the one writing each entry at once shows, whenever it is looked at.
-  std::uint32_t seed = 99;
-  auto next = [&seed](std::uint32_t below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % below;
-  };
-  auto text = [&next](std::size_t length) {
+  TestRandom random(99);
+  auto text = [&random](std::size_t length) {
     std::string t;
     for (std::size_t i = 0; i < length; ++i) {
-      t += static_cast<char>('a' + next(26));
+      t += static_cast<char>('a' + random.below(26));
     }
     return t;
   };
@@ -172,12 +169,15 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
   drawBanner(eager, "TARNVEK v1.00", "03-06-1993");
   drawBanner(lazy, "TARNVEK v1.00", "03-06-1993");
   for (int step = 0; step < 20000; ++step) {
-    std::uint32_t what = next(100);
+    std::uint32_t what = random.below(100);
     if (what < 90) {
-      std::string zone = text(next(10) == 0 ? lengths[next(14)] : 2 + next(2));
-      std::string boss = text(next(10) == 0 ? lengths[next(14)] : 4 + next(9));
-      std::string point = text(next(10) == 0 ? lengths[next(14)] : 1 + next(5));
-      lazyConsole.draws = next(50) == 0;
+      std::string zone = text(random.below(10) == 0 ? lengths[random.below(14)]
+                                                    : 2 + random.below(2));
+      std::string boss = text(random.below(10) == 0 ? lengths[random.below(14)]
+                                                    : 4 + random.below(9));
+      std::string point = text(random.below(10) == 0 ? lengths[random.below(14)]
+                                                     : 1 + random.below(5));
+      lazyConsole.draws = random.below(50) == 0;
       writeEntryRow(eager, zone, boss, point);
       lazy.showEntry(zone, boss, point);
       if (lazyConsole.draws) {
@@ -186,7 +186,7 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
       continue;
     }
     if (what < 94) {
-      std::string status = text(next(30));
+      std::string status = text(random.below(30));
       showStatus(eager, status);
       showStatus(lazy, status);
     } else if (what < 97) {
@@ -196,11 +196,14 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
       drawBanner(eager, "TARNVEK v1.00", "03-06-1993");
       drawBanner(lazy, "TARNVEK v1.00", "03-06-1993");
     }
+    // Looked at: with the entry put off written, as the ends hand it on.
+    lazy.writePendingEntry();
     const ScreenImage& shown = lazy.image();
     ASSERT_EQ(eager.image().cells, shown.cells) << step;
     ASSERT_EQ(eager.image().cursorRow, shown.cursorRow) << step;
     ASSERT_EQ(eager.image().cursorColumn, shown.cursorColumn) << step;
   }
+  lazy.writePendingEntry();
   EXPECT_EQ(eager.image().cells, lazy.image().cells);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "tests/dos_text.h"
 #include "tests/drive_tree.h"
 #include "tests/process.h"
@@ -63,15 +64,6 @@ std::string asShown(std::string_view cp437) {
         break;
       default:
         text += c;
-    }
-  }
-  return text;
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
     }
   }
   return text;
@@ -349,7 +341,7 @@ TEST_F(PassedOverTest, FileHeldByAnotherProgramIsSaidToBeHeld) {
   ASSERT_THAT(lines, Not(IsEmpty()));
   // Windows, whose names match without regard to case, names the file as
   // the run spells it: fdpoint.pvt.
-  EXPECT_THAT(upperCase(lines.front()),
+  EXPECT_THAT(dosUpper(lines.front()),
               StartsWith("TARNVEK: FAILURE 70 (PERMISSION DENIED): "
                          "C:\\FD\\NODELIST\\FDPOINT.PVT IS HELD BY ANOTHER "
                          "PROGRAM ("));
