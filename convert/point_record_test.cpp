@@ -154,9 +154,7 @@ TEST(PointRecord, AgreesWithThePlainCutsOnGeneratedLines) {
       std::size_t length = random.below(2) == 0
                                ? lengths[random.below(std::size(lengths))]
                                : random.below(40);
-      for (std::size_t k = 0; k < length; ++k) {
-        line += static_cast<char>('a' + random.below(26));
-      }
+      line += random.letters(length);
     }
     std::string_view boss = random.below(8) == 0 ? "0/0" : "240/5";
     bool markUnpublished = random.below(8) == 0;

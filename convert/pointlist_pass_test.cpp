@@ -418,13 +418,6 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
   // every line end, fields of every length around the 200-character cuts
   // and lines without flags; the records are worked out field by field.
   TestRandom random(2024);
-  auto word = [&random](std::size_t length) {
-    std::string w;
-    for (std::size_t i = 0; i < length; ++i) {
-      w += static_cast<char>('a' + random.below(26));
-    }
-    return w;
-  };
   const char* const lineEnds[] = {"\r\n", "\n", "\r", "\r\0\n"};
   for (int round = 0; round < 2; ++round) {
     std::string list;
@@ -435,7 +428,7 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
       std::string record;
       std::uint32_t kind = random.below(40);
       if (kind == 0) {
-        line = ";" + word(random.below(60));
+        line = ";" + random.letters(random.below(60));
       } else if (kind < 3) {
         ++boss;
         line = "Host,1,240/" + std::to_string(boss) + ",x,y,z";
@@ -443,8 +436,8 @@ TEST(PointlistPass, AgreesWithAPlainConversionOnGeneratedLists) {
       } else if (boss > 0) {
         std::string fields[7];
         for (std::string& field : fields) {
-          field = word(random.below(12) == 0 ? 150 + random.below(60)
-                                             : random.below(12));
+          field = random.letters(random.below(12) == 0 ? 150 + random.below(60)
+                                                       : random.below(12));
         }
         bool flags = random.below(3) != 0;
         line = "," + fields[0];

@@ -153,13 +153,6 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
   // writes between them: the screen that puts entries off must show what
   // the one writing each entry at once shows, whenever it is looked at.
   TestRandom random(99);
-  auto text = [&random](std::size_t length) {
-    std::string t;
-    for (std::size_t i = 0; i < length; ++i) {
-      t += static_cast<char>('a' + random.below(26));
-    }
-    return t;
-  };
   const std::size_t lengths[] = {0,  1,  2,  3,  5,  6,  10,
                                  11, 12, 17, 18, 39, 40, 56};
   VirtualConsole eagerConsole;
@@ -171,12 +164,15 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
   for (int step = 0; step < 20000; ++step) {
     std::uint32_t what = random.below(100);
     if (what < 90) {
-      std::string zone = text(random.below(10) == 0 ? lengths[random.below(14)]
-                                                    : 2 + random.below(2));
-      std::string boss = text(random.below(10) == 0 ? lengths[random.below(14)]
-                                                    : 4 + random.below(9));
-      std::string point = text(random.below(10) == 0 ? lengths[random.below(14)]
-                                                     : 1 + random.below(5));
+      std::string zone =
+          random.letters(random.below(10) == 0 ? lengths[random.below(14)]
+                                               : 2 + random.below(2));
+      std::string boss =
+          random.letters(random.below(10) == 0 ? lengths[random.below(14)]
+                                               : 4 + random.below(9));
+      std::string point =
+          random.letters(random.below(10) == 0 ? lengths[random.below(14)]
+                                               : 1 + random.below(5));
       lazyConsole.draws = random.below(50) == 0;
       writeEntryRow(eager, zone, boss, point);
       lazy.showEntry(zone, boss, point);
@@ -186,7 +182,7 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
       continue;
     }
     if (what < 94) {
-      std::string status = text(random.below(30));
+      std::string status = random.letters(random.below(30));
       showStatus(eager, status);
       showStatus(lazy, status);
     } else if (what < 97) {

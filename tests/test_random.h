@@ -4,7 +4,9 @@
 // seed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tarnvek {
 
@@ -18,6 +20,14 @@ class TestRandom {
   }
   /// The next number below `bound`.
   std::uint32_t below(std::uint32_t bound) { return next() % bound; }
+  /// `length` letters a to z.
+  std::string letters(std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += static_cast<char>('a' + below(26));
+    }
+    return text;
+  }
 
  private:
   std::uint32_t seed_;
