@@ -30,8 +30,8 @@ void openListFiles(Run& run) {
   RunState& state = run.state;
   std::unique_ptr<File> pointlist;
   attempt(run, [&] {
-    pointlist =
-        run.files.open(state.listFilePath, OpenMode::kRead, Deny::kWrite);
+    pointlist = run.platform.files().open(state.listFilePath, OpenMode::kRead,
+                                          Deny::kWrite);
   });
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
@@ -161,7 +161,8 @@ void convertAllLists(Run& run) {
     state.listFileName.clear();
     state.listFilePath.clear();
     std::optional<FoundFile> found;
-    attempt(run, [&] { found = findDayNumberedFile(run.files, name); });
+    attempt(run,
+            [&] { found = findDayNumberedFile(run.platform.files(), name); });
     if (found) {
       state.listFileName = found->name;
       state.listFilePath = found->path;
@@ -174,7 +175,7 @@ void convertAllLists(Run& run) {
       state.fellShort = true;
       warn(run, "pointlist " + name + " not found: no " + name +
                     ".001 to .366 in " +
-                    shownText(searchedDirectory(run.files, name)));
+                    shownText(searchedDirectory(run.platform.files(), name)));
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix = " 2:";

@@ -75,12 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Run run(platform);
   run.settings.noLookup = flags.find('N') != std::string::npos;
   run.settings.markUnpublished = flags.find('U') != std::string::npos;
-  run.log.open(run.files, "C:\\TARNVEK.LOG");
+  run.log.open(run.platform.files(), "C:\\TARNVEK.LOG");
   RunState& state = run.state;
   state.listIndex = 1;
   state.zonePrefix = " 2:";
   state.output = std::make_unique<OutputFile>(
-      run.files.open("FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite),
+      run.platform.files().open("FDPOINT.PVT", OpenMode::kAppend,
+                                Deny::kReadWrite),
       run.log);
   state.skipPoints = true;
 

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   showWorkingFor(run);
   try {
     changeToNodelistDirectory(run);
-    std::string current = run.files.currentDirectory();
+    std::string current = run.platform.files().currentDirectory();
     FUZZ_CHECK(current.size() >= 3 && current.substr(1, 2) == ":\\");
     FUZZ_CHECK(current[0] == dosUpper(run.state.nodelistPath[0]));
   } catch (const Failure& failure) {

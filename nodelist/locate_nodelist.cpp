@@ -7,7 +7,8 @@
 namespace tarnvek {
 
 void locateNodelist(Run& run) {
-  std::optional<FoundFile> found = findDayNumberedFile(run.files, "nodelist");
+  std::optional<FoundFile> found =
+      findDayNumberedFile(run.platform.files(), "nodelist");
   run.state.nodelistFile = found ? found->name : std::string();
   run.state.nodelistEarlyDay = found ? found->earlyDayName : std::string();
 }

@@ -41,14 +41,14 @@ void lookupBoss(Run& run) {
   if (state.nodelistFile.empty()) {
     // Opening the empty name is failure 52, as it always was; the words say
     // what is missing.
-    raiseFailure(failures::kBadFileNameOrNumber,
-                 "no nodelist to look up the boss " +
-                     shownText(state.bossAddress) +
-                     " in: no NODELIST.001 to .366 in " +
-                     run.files.currentDirectory() + " (or run with /NOLOOK)");
+    raiseFailure(
+        failures::kBadFileNameOrNumber,
+        "no nodelist to look up the boss " + shownText(state.bossAddress) +
+            " in: no NODELIST.001 to .366 in " +
+            run.platform.files().currentDirectory() + " (or run with /NOLOOK)");
   }
-  std::unique_ptr<File> file =
-      run.files.open(state.nodelistFile, OpenMode::kRead, Deny::kWrite);
+  std::unique_ptr<File> file = run.platform.files().open(
+      state.nodelistFile, OpenMode::kRead, Deny::kWrite);
   warnYearEnd(run, state.nodelistFile, state.nodelistEarlyDay);
   // The index is worth keeping only while the very same file is found.
   FileIdentity identity = file->identity();

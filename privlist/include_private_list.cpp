@@ -28,12 +28,15 @@ void includePrivateList(Run& run) {
   RunState& state = run.state;
   state.listFileName.clear();
   std::optional<FoundFile> found;
-  attempt(run, [&] { found = findDayNumberedFile(run.files, "z_pnt_b"); });
+  attempt(run, [&] {
+    found = findDayNumberedFile(run.platform.files(), "z_pnt_b");
+  });
   if (!found) {
     state.fellShort = true;
-    warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
-                  shownText(searchedDirectory(run.files, "z_pnt_b")) +
-                  "; FDPOINT.PVT has no header");
+    warn(run,
+         "no private point list: no Z_PNT_B.001 to .366 in " +
+             shownText(searchedDirectory(run.platform.files(), "z_pnt_b")) +
+             "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { showStatus(run.screen, state.statusText); });
     return;
@@ -52,7 +55,8 @@ void includePrivateList(Run& run) {
 
   std::unique_ptr<File> privateFile;
   attempt(run, [&] {
-    privateFile = run.files.open(found->path, OpenMode::kRead, Deny::kWrite);
+    privateFile =
+        run.platform.files().open(found->path, OpenMode::kRead, Deny::kWrite);
   });
   state.privateList = std::make_unique<LineReader>(std::move(privateFile));
   std::unique_ptr<File> outputFile;

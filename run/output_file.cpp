@@ -23,7 +23,8 @@ constexpr std::size_t kWaitingSize = 64 * 1024;
 // that tells case apart there may be several, and all are the one file.
 std::vector<std::string> spellingsOf(Run& run, const std::string& name) {
   std::vector<std::string> names;
-  std::optional<std::vector<std::string>> files = run.files.listFiles("");
+  std::optional<std::vector<std::string>> files =
+      run.platform.files().listFiles("");
   for (const std::string& stored : files.value_or(std::vector<std::string>())) {
     if (sameNameIgnoringCase(stored, name)) {
       names.push_back(stored);
@@ -56,7 +57,7 @@ void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
 // Refused (70) while another open holds the file at all, a reader too, as
 // the replace itself is: so a refusal comes before anything is changed.
 void checkNoOtherOpen(Run& run, const std::string& name) {
-  run.files.open(name, OpenMode::kRead, Deny::kReadWrite)->close();
+  run.platform.files().open(name, OpenMode::kRead, Deny::kReadWrite)->close();
 }
 
 }  // namespace
@@ -162,23 +163,25 @@ void checkOldOutput(Run& run) {
   state.oldOutput = OldOutput::kChecked;
   // One run at a time per nodelist directory: no run may write or remove
   // another run's FDPOINT.$$$. A claimed directory is failure 70.
-  state.nodelistClaim = run.files.claimDirectory("");
+  state.nodelistClaim = run.platform.files().claimDirectory("");
   forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
     checkNoOtherOpen(run, name);
   });
   // What a run killed without an end left behind.
-  forEachSpelling(run, kWorkFileName,
-                  [&run](const std::string& name) { run.files.remove(name); });
+  forEachSpelling(run, kWorkFileName, [&run](const std::string& name) {
+    run.platform.files().remove(name);
+  });
 }
 
 std::unique_ptr<File> openOutput(Run& run) {
   RunState& state = run.state;
   if (state.workFileCreated) {
-    return run.files.open(kWorkFileName, OpenMode::kAppend, Deny::kReadWrite);
+    return run.platform.files().open(kWorkFileName, OpenMode::kAppend,
+                                     Deny::kReadWrite);
   }
   // Exclusive: a name planted since step 16 is refused, never written to.
-  std::unique_ptr<File> file =
-      run.files.open(kWorkFileName, OpenMode::kCreateNew, Deny::kReadWrite);
+  std::unique_ptr<File> file = run.platform.files().open(
+      kWorkFileName, OpenMode::kCreateNew, Deny::kReadWrite);
   state.workFileCreated = true;
   return file;
 }
@@ -197,11 +200,11 @@ void replaceOldOutput(Run& run) {
   for (std::size_t index = 1; index < spellings.size(); ++index) {
     checkNoOtherOpen(run, spellings[index]);
   }
-  run.files.replace(kWorkFileName, target);
+  run.platform.files().replace(kWorkFileName, target);
   state.workFileCreated = false;
   state.oldOutput = OldOutput::kReplaced;
   for (std::size_t index = 1; index < spellings.size(); ++index) {
-    run.files.remove(spellings[index]);
+    run.platform.files().remove(spellings[index]);
   }
 }
 
@@ -210,7 +213,7 @@ void keepOldOutput(Run& run) {
   if (state.workFileCreated) {
     state.workFileCreated = false;
     try {
-      run.files.remove(kWorkFileName);
+      run.platform.files().remove(kWorkFileName);
     } catch (const Failure& failure) {
       // The end must still be reached; the next run removes it.
       countFailure(run, failure);

@@ -3,8 +3,7 @@
 
 namespace tarnvek {
 
-Run::Run(Platform& platform)
-    : platform(platform), files(platform.files()), screen(platform.console()) {}
+Run::Run(Platform& platform) : platform(platform), screen(platform.console()) {}
 
 std::string currentTime(Run& run) {
   return run.platform.clock().timeText();

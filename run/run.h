@@ -19,7 +19,6 @@ struct Run {
   explicit Run(Platform& platform);
 
   Platform& platform;
-  FileSystem& files;  // platform.files(), which nearly every step uses
   Screen screen;
   RunLog log;
   RunSettings settings;

@@ -42,8 +42,8 @@ int errorEnd(Run& run) {
 void restoreStartDirectory(Run& run) {
   const RunSettings& settings = run.settings;
   try {
-    run.files.changeDrive(settings.startDrive);
-    run.files.changeDirectory(settings.startDir);
+    run.platform.files().changeDrive(settings.startDrive);
+    run.platform.files().changeDirectory(settings.startDir);
   } catch (const Failure& failure) {
     // The end must still be reached: the failure is only told.
     countFailure(run, failure);

@@ -37,7 +37,7 @@ void takeStartValues(Run& run) {
   RunSettings& settings = run.settings;
   settings.versionText = kVersionText;
   settings.logFileName = kDefaultLogName;
-  settings.startDir = run.files.currentDirectory();
+  settings.startDir = run.platform.files().currentDirectory();
   settings.startDrive = settings.startDir[0];
   std::string time = run.platform.clock().timeText();
   settings.startTime =
@@ -73,7 +73,7 @@ void readTheEnvironment(Run& run) {
 // Step 6. Opened only when an entry comes before the log's own name is
 // known: runs that each have a log of their own never meet on this one.
 void openTheLog(Run& run) {
-  run.log.openWhenWritten(run.files, run.settings.logFileName);
+  run.log.openWhenWritten(run.platform.files(), run.settings.logFileName);
 }
 
 // Step 7.
@@ -91,7 +91,7 @@ void applyTheSwitches(Run& run) {
 // Step 9.
 void reopenTheLog(Run& run) {
   run.log.close();
-  run.log.open(run.files, run.settings.logFileName);
+  run.log.open(run.platform.files(), run.settings.logFileName);
 }
 
 // Step 10.
@@ -142,8 +142,8 @@ void goToFrontDoorsDirectory(Run& run) {
   const RunSettings& settings = run.settings;
   drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
-    run.files.changeDrive(settings.fdDrive);
-    run.files.changeDirectory(settings.fdPath);
+    run.platform.files().changeDrive(settings.fdDrive);
+    run.platform.files().changeDirectory(settings.fdPath);
   });
 }
 

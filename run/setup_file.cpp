@@ -31,8 +31,8 @@ std::string readSetupString(File& file, std::uint64_t position) {
 void readSetupFile(Run& run) {
   std::unique_ptr<File> file;
   try {
-    file = run.files.open(run.settings.setupFileName, OpenMode::kRead,
-                          Deny::kWrite);
+    file = run.platform.files().open(run.settings.setupFileName,
+                                     OpenMode::kRead, Deny::kWrite);
   } catch (const Failure& failure) {
     // FrontDoor's setup file may be missing: it then reads as empty and is
     // not created.
@@ -50,7 +50,7 @@ void readSetupFile(Run& run) {
 }
 
 std::string setupFileShown(Run& run) {
-  std::string directory = run.files.currentDirectory();
+  std::string directory = run.platform.files().currentDirectory();
   if (directory.back() != '\\') {
     directory += '\\';
   }
@@ -88,8 +88,8 @@ void changeToNodelistDirectory(Run& run) {
                            "closing backslash at byte 9904)");
   }
   std::string directory = path.substr(2, path.size() - 3);
-  run.files.changeDrive(path[0]);
-  run.files.changeDirectory(directory);
+  run.platform.files().changeDrive(path[0]);
+  run.platform.files().changeDirectory(directory);
 }
 
 }  // namespace tarnvek
