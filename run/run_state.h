@@ -77,7 +77,7 @@ struct RunState {
   // pointlist (convert/pointlist_pass.h), and its place on the screen.
   int listIndex = 0;  // the slot, 1 to kListSlots (run/run_settings.h)
   // The zone prefix of the pointlist at hand, " 2:" until its first zone
-  // line: only the slot at hand's is ever read, so one is kept.
+  // line; one for all slots, as only the slot at hand's is ever read.
   std::string zonePrefix;
   std::string listFileName;  // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
@@ -93,17 +93,17 @@ struct RunState {
   // A point line is converted where it lies in the reader's buffer; no
   // state holds it, so a boss may have any number of points.
   std::string currentLine;  // the zone or boss line at hand
-  bool skipPoints = false;  // the boss has no record: its points are not
+  bool skipPoints = false;  // the boss has no record: its points go too
   std::string bossRest;     // the boss line from its field 3 on
   std::string bossAddress;  // net/node as the pointlist gives it
   std::string bossMarker;   // "_pvt", "_hold", "_down" or ""
   std::string bossRecord;   // the boss record written, "Boss,..."
 
-  // The lookups and the day-numbered searches.
-  // What the lookups have read of the nodelist, kept while it is the same
-  // file (nodelist/nodelist_index.h).
+  // Step 18's lookups: what they have read of the nodelist, kept while it
+  // is the same file (nodelist/nodelist_index.h).
   std::unique_ptr<NodelistIndex> nodelistIndex;
-  std::set<std::string> warnedYearEnds;  // files of a year-end warning
+  // Steps 17 and 18: the files a year-end warning was given for, once each.
+  std::set<std::string> warnedYearEnds;
 };
 
 }  // namespace tarnvek
