@@ -6,7 +6,7 @@
 #include "convert/comma_fields.h"
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/lookup_boss.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "screen/banner.h"
 

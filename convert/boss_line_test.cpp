@@ -10,7 +10,7 @@
 #include <string>
 
 #include "run/failure.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
 #include "tests/virtual_platform.h"
@@ -26,7 +26,7 @@ using testing::Throws;
 struct BossLineRun {
   explicit BossLineRun(const std::string& zonePrefix = "2:") {
     run.log.open(platform.files(), "TARNVEK.LOG");
-    run.state.output = std::make_unique<OutputFile>(
+    run.state.output = std::make_unique<OutputWriter>(
         platform.files().open("FDPOINT.PVT", OpenMode::kAppend,
                               Deny::kReadWrite),
         run.log);

@@ -5,7 +5,7 @@
 
 #include "convert/comma_fields.h"
 #include "platform/byte_scan.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "screen/banner.h"
 
@@ -144,7 +144,7 @@ void convertPointLine(Run& run, std::string_view line) {
   RunState& state = run.state;
   PointRecord record =
       pointRecordOf(line, state.bossAddress, run.settings.markUnpublished);
-  OutputFile& output = *state.output;
+  OutputWriter& output = *state.output;
   std::size_t size = record.size();
   record.writeTo(output.beginLine(size));
   output.endLine(size);

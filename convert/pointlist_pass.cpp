@@ -11,6 +11,7 @@
 #include "run/failure.h"
 #include "run/failure_handling.h"
 #include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "run/signal_end.h"
 #include "run/warnings.h"
@@ -36,7 +37,7 @@ void openListFiles(Run& run) {
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
   attempt(run, [&] { output = openOutput(run); });
-  state.output = std::make_unique<OutputFile>(std::move(output), run.log);
+  state.output = std::make_unique<OutputWriter>(std::move(output), run.log);
 }
 
 // Reads the list at hand to its end; false when no line of it was a boss
@@ -44,7 +45,7 @@ void openListFiles(Run& run) {
 bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
-  OutputFile& output = *state.output;
+  OutputWriter& output = *state.output;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
   // reader's buffer.

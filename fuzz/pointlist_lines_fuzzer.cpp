@@ -16,7 +16,7 @@
 #include "convert/point_record.h"
 #include "convert/pointlist_pass.h"
 #include "fuzz/fuzz_support.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "tests/virtual_platform.h"
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   RunState& state = run.state;
   state.listIndex = 1;
   state.zonePrefix = " 2:";
-  state.output = std::make_unique<OutputFile>(
+  state.output = std::make_unique<OutputWriter>(
       run.platform.files().open("FDPOINT.PVT", OpenMode::kAppend,
                                 Deny::kReadWrite),
       run.log);

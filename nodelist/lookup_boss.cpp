@@ -7,7 +7,7 @@
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
 #include "run/field_window.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "run/signal_end.h"
 #include "run/warnings.h"

@@ -11,7 +11,7 @@
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
 #include "tests/test_data.h"
@@ -79,7 +79,7 @@ const std::string kConverting = "+ 12:34:56  converting POINTS.123\r\n";
 // that the nodelist can also change between two lookups.
 struct LookupRun : StepRun {
   LookupRun() {
-    run.state.output = std::make_unique<OutputFile>(
+    run.state.output = std::make_unique<OutputWriter>(
         platform.files().open("FDPOINT.$$$", OpenMode::kAppend,
                               Deny::kReadWrite),
         run.log);

@@ -7,6 +7,7 @@
 #include "privlist/output_header.h"
 #include "run/failure_handling.h"
 #include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "run/signal_end.h"
 #include "run/warnings.h"
@@ -61,7 +62,7 @@ void includePrivateList(Run& run) {
   state.privateList = std::make_unique<LineReader>(std::move(privateFile));
   std::unique_ptr<File> outputFile;
   attempt(run, [&] { outputFile = openOutput(run); });
-  state.output = std::make_unique<OutputFile>(std::move(outputFile), run.log);
+  state.output = std::make_unique<OutputWriter>(std::move(outputFile), run.log);
 
   // Each line is written through on its own, so that a line the disk
   // refuses is reported by itself and missing by itself.

@@ -76,9 +76,4 @@ void splitFailure(Run& run, const Failure& failure);
 /// when at a terminal; gives the exit status, 255.
 int stop(Run& run, const Failure& failure);
 
-/// The failure's console line, with the list and line it was met in; the
-/// failure counts for the exit status. For every failure that is handled
-/// and every one met where an end reports instead of raising.
-void countFailure(Run& run, const Failure& failure);
-
 }  // namespace tarnvek

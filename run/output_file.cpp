@@ -1,5 +1,5 @@
-// run/output_file.cpp: FDPOINT.$$$ written, its log entries after its
-// records, then put in FDPOINT.PVT's place or removed.
+// run/output_file.cpp: FDPOINT.$$$ opened, then put in FDPOINT.PVT's place
+// or removed.
 #include "run/output_file.h"
 
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "platform/dos_names.h"
 #include "run/failure.h"
-#include "run/failure_handling.h"
+#include "run/failure_count.h"
 #include "run/run.h"
 #include "run/warnings.h"
 
@@ -15,10 +15,6 @@ namespace tarnvek {
 namespace {
 
 const char kWorkFileName[] = "fdpoint.$$$";
-// Entries that follow only lines in the file need not wait for the next
-// write of lines, only for enough of them to make one write.
-constexpr std::size_t kWaitingSize = 64 * 1024;
-
 // The names in the nodelist directory that are `name` to DOS: on a host
 // that tells case apart there may be several, and all are the one file.
 std::vector<std::string> spellingsOf(Run& run, const std::string& name) {
@@ -61,102 +57,6 @@ void checkNoOtherOpen(Run& run, const std::string& name) {
 }
 
 }  // namespace
-
-OutputFile::OutputFile(std::unique_ptr<File> file, RunLog& log)
-    : lines_(std::move(file)), log_(log) {}
-
-template <typename Write>
-void OutputFile::thenEntries(Write&& write, bool always) {
-  std::uint64_t written = lines_.bytesWritten();
-  try {
-    write();
-  } catch (const Failure&) {
-    afterRefusedWrite(written);
-    throw;
-  }
-  if (always || lines_.bytesWritten() != written) {
-    writeEntriesOfLinesWritten();
-  }
-}
-
-void OutputFile::writeLine(std::string_view text) {
-  thenEntries([&] { lines_.writeLine(text); }, false);
-}
-
-void OutputFile::afterRefusedWrite(std::uint64_t written) {
-  if (lines_.bytesWritten() != written) {
-    writeEntriesOfLinesWritten();
-  }
-}
-
-void OutputFile::logAfterRecords(const std::string& entry) {
-  if (!lines_.isOpen()) {
-    log_.writeLog(entry);  // no line can come before it
-    return;
-  }
-  if (!log_.isOpen()) {
-    // As ever: the lines first, then failure 52.
-    flush();
-    log_.writeLog(entry);
-    return;
-  }
-  waiting_ += entry;
-  waiting_ += "\r\n";
-  waitingEntries_.push_back(Waiting{lines_.bytesHandedOver(), waiting_.size()});
-  if (waiting_.size() >= kWaitingSize) {
-    writeEntriesOfLinesWritten();
-  }
-}
-
-void OutputFile::flush() {
-  thenEntries([&] { lines_.flush(); }, true);
-}
-
-void OutputFile::close() {
-  if (!lines_.isOpen()) {
-    return;
-  }
-  try {
-    flush();
-  } catch (const Failure&) {
-    lines_.abandon();  // closed quietly: the failure that counts is this one
-    throw;
-  }
-  lines_.close();  // nothing left to write: made durable and closed
-}
-
-void OutputFile::closeAtStop() {
-  if (lines_.isOpen()) {
-    try {
-      writeEntriesOfLinesWritten();
-    } catch (const Failure&) {
-      lines_.abandon();
-      throw;
-    }
-  }
-  lines_.abandon();
-}
-
-void OutputFile::writeEntriesOfLinesWritten() {
-  std::uint64_t written = lines_.bytesWritten();
-  std::size_t count = 0;
-  while (count < waitingEntries_.size() &&
-         waitingEntries_[count].lines <= written) {
-    ++count;
-  }
-  if (count == 0) {
-    return;
-  }
-  std::size_t end = waitingEntries_[count - 1].end;
-  std::string entries = waiting_.substr(0, end);
-  waiting_.erase(0, end);
-  waitingEntries_.erase(waitingEntries_.begin(),
-                        waitingEntries_.begin() + static_cast<long>(count));
-  for (Waiting& entry : waitingEntries_) {
-    entry.end -= end;
-  }
-  log_.writeEntries(entries);
-}
 
 void checkOldOutput(Run& run) {
   RunState& state = run.state;

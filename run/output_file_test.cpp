@@ -1,7 +1,6 @@
 // run/output_file_test.cpp: FDPOINT.PVT replaced whole or not at all, on the
 // virtual platform: the replace of a run that succeeds, and every other end
-// leaving the old file as it was and FDPOINT.$$$ gone; and the log entries
-// that wait for the records of FDPOINT.$$$.
+// leaving the old file as it was and FDPOINT.$$$ gone.
 #include "run/output_file.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +10,7 @@
 
 #include "run/failure.h"
 #include "run/failure_handling.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "tests/run_test_support.h"
 
@@ -225,69 +225,13 @@ TEST_F(OutputFileTest, WorkFileThatIsNoFileIsFailure75) {
 
 TEST_F(OutputFileTest, StopRemovesTheWorkFileAndSaysSo) {
   checkOldOutput(run);
-  run.state.output = std::make_unique<OutputFile>(openOutput(run), run.log);
+  run.state.output = std::make_unique<OutputWriter>(openOutput(run), run.log);
   run.state.output->writeLine("Boss, 2:240/5");
   EXPECT_EQ(255, stop(run, Failure(failures::kBadFileNameOrNumber)));
   EXPECT_FALSE(platform.hasFile(kWorkFile));
   EXPECT_EQ(kOld, platform.content(kOutput));
   EXPECT_THAT(platform.console_.failureLines,
               ElementsAre(StartsWith("tarnvek: failure 52"), kLeftAsItWas));
-}
-
-// FDPOINT.$$$ written through OutputFile with the log open, each entry made
-// right after the line it tells of.
-struct WaitingEntriesTest : testing::Test {
-  WaitingEntriesTest() { log.open(platform.files(), "C:\\TARNVEK.LOG"); }
-  void lineAndEntry(const std::string& line) {
-    output.writeLine(line);
-    output.logAfterRecords("? after " + line);
-  }
-  std::string written() { return platform.content("C:\\OUT"); }
-  std::string logged() { return platform.content("C:\\TARNVEK.LOG"); }
-
-  VirtualPlatform platform;
-  RunLog log;
-  OutputFile output{
-      platform.files().open("C:\\OUT", OpenMode::kCreate, Deny::kReadWrite),
-      log};
-};
-
-TEST_F(WaitingEntriesTest, EntriesFollowTheirLinesAndTheCloseWritesThem) {
-  lineAndEntry("Boss,2:240/1");
-  EXPECT_EQ("", logged());  // the line is still buffered, so is its entry
-  output.flush();
-  EXPECT_EQ("Boss,2:240/1\r\n", written());
-  EXPECT_EQ("? after Boss,2:240/1\r\n", logged());
-  lineAndEntry("Boss,2:240/2");
-  output.close();
-  EXPECT_EQ("Boss,2:240/1\r\nBoss,2:240/2\r\n", written());
-  EXPECT_EQ("? after Boss,2:240/1\r\n? after Boss,2:240/2\r\n", logged());
-}
-
-TEST_F(WaitingEntriesTest, RefusedWriteLogsOnlyTheLinesThatFitted) {
-  platform.host.setSpaceLeft(30, "/c/OUT");
-  lineAndEntry("Boss,2:240/1");  // 14 bytes
-  lineAndEntry("Boss,2:240/2");  // 28
-  lineAndEntry("Boss,2:240/3");  // 42: does not fit
-  EXPECT_THAT([&] { output.close(); },
-              testing::Throws<Failure>(
-                  testing::Property(&Failure::number, failures::kDiskFull)));
-  EXPECT_EQ("Boss,2:240/1\r\nBoss,2:240/2\r\n", written());
-  EXPECT_EQ("? after Boss,2:240/1\r\n? after Boss,2:240/2\r\n", logged());
-  EXPECT_FALSE(output.isOpen());
-}
-
-TEST_F(WaitingEntriesTest, StopLogsTheEntriesOfLinesInTheFileOnly) {
-  output.writeLine("Boss,2:240/1");
-  output.flush();
-  // Made with nothing buffered: it waits for the next write all the same.
-  output.logAfterRecords("? after the flush");
-  lineAndEntry("Boss,2:240/2");
-  EXPECT_EQ("", logged());
-  output.closeAtStop();
-  EXPECT_EQ("Boss,2:240/1\r\n", written());
-  EXPECT_EQ("? after the flush\r\n", logged());
-  EXPECT_FALSE(output.isOpen());
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "run/failure_handling.h"
+#include "run/failure_count.h"
 #include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
 #include "screen/screen_layout.h"

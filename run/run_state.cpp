@@ -3,7 +3,7 @@
 #include "run/run_state.h"
 
 #include "nodelist/nodelist_index.h"
-#include "run/output_file.h"
+#include "run/output_writer.h"
 
 namespace tarnvek {
 

@@ -15,7 +15,7 @@
 namespace tarnvek {
 
 class NodelistIndex;
-class OutputFile;
+class OutputWriter;
 
 /// The failure handler in force: the one a failure goes to (see
 /// run/failure_handling.h). None before the run sequence puts the first in
@@ -32,7 +32,7 @@ enum class OldOutput {
 
 struct RunState {
   RunState();
-  ~RunState();  // out of line: NodelistIndex and OutputFile are whole there
+  ~RunState();  // out of line: NodelistIndex and OutputWriter are whole there
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
@@ -71,7 +71,7 @@ struct RunState {
   std::unique_ptr<DirectoryClaim> nodelistClaim;
   // FDPOINT.$$$ while an inclusion or a pass writes it, with the log
   // entries that wait for its records; every end closes it first.
-  std::unique_ptr<OutputFile> output;
+  std::unique_ptr<OutputWriter> output;
 
   // Steps 17 and 18: the list at hand, the private list (privlist/) or a
   // pointlist (convert/pointlist_pass.h), and its place on the screen.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/output_file.h"
+#include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
 #include "screen/banner.h"
