@@ -1,5 +1,5 @@
-// run/failure_handling.cpp: the failure handlers, the stop, and the console
-// line of a failure that counts.
+// run/failure_handling.cpp: the failure handlers, the handler in force
+// taking a failure, and the stop.
 #include "run/failure_handling.h"
 
 #include <string>
