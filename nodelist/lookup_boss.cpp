@@ -63,7 +63,7 @@ void lookupBoss(Run& run) {
   {
     // A lookup reads only as far as its phone: a small buffer keeps what is
     // read past it, and read again by the next lookup, small. A long read
-    // of the nodelist may be cut short by a stop: no record of this boss is
+    // of the nodelist may be cut short by a signal: no record of this boss is
     // made yet.
     LineReader reader(std::move(file), index.resumeOffset(), kLookupBuffer);
     hit = index.find(phoneText, reader, [&run] { checkForSignal(run); });
