@@ -66,10 +66,12 @@ std::optional<std::vector<std::string>> componentsBelow(
 }  // namespace
 
 DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
-                             const std::string& hostCurrentDirectory)
+                             const std::string& hostCurrentDirectory,
+                             const DriveMap& driveDirectories)
     : host_(host), drives_(std::move(drives)) {
   std::size_t bestLength = 0;
   int bestDrive = -1;
+  std::vector<std::string> start;
   for (int drive = 0; drive < 26; ++drive) {
     if (!drives_[drive]) {
       continue;
@@ -84,7 +86,7 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
     if (below && (bestDrive < 0 || length > bestLength)) {
       bestDrive = drive;
       bestLength = length;
-      currentDirectories_[drive] = *below;
+      start = *below;
     }
   }
   if (bestDrive < 0) {
@@ -95,6 +97,15 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
     }
   }
   currentDrive_ = bestDrive < 0 ? 25 : bestDrive;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (drive == currentDrive_) {
+      currentDirectories_[drive] = start;
+    } else if (drives_[drive] && driveDirectories[drive]) {
+      currentDirectories_[drive] =
+          componentsBelow(*drives_[drive], *driveDirectories[drive])
+              .value_or(std::vector<std::string>());
+    }
+  }
 }
 
 std::string DosFileSystem::hostRoot(int drive) const {

@@ -22,9 +22,12 @@ class DosFileSystem : public FileSystem {
  public:
   /// `hostCurrentDirectory` becomes the start directory, written on the
   /// drive whose directory is its longest prefix (the lowest mapped drive's
-  /// root when none holds it).
+  /// root when none holds it). Every other drive starts at the host
+  /// directory `driveDirectories` gives it (Windows: the one cmd keeps for
+  /// it), else, or when that lies outside the drive, at its root.
   DosFileSystem(HostFileSystem& host, DriveMap drives,
-                const std::string& hostCurrentDirectory);
+                const std::string& hostCurrentDirectory,
+                const DriveMap& driveDirectories = {});
 
   std::string currentDirectory() override;
   void changeDrive(char letter) override;

@@ -81,6 +81,35 @@ TEST_F(DosFileSystemTest, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ("C:\\", files.currentDirectory());
 }
 
+TEST_F(DosFileSystemTest, OtherDrivesStartWhereTheyAreGivenElseAtTheRoot) {
+  host.addDirectory("/other/Sub");
+  auto currentOf = [](DosFileSystem& files, char drive) {
+    files.changeDrive(drive);
+    return files.currentDirectory();
+  };
+  // B: (a letter before the start drive) and Z: hold the start directory
+  // too, but only the start drive starts in it.
+  drives[1] = "/srv";
+  DosFileSystem plain(host, drives, "/srv/dos/fd/util");
+  EXPECT_EQ("B:\\", currentOf(plain, 'B'));
+  EXPECT_EQ("Z:\\", currentOf(plain, 'Z'));
+  EXPECT_EQ("D:\\", currentOf(plain, 'D'));
+  EXPECT_EQ("C:\\fd\\util", currentOf(plain, 'C'));
+
+  DriveMap given;
+  given[2] = "/srv/dos";    // the start drive: the start directory wins
+  given[3] = "/other/Sub";  // as stored
+  given[25] = "/srv/dos/fd";
+  DosFileSystem files(host, drives, "/srv/dos/fd/util", given);
+  EXPECT_EQ("C:\\fd\\util", files.currentDirectory());
+  EXPECT_EQ("D:\\Sub", currentOf(files, 'D'));
+  EXPECT_EQ("Z:\\srv\\dos\\fd", currentOf(files, 'Z'));
+  // Outside the drive's directory: its root.
+  given[3] = "/srv/dos/fd";
+  DosFileSystem outside(host, drives, "/srv/dos/fd/util", given);
+  EXPECT_EQ("D:\\", currentOf(outside, 'D'));
+}
+
 TEST_F(DosFileSystemTest, DriveAndDirectoryFailures) {
   DosFileSystem files(host, drives, "/srv/dos");
   EXPECT_EQ(5, failureOf([&] { files.changeDrive('1'); }));

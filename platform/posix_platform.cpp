@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
@@ -77,9 +78,18 @@ int PosixPlatform::stopSignal() {
   return caughtStopSignal();
 }
 
+std::vector<std::string> PosixPlatform::takeStartWarnings() {
+  std::vector<std::string> warnings;
+  if (!screen_.warning.empty()) {
+    warnings.push_back(std::exchange(screen_.warning, {}));
+  }
+  return warnings;
+}
+
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
-      console_(PosixConsole::processMode(environment_)),
+      screen_(PosixConsole::processMode(environment_)),
+      console_(screen_.mode),
       commandLine_(joinArguments(argc, argv)) {}
 
 std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {

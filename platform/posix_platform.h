@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
@@ -47,6 +48,8 @@ class PosixPlatform : public Platform {
   std::string commandLine() override { return commandLine_; }
   /// SIGINT, SIGTERM or SIGHUP once one has come (posix_signals.h).
   int stopSignal() override;
+  /// Why TARNVEK_SCREEN was not followed, once.
+  std::vector<std::string> takeStartWarnings() override;
 
  private:
   /// Ignores SIGXFSZ and SIGPIPE and catches the stop signals when
@@ -61,6 +64,7 @@ class PosixPlatform : public Platform {
   PosixEnvironment environment_;
   PosixHostFileSystem host_;
   DosFileSystem files_;
+  ConsoleChoice screen_;  // before the console built in its mode
   PosixConsole console_;
   PosixClock clock_;
   std::string commandLine_;

@@ -1,24 +1,122 @@
 // platform/screen_snapshot.cpp: the console mode and the snapshot.
 #include "platform/screen_snapshot.h"
 
+#include <cstdio>
+
 #include "platform/cp437.h"
 
 namespace tarnvek {
 
-ConsoleMode chooseConsoleMode(const std::optional<std::string>& screenSetting,
-                              bool outputIsTerminal,
-                              const std::optional<std::string>& term) {
-  if (screenSetting == "live") {
-    return ConsoleMode::kLive;
+namespace {
+
+constexpr std::size_t kLongestShownSetting = 60;
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
   }
-  if (screenSetting == "snapshot") {
-    return ConsoleMode::kSnapshot;
+  return text;
+}
+
+// A value from the environment, harmless on a terminal: control bytes as
+// \xNN, and no more of it than a line can take.
+std::string shownSetting(const std::string& value) {
+  std::string shown;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (at == kLongestShownSetting) {
+      return shown + "...";
+    }
+    unsigned char c = static_cast<unsigned char>(value[at]);
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    } else if (c < 0x80) {
+      shown += static_cast<char>(c);
+    } else {
+      appendCp437AsUtf8(shown, c);
+    }
   }
-  if (screenSetting == "none") {
-    return ConsoleMode::kNone;
+  return shown;
+}
+
+bool fitsTheScreen(const ScreenOutput& output) {
+  // A terminal that does not tell its size (0) is taken at its word.
+  return output.columns == 0 || output.rows == 0 ||
+         (output.columns >= kScreenColumns && output.rows >= kScreenRows);
+}
+
+const char kSnapshotInstead[] =
+    "the screen is written once when the run ends instead";
+
+// Rows 1 to 25 without trailing blanks (0x00 shows as one), each through
+// `appendCell` and ended by `lineEnd`, the empty rows at the bottom left out.
+template <typename AppendCell>
+std::string snapshotRows(const ScreenImage& image, const char* lineEnd,
+                         AppendCell appendCell) {
+  std::string text;
+  std::size_t keep = 0;  // the length up to the last row that has text
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = kScreenColumns;
+    while (last >= 1 &&
+           (image.at(row, last) == ' ' || image.at(row, last) == 0)) {
+      --last;
+    }
+    for (int column = 1; column <= last; ++column) {
+      appendCell(text, image.at(row, column));
+    }
+    text += lineEnd;
+    if (last >= 1) {
+      keep = text.size();
+    }
   }
-  return outputIsTerminal && term != "dumb" ? ConsoleMode::kLive
-                                            : ConsoleMode::kSnapshot;
+  text.erase(keep);
+  return text;
+}
+
+}  // namespace
+
+ConsoleChoice chooseConsoleMode(const std::optional<std::string>& screenSetting,
+                                const ScreenOutput& output) {
+  ConsoleMode unset =
+      output.isTerminal && output.term != "dumb" && fitsTheScreen(output)
+          ? ConsoleMode::kLive
+          : ConsoleMode::kSnapshot;
+  if (!screenSetting || screenSetting->empty()) {
+    return {unset, ""};
+  }
+  std::string setting = lowerCase(*screenSetting);
+  if (setting == "snapshot") {
+    return {ConsoleMode::kSnapshot, ""};
+  }
+  if (setting == "none") {
+    return {ConsoleMode::kNone, ""};
+  }
+  if (setting == "live") {
+    if (output.liveNeedsTerminal && !output.isTerminal) {
+      return {ConsoleMode::kSnapshot,
+              std::string("TARNVEK_SCREEN=live needs a console, and standard "
+                          "output is none: ") +
+                  kSnapshotInstead};
+    }
+    if (output.isTerminal && !fitsTheScreen(output)) {
+      return {ConsoleMode::kSnapshot,
+              "TARNVEK_SCREEN=live needs a terminal of at least 80x25, this "
+              "one is " +
+                  std::to_string(output.columns) + "x" +
+                  std::to_string(output.rows) + ": " + kSnapshotInstead};
+    }
+    return {ConsoleMode::kLive, ""};
+  }
+  return {unset,
+          "TARNVEK_SCREEN=" + shownSetting(*screenSetting) +
+              " is passed over: it may be live, snapshot or none (in "
+              "any case); the screen is " +
+              (unset == ConsoleMode::kLive ? "drawn live"
+                                           : "written once when the run ends") +
+              ", as without it"};
 }
 
 std::optional<ChangedSpan> changedSpan(const ScreenImage& image,
@@ -39,24 +137,13 @@ std::optional<ChangedSpan> changedSpan(const ScreenImage& image,
 }
 
 std::string screenSnapshot(const ScreenImage& image) {
-  std::string text;
-  std::size_t keep = 0;  // the length up to the last row that has text
-  for (int row = 1; row <= kScreenRows; ++row) {
-    std::size_t rowStart = text.size();
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      appendCp437AsUtf8(text, image.at(row, column));
-    }
-    // 0x00 shows as a blank too, so the trimming is done on the UTF-8.
-    std::size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos || end < rowStart ? rowStart : end + 1);
-    bool hasText = text.size() > rowStart;
-    text += '\n';
-    if (hasText) {
-      keep = text.size();
-    }
-  }
-  text.erase(keep);
-  return text;
+  return snapshotRows(image, "\n", appendCp437AsUtf8);
+}
+
+std::string screenSnapshotCp437(const ScreenImage& image) {
+  return snapshotRows(image, "\r\n", [](std::string& out, unsigned char c) {
+    out += c == 0 ? ' ' : c < 0x20 ? '?' : static_cast<char>(c);
+  });
 }
 
 }  // namespace tarnvek

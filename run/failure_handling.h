@@ -9,7 +9,15 @@ namespace tarnvek {
 
 struct Run;
 
-enum class Handler { kNone, kEnvironment, kGeneral, kList, kOutput, kSplit };
+enum class Handler {
+  kNone,
+  kStart,
+  kEnvironment,
+  kGeneral,
+  kList,
+  kOutput,
+  kSplit
+};
 
 /// The output failure: the number twice on row 24, and the run goes on.
 void outputFailure(Run& run, const Failure& failure);

@@ -30,6 +30,14 @@ int handle(Run& run, Steps&& steps) {
 
 }  // namespace
 
+int startFailure(Run& run, const Failure& failure) {
+  reportFailure(run, failure);
+  return handle(run, [&run, &failure] {
+    run.state.errorText = " " + std::to_string(failure.number());
+    return errorEnd(run);
+  });
+}
+
 int environmentFailure(Run& run, const Failure& failure) {
   reportFailure(run, failure);
   return handle(run, [&run] {

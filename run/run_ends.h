@@ -10,6 +10,9 @@ namespace tarnvek {
 
 struct Run;
 
+/// The platform cannot start a run (checkStart): the error end, before
+/// anything is opened or written.
+int startFailure(Run& run, const Failure& failure);
 /// Sets fdEnvironmentFailed and shows the help screen.
 int environmentFailure(Run& run, const Failure& failure);
 /// Row 10 names the log, the general-failure entry, then the error end.

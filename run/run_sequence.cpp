@@ -144,6 +144,13 @@ int runSteps(Run& run) {
     case EarlyRequest::kNone:
       break;
   }
+  // Before the log is opened there: the start directory must have a name.
+  run.handlerInForce = Handler::kStart;
+  try {
+    failOnMemory([&] { run.platform.checkStart(); });
+  } catch (const Failure& failure) {
+    return startFailure(run, failure);
+  }
   formCommandText(settings, commandLine);
 
   run.handlerInForce = Handler::kEnvironment;
@@ -216,6 +223,9 @@ int runProgram(Platform& platform) {
     return 0;
   }
   Run run(platform);
+  for (const std::string& text : platform.takeStartWarnings()) {
+    warn(run, text);
+  }
   try {
     int status = runSteps(run);
     platform.console().finish(run.screen.image());

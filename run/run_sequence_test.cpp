@@ -187,6 +187,39 @@ TEST_F(RunSequenceTest, GeneralFailureBeforeHeaderEndsThroughErrorEnd) {
   EXPECT_EQ("C:\\", platform.files().currentDirectory());
 }
 
+TEST_F(RunSequenceTest, StartWarningsComeFirstAndOnce) {
+  platform.startWarnings = {"first", "second"};
+  // The version shows no screen: what the screen's setting met waits.
+  EXPECT_EQ(0, runWith(platform, "--version"));
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre("tarnvek: warning: first", "tarnvek: warning: second",
+                          StartsWith("tarnvek: warning: pointlist NONE")));
+  platform.console_.failureLines.clear();
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(StartsWith("tarnvek: warning: pointlist NONE")));
+}
+
+TEST_F(RunSequenceTest, StartFailureIsTheErrorEndBeforeAnythingIsOpened) {
+  platform.startFailure =
+      Failure(failures::kPathNotFound, "starting in", "C:\\Users\\?\\fido");
+  EXPECT_EQ(1, runWith(platform, "/I=POINTS"));
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_THAT(platform.host.opens(), IsEmpty());
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre("tarnvek: failure 76 (Path not found): starting in "
+                          "C:\\Users\\?\\fido"));
+  EXPECT_EQ("TARNVEK [0.99c]       Error  76", row(23));
+  EXPECT_EQ(1, platform.console_.finishes);
+  // The help needs no directory: it is still shown.
+  platform.console_.failureLines.clear();
+  EXPECT_EQ(0, runWith(platform, "--help"));
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+}
+
 TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
   struct Case {
     const char* fd;

@@ -1019,6 +1019,45 @@ TEST_F(ExecutableTest, ScreenNoneIsSilentButForStandardError) {
   EXPECT_THAT(failureNumbers(bad.standardError), ElementsAre(68));
 }
 
+TEST(ExecutableScreenSetting, IsTakenInAnyCaseAndWarnedOfOtherwise) {
+  struct Case {
+    const char* screen;
+    bool snapshot;  // else nothing on standard output
+    std::vector<std::string> warnings;
+  };
+  const std::string kErrorEnd =
+      snapshotWith({{23, "TARNVEK [0.99c]       Error  68"}});
+  std::vector<Case> cases = {
+      {"NONE", false, {}},
+      {"Snapshot", true, {}},
+      // Standard output is a pipe, as if it were not set: the snapshot.
+      {"lve",
+       true,
+       {"TARNVEK_SCREEN=lve is passed over: it may be live, snapshot or none "
+        "(in any case); the screen is written once when the run ends, as "
+        "without it"}},
+  };
+  if (!hostIsPosix()) {
+    // Windows draws through the console API, which a pipe lacks.
+    cases.push_back({"live",
+                     true,
+                     {"TARNVEK_SCREEN=live needs a console, and standard "
+                      "output is none: the screen is written once when the "
+                      "run ends instead"}});
+  }
+  for (const Case& c : cases) {
+    DriveTree tree;
+    tree.environment()["FD"] = "Q:\\FD";
+    tree.environment()["TARNVEK_SCREEN"] = c.screen;
+    ProcessResult result = tree.run({"/I=POINTS"});
+    EXPECT_THAT(result, ExitedWith(1)) << c.screen;
+    EXPECT_EQ(c.snapshot ? kErrorEnd : "", result.standardOutput) << c.screen;
+    EXPECT_EQ(c.warnings, warnings(result.standardError)) << c.screen;
+    EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(68))
+        << c.screen;
+  }
+}
+
 // --- Live mode ------------------------------------------------------------
 
 TEST_F(ExecutableTest, LiveModeDrawsInsteadOfTheSnapshot) {
@@ -1088,14 +1127,14 @@ class TmuxTerminal {
   }
   ~TmuxTerminal() { command({"kill-server"}); }
 
-  /// Runs `program` with exactly `environment` in `directory` in the
-  /// window; standard error goes to a file, not onto the screen. When it
-  /// has ended, the shell sets the window title to its exit status: tmux
+  /// Runs `program` with exactly `environment` in `directory` in a window
+  /// `columns` wide; standard error goes to a file, not onto the screen. When
+  /// it has ended, the shell sets the window title to its exit status: tmux
   /// handles a pane's output in order, so the title also says that every
   /// byte the program drew has reached the screen.
   void start(const std::string& directory,
              const std::vector<std::string>& environment,
-             const std::vector<std::string>& arguments) {
+             const std::vector<std::string>& arguments, int columns = 80) {
     // Live mode clears what was there: the shell's line must be gone.
     // The terminal's modes are kept before and after, to compare.
     std::string line = "stty -g >" + shellQuoted(modesFile("before")) +
@@ -1111,8 +1150,9 @@ class TmuxTerminal {
     line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
             shellQuoted(modesFile("after")) +
             "; printf '\\033]2;exit=%s\\007' $status; exec sleep 60";
-    ProcessResult started = command(
-        {"new-session", "-d", "-x", "80", "-y", "25", "-s", session_, line});
+    ProcessResult started =
+        command({"new-session", "-d", "-x", std::to_string(columns), "-y", "25",
+                 "-s", session_, line});
     EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
   }
 
@@ -1310,6 +1350,60 @@ TEST(ExecutableLive, StopWaitsForOneKeyAtTheConsole) {
   EXPECT_THAT(failureNumbers(readFileBytes(terminal.errorFile())),
               ElementsAre(76, 52));
 }
+
+struct SmallTerminalCase {
+  const char* name;
+  std::optional<std::string> screen;  // TARNVEK_SCREEN
+  std::vector<std::string> warnings;
+};
+
+class SmallTerminalTest : public testing::TestWithParam<SmallTerminalCase> {};
+
+// A terminal narrower than 80 columns would wrap the live screen into
+// garbage: it gets the snapshot at the end instead.
+TEST_P(SmallTerminalTest, GetsTheSnapshotAtTheEnd) {
+  std::optional<std::string> tmux = tmuxProgram();
+  if (!tmux) {
+    GTEST_SKIP() << noTmuxReason();
+  }
+  DriveTree tree;
+  std::vector<std::string> environment = liveEnvironment(tree, "Q:\\FD");
+  if (GetParam().screen) {
+    environment.push_back("TARNVEK_SCREEN=" + *GetParam().screen);
+  }
+
+  TmuxTerminal terminal(*tmux);
+  terminal.start(tree.host(""), environment, {"/I=POINTS"}, 70);
+  std::optional<int> exitStatus = terminal.waitForExit();
+
+  ASSERT_TRUE(exitStatus.has_value()) << "the program did not end";
+  EXPECT_EQ(1, *exitStatus);
+  std::string errors = readFileBytes(terminal.errorFile());
+  EXPECT_THAT(failureNumbers(errors), ElementsAre(68));
+  EXPECT_EQ(GetParam().warnings, warnings(errors));
+  // Nothing was cleared or drawn: the shell's line is still there, under
+  // the snapshot's rows.
+  std::vector<std::string> shown = terminal.rows();
+  std::vector<std::string> expected(25);
+  expected[0] = "left by the shell";
+  expected[23] = "TARNVEK [0.99c]       Error  68";
+  shown.resize(25);
+  EXPECT_EQ(expected, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, SmallTerminalTest,
+    testing::Values(
+        SmallTerminalCase{"Unset", std::nullopt, {}},
+        SmallTerminalCase{
+            "LiveAsked",
+            "Live",
+            {"TARNVEK_SCREEN=live needs a terminal of at least 80x25, this "
+             "one is 70x25: the screen is written once when the run ends "
+             "instead"}}),
+    [](const testing::TestParamInfo<SmallTerminalCase>& info) {
+      return info.param.name;
+    });
 
 struct LiveStopCase {
   const char* name;

@@ -8,11 +8,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/platform.h"
+#include "run/failure.h"
 
 namespace tarnvek {
 
@@ -150,6 +152,15 @@ class VirtualPlatform : public Platform {
                : 0;
   }
 
+  std::vector<std::string> takeStartWarnings() override {
+    return std::exchange(startWarnings, {});
+  }
+  void checkStart() override {
+    if (startFailure) {
+      throw *startFailure;
+    }
+  }
+
   /// "C:\NET\POINTS.123" → "/c/NET/POINTS.123".
   static std::string hostPathOf(const std::string& dosPath);
   void addFile(const std::string& dosPath, const std::string& content) {
@@ -169,6 +180,10 @@ class VirtualPlatform : public Platform {
   std::string commandLineText;
   int stopSignalNumber = 0;
   int stopAfterAsks = 0;
+  /// What the platform met while it was built: warnings handed over once,
+  /// and a failure checkStart raises.
+  std::vector<std::string> startWarnings;
+  std::optional<Failure> startFailure;
 
  private:
   int stopAsks_ = 0;
