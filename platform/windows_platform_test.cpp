@@ -56,10 +56,70 @@ TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
 }
 
 TEST(WindowsCurrentDirectory, IsTheRealHostPath) {
-  std::string current = windowsCurrentDirectory();
-  EXPECT_EQ(':', current[1]);
-  EXPECT_EQ('/', current[2]);
-  EXPECT_EQ(current, windowsRealDirectory("."));
+  WindowsStart start = windowsCurrentDirectory();
+  EXPECT_EQ(':', start.directory[1]);
+  EXPECT_EQ('/', start.directory[2]);
+  EXPECT_EQ(start.directory, windowsRealDirectory("."));
+  EXPECT_EQ("", start.unnamable);
+}
+
+// Made current for a test, and the test's own current directory again
+// afterwards.
+struct CurrentDirectoryFor {
+  explicit CurrentDirectoryFor(const std::wstring& directory) {
+    ::GetCurrentDirectoryW(MAX_PATH, saved);
+    changed = ::SetCurrentDirectoryW(directory.c_str()) != 0;
+  }
+  ~CurrentDirectoryFor() { ::SetCurrentDirectoryW(saved); }
+  wchar_t saved[MAX_PATH] = {};
+  bool changed = false;
+};
+
+TEST(WindowsCurrentDirectory, ThatCodePage437CannotHoldIsToldAndNotTaken) {
+  ScopedTempDir dir;
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  std::wstring unnamable = base + L"\\\u4e2d\u6587";
+  ASSERT_TRUE(::CreateDirectoryW(unnamable.c_str(), nullptr));
+  WindowsStart start;
+  {
+    CurrentDirectoryFor current(unnamable);
+    ASSERT_TRUE(current.changed);
+    start = windowsCurrentDirectory();
+  }
+  // The root of its drive stands in, so that the drives can be built; the
+  // run is then refused (WindowsPlatform::checkStart).
+  std::string real = *windowsRealDirectory(dir.path());
+  EXPECT_EQ(real.substr(0, 2) + "/", start.directory);
+  std::string shown = real;
+  for (char& c : shown) {
+    c = c == '/' ? '\\' : c;
+  }
+  EXPECT_EQ(shown + "\\??", start.unnamable);
+}
+
+TEST(WindowsDriveDirectories, AreWhatCmdKeepsWhereThereIsOne) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() + "/Net");
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) /
+                                    L"\u4e2d");
+  std::string real = *windowsRealDirectory(dir.path());
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  struct Case {
+    std::wstring value;  // of "=Q:"
+    std::optional<std::string> directory;
+  };
+  const Case cases[] = {
+      {base + L"\\NET", real + "/Net"},  // as stored
+      {base + L"\\missing", std::nullopt},
+      {base + L"\\\u4e2d", std::nullopt},  // code page 437 cannot hold it
+  };
+  for (const Case& c : cases) {
+    ::SetEnvironmentVariableW(L"=Q:", c.value.c_str());
+    EXPECT_EQ(c.directory, windowsDriveDirectories()['Q' - 'A'])
+        << std::filesystem::path(c.value).string();
+  }
+  ::SetEnvironmentVariableW(L"=Q:", nullptr);
+  EXPECT_EQ(std::nullopt, windowsDriveDirectories()['Q' - 'A']);
 }
 
 TEST(WindowsEnvironment, ValuesInCodePage437) {

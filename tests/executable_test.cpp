@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "privlist/output_header.h"
 #include "tests/log_text.h"
 #include "tests/process.h"
@@ -269,13 +270,40 @@ class DriveTree : public ScratchDrive {
     makeDirectory("FD/NODELIST");
   }
 
-  /// Runs the program with `arguments` from the directory `start`.
+  /// Runs the program with `arguments` from the directory `start`. Its
+  /// standard output is given as the POSIX program writes it (see
+  /// asPosixOutput).
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::string& start = "",
                     std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
     ProcessOptions child = options(arguments, start);
     child.fileSizeLimit = fileSizeLimit;
-    return runProcess(child);
+    ProcessResult result = runProcess(child);
+    result.standardOutput = asPosixOutput(result.standardOutput);
+    return result;
+  }
+
+  /// A Windows program writes its snapshot into a pipe in code page 437
+  /// with CR LF, as DOS programs write (SnapshotIsInTheHostsForm checks
+  /// the bytes): given here as UTF-8 with LF, the POSIX program's form, so
+  /// that one expectation serves both.
+  static std::string asPosixOutput(const std::string& output) {
+    if (hostIsPosix()) {
+      return output;
+    }
+    std::string text;
+    for (std::size_t at = 0; at < output.size(); ++at) {
+      unsigned char c = static_cast<unsigned char>(output[at]);
+      if (output.compare(at, 2, "\r\n") == 0) {
+        text += '\n';
+        ++at;
+      } else if (c < 0x20) {
+        text += static_cast<char>(c);  // the version's LF
+      } else {
+        appendCp437AsUtf8(text, c);
+      }
+    }
+    return text;
   }
 };
 
@@ -331,6 +359,28 @@ TEST_F(ExecutableTest, ConvertsAPointlist) {
                                 kMaskedRunHeader +
                                 "+ hh:mm:ss  converting POINTS.123\r\n");
   EXPECT_THAT(log, HasSubstr(", " + dayBefore + "\r\n"));
+}
+
+TEST_F(ExecutableTest, SnapshotIsInTheHostsForm) {
+  tree.environment()["FD"] = "Q:\\FD";
+  ProcessResult result = runProcess(tree.options({"/I=POINTS"}));
+  EXPECT_THAT(result, ExitedWith(1));
+  // POSIX: UTF-8 with LF. Windows: code page 437 with CR LF, as `type`
+  // and batch files read it.
+  const char* lineEnd = hostIsPosix() ? "\n" : "\r\n";
+  std::string expected;
+  for (int row = 1; row < 23; ++row) {
+    expected += lineEnd;
+  }
+  expected += std::string("TARNVEK [0.99c]       Error  68") + lineEnd;
+  EXPECT_EQ(expected, result.standardOutput);
+
+  tree.environment()["FD"] = "C:\\FD";
+  tree.addInstallation();
+  result = runProcess(tree.options({"/I=POINTS"}));
+  EXPECT_THAT(
+      result.standardOutput,
+      StartsWith(hostIsPosix() ? "\u2592\u2592\u2592" : "\xb1\xb1\xb1"));
 }
 
 // --- Drives and names -----------------------------------------------------
@@ -416,6 +466,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StartDirectoryCase>& info) {
       return info.param.name;
     });
+
+// A directory whose name code page 437 cannot hold ("中文").
+TEST_F(ExecutableTest, StartDirectoryCodePage437CannotHold) {
+  tree.addInstallation();
+  tree.put("FD/NODELIST/POINTS.123", kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+  const std::string kName = "\u4e2d\u6587";  // UTF-8, as the runner takes it
+  const fs::path directory =
+      fs::path(tree.host("")) / fs::path(u8"\u4e2d\u6587");
+  fs::create_directories(directory);
+
+  ProcessResult result = tree.run({"/I=POINTS"}, kName);
+
+  if (hostIsPosix()) {
+    // Names are bytes on POSIX: the run works there, as in any directory.
+    EXPECT_THAT(result, ExitedWith(0));
+    EXPECT_TRUE(fs::exists(directory / "TARNVEK.LOG"));
+    return;
+  }
+  // Windows: no DOS name reaches it, and the run must not work elsewhere.
+  EXPECT_THAT(result, ExitedWith(1));
+  EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(76));
+  EXPECT_THAT(result.standardError,
+              StartsWith("tarnvek: failure 76 (Path not found): the start "
+                         "directory "));
+  EXPECT_THAT(result.standardError,
+              HasSubstr("code page 437 cannot hold its name: start TARNVEK in "
+                        "a directory whose name it can hold\n"));
+  EXPECT_EQ(result.standardOutput,
+            snapshotWith({{23, "TARNVEK [0.99c]       Error  76"}}));
+  EXPECT_FALSE(tree.exists("TARNVEK.LOG"));  // where the old program wrote
+  EXPECT_TRUE(fs::is_empty(directory));
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+}
 
 TEST_F(ExecutableTest, MatchesNamesWithoutRegardToCase) {
   // Stored in mixed case; FD, the setup file's path and the switches in
