@@ -65,6 +65,10 @@ std::optional<std::wstring> finalPathOf(void* handle,
     return real;
   }
   // XP has no links to resolve but junctions, which stay as they are.
+  return longPathOf(fullPath);
+}
+
+std::optional<std::wstring> longPathOf(const std::wstring& fullPath) {
   DWORD length = ::GetLongPathNameW(fullPath.c_str(), nullptr, 0);
   if (length == 0) {
     return std::nullopt;

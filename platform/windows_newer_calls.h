@@ -15,5 +15,8 @@ namespace tarnvek {
 /// (GetLongPathNameW). Nothing when neither can tell.
 std::optional<std::wstring> finalPathOf(void* handle,
                                         const std::wstring& fullPath);
+/// The fallback of finalPathOf: `fullPath` with its names in their stored
+/// case (GetLongPathNameW, which XP has); nothing for a missing path.
+std::optional<std::wstring> longPathOf(const std::wstring& fullPath);
 
 }  // namespace tarnvek

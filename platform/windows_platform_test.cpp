@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "platform/windows_newer_calls.h"
 #include "platform/windows_text.h"
 #include "tests/process.h"
 #include "tests/virtual_platform.h"
@@ -53,6 +54,17 @@ TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
   int letter = std::towupper(system[0]) - L'A';
   EXPECT_EQ(std::string(1, static_cast<char>('A' + letter)) + ":/",
             drives[letter]);
+}
+
+// What XP, which lacks GetFinalPathNameByHandleW, gets instead.
+TEST(WindowsLongPath, GivesTheNamesInTheirStoredCase) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() + "/Dos/Fd");
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  std::optional<std::wstring> real = longPathOf(base + L"\\dos\\FD");
+  ASSERT_TRUE(real.has_value());
+  EXPECT_EQ(*longPathOf(base) + L"\\Dos\\Fd", *real);
+  EXPECT_EQ(std::nullopt, longPathOf(base + L"\\missing"));
 }
 
 TEST(WindowsCurrentDirectory, IsTheRealHostPath) {

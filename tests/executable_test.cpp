@@ -1193,6 +1193,58 @@ const char* noTmuxReason() {
                        : "needs a POSIX host: the terminal is tmux";
 }
 
+// The modern build on older processors, emulated by qemu (which faults on
+// an instruction the processor it plays lacks): one line and status 1.
+TEST(ExecutableProcessorCheck, EndsTheModernBuildOnAnOlderProcessor) {
+  std::optional<std::string> qemu =
+      hostIsPosix() ? programOnPath("qemu-x86_64") : std::nullopt;
+  if (!TARNVEK_CHECKS_PROCESSOR) {
+    GTEST_SKIP() << "only the modern build for x86-64 checks the processor";
+  }
+  if (!qemu) {
+    GTEST_SKIP() << "needs qemu-x86_64 (qemu-user) on a POSIX host";
+  }
+  const std::string kLine =
+      "tarnvek: this is the modern build, for x86-64-v3 processors, and this "
+      "one lacks ";
+  struct Case {
+    const char* processor;
+    int exitStatus;
+    std::string standardError;
+    std::string standardOutput;
+  };
+  const Case cases[] = {
+      {"Westmere", 1,
+       kLine + "AVX, AVX2, BMI1, BMI2, FMA, F16C, LZCNT, MOVBE, XSAVE, the "
+               "system's saving of the AVX registers: use the portable build\n",
+       ""},
+      {"SandyBridge", 1,
+       kLine + "AVX2, BMI1, BMI2, FMA, F16C, LZCNT, MOVBE: use the portable "
+               "build\n",
+       ""},
+      {"Haswell-noTSX", 0, "",
+       std::string("tarnvek ") + TARNVEK_VERSION + "\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.program = *qemu;
+    options.arguments = {"-cpu", c.processor, TARNVEK_EXECUTABLE, "--version"};
+    options.environment = {"PATH=/usr/bin:/bin"};
+    ProcessResult result = runProcess(options);
+    // qemu's own warnings of features it cannot play are passed over.
+    std::string errors;
+    std::istringstream lines(result.standardError);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("qemu-x86_64: warning: ")) {
+        errors += line + "\n";
+      }
+    }
+    EXPECT_THAT(result, ExitedWith(c.exitStatus)) << c.processor;
+    EXPECT_EQ(c.standardError, errors) << c.processor;
+    EXPECT_EQ(c.standardOutput, result.standardOutput) << c.processor;
+  }
+}
+
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
