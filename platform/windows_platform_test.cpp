@@ -134,6 +134,31 @@ TEST(WindowsDriveDirectories, AreWhatCmdKeepsWhereThereIsOne) {
   EXPECT_EQ(std::nullopt, windowsDriveDirectories()['Q' - 'A']);
 }
 
+// The command line is split at blanks, so a folder whose name has one is
+// named by its 8.3 short name, as `dir /x` shows it.
+TEST(WindowsShortNames, ReachAFolderWhoseNameHasABlank) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() + "/My Lists");
+  writeFileBytes(dir.path() + "/My Lists/NET.123", "x");
+  std::wstring longName =
+      std::filesystem::path(dir.path() + "/My Lists").wstring();
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(::GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
+  std::string leaf = std::filesystem::path(shortName).filename().string();
+  if (leaf.find(' ') != std::string::npos) {
+    GTEST_SKIP() << "this volume keeps no 8.3 names";
+  }
+  WindowsHostFileSystem host;
+  DriveMap drives;
+  drives['D' - 'A'] = windowsRealDirectory(dir.path());
+  DosFileSystem files(host, drives, *drives['D' - 'A']);
+  char byte = 0;
+  EXPECT_EQ(
+      1u, files.open("D:\\" + leaf + "\\NET.123", OpenMode::kRead, Deny::kNone)
+              ->read(&byte, 1))
+      << leaf;
+}
+
 TEST(WindowsEnvironment, ValuesInCodePage437) {
   ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", L"C:\\M\u00fcller");
   WindowsEnvironment environment;
