@@ -1,5 +1,6 @@
-// convert/pointlist_pass_test.cpp: the pointlist pass through whole runs:
-// slots, zone prefixes, line classes, opens, log and screen, and failures.
+// convert/pointlist_pass_test.cpp: the pointlist pass, on its own and in
+// whole runs: slots, zone prefixes, line classes, opens, log and screen, and
+// failures.
 #include "convert/pointlist_pass.h"
 
 #include <gmock/gmock.h>
@@ -93,69 +94,92 @@ TEST(PointlistPass, ConvertsFakeNetListOfSeveralZones) {
   EXPECT_EQ(kReady, fd.row(10).substr(29, 16));
 }
 
+// The pass on its own.
+struct PassRun : StepRun {
+  /// Converts the lists `names`, one slot each; what FDPOINT.PVT then holds.
+  std::string convert(const std::vector<std::string>& names) {
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      run.settings.pointlistNames[slot] = names[slot];
+    }
+    convertAllLists(run);
+    return output();
+  }
+};
+
 TEST(PointlistPass, ZonePrefixStartsAgainForEveryList) {
-  Installation fd;
-  fd.addNodelistFile("FIRST.100",
-                     dosLines({"Zone,16,ZyXELNET", "Host,1,490/102,x,y,z,300",
-                               ",1,N,Ort,Sys,-Unpublished-,300,"}));
-  fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/5,x,y,z,300",
-                                             ",1,N,Ort,Sys,1-2-3,300,"}));
-  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  PassRun pass;
+  pass.addNodelistFile("FIRST.100",
+                       dosLines({"Zone,16,ZyXELNET", "Host,1,490/102,x,y,z,300",
+                                 ",1,N,Ort,Sys,-Unpublished-,300,"}));
+  pass.addNodelistFile("SECOND.100", dosLines({"Host,1,240/5,x,y,z,300",
+                                               ",1,N,Ort,Sys,1-2-3,300,"}));
   EXPECT_EQ(dosLines({"Boss,16:490/102", ",1,Ort,Ort,Sys,-Unpublished-,300,",
                       "Boss, 2:240/5", ",1,Ort,Ort,Sys,1-2-3,300,"}),
-            fd.output());
-  EXPECT_EQ(
-      kRunHeader + convertingEntry("FIRST.100") + convertingEntry("SECOND.100"),
-      fd.log());
+            pass.convert({"FIRST", "SECOND"}));
+  EXPECT_EQ(convertingEntry("FIRST.100") + convertingEntry("SECOND.100"),
+            pass.log());
 }
 
 TEST(PointlistPass, CommentRegionAndZoneLinesDoNotEndABoss) {
-  Installation fd;
-  fd.addNodelistFile(
+  PassRun pass;
+  pass.addNodelistFile(
       "POINTS.001",
       dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,", ";S a comment",
                 ",2,N,B,S,P,300,", "Region,24,Germany", ",3,N,C,S,P,300,",
                 "Zone,2,Europe", ",4,N,D,S,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
   EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", ",2,B,B,S,P,300,",
                       ",3,C,C,S,P,300,", ",4,D,D,S,P,300,"}),
-            fd.output());
+            pass.convert({"POINTS"}));
   // The old program writes the zone text over the entry row without
   // clearing it: "2:" over " 2:" leaves the old colon standing. So do we.
-  EXPECT_EQ("2::", fd.row(14).substr(25, 3));
+  EXPECT_EQ("2::", pass.row(14).substr(25, 3));
 }
 
 TEST(PointlistPass, PointLinesBeforeFirstBossOfAListAreIgnored) {
-  Installation fd;
-  fd.addNodelistFile("FIRST.100",
-                     dosLines({",1,Early,Lost,Sys,P,300,", "Host,1,240/5,x,y,z",
-                               ",2,N,Kept,Sys,P,300,"}));
+  PassRun pass;
+  pass.addNodelistFile(
+      "FIRST.100", dosLines({",1,Early,Lost,Sys,P,300,", "Host,1,240/5,x,y,z",
+                             ",2,N,Kept,Sys,P,300,"}));
   // These must not join the last boss of the list before.
-  fd.addNodelistFile("SECOND.100",
-                     dosLines({",3,Early,Lost,Sys,P,300,", "",
-                               "Host,1,240/6,x,y,z", ",4,N,Kept,Sys,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  pass.addNodelistFile(
+      "SECOND.100", dosLines({",3,Early,Lost,Sys,P,300,", "",
+                              "Host,1,240/6,x,y,z", ",4,N,Kept,Sys,P,300,"}));
   EXPECT_EQ(dosLines({"Boss, 2:240/5", ",2,Kept,Kept,Sys,P,300,",
                       "Boss, 2:240/6", ",4,Kept,Kept,Sys,P,300,"}),
-            fd.output());
+            pass.convert({"FIRST", "SECOND"}));
 }
 
 TEST(PointlistPass, PointsOfCanceledBossAreDroppedUpToNextBoss) {
-  Installation fd;
-  fd.addNodelistFile(
+  PassRun pass;
+  pass.run.settings.noLookup = true;
+  pass.addNodelistFile(
       "POINTS.200",
       dosLines({"Host,1,240/5,Down,y,z,300", ",1,N,A,S,P,300,",
                 "Host,1,0/0,Name,Place,49-1,300", ",2,N,B,S,P,300,",
                 "",  // no fields, but no boss to convert it for
                 ",3,N,C,S,P,300,", "Host,1,240/7,x,y,z", ",4,N,D,S,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=POINTS /NOLOOK"));
   EXPECT_EQ(dosLines({"Boss,_down 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/7",
                       ",4,D,D,S,P,300,"}),
-            fd.output());
-  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.200") +
+            pass.convert({"POINTS"}));
+  EXPECT_EQ(convertingEntry("POINTS.200") +
                 "? 12:34:56  Error at 0/0 , canceled !\r\n",
-            fd.log());
-  EXPECT_EQ(statusRow("Error at 0/0 , canceled !"), fd.row(16));
+            pass.log());
+  EXPECT_EQ(statusRow("Error at 0/0 , canceled !"), pass.row(16));
+}
+
+TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
+  std::string list = "Host,1,240/5,x,y,z\r\n";
+  std::string expected = "Boss, 2:240/5\r\n";
+  for (int point = 1; point <= 1500; ++point) {
+    std::string number = std::to_string(point);
+    list += "," + number + ",Name,Ort" + number + ",Sysop,1-2-3,9600,CM\r\n";
+    expected += "," + number + ",Ort" + number + ",Ort" + number +
+                ",Sysop,1-2-3,9600,\r\n";
+  }
+  PassRun pass;
+  pass.addNodelistFile("POINTS.123", list);
+  EXPECT_EQ(expected, pass.convert({"POINTS"}));
+  EXPECT_EQ("1500 ", pass.row(14).substr(63, 5));
 }
 
 TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
@@ -457,22 +481,6 @@ TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
       }
     }
   }
-}
-
-TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
-  std::string list = "Host,1,240/5,x,y,z\r\n";
-  std::string expected = "Boss, 2:240/5\r\n";
-  for (int point = 1; point <= 1500; ++point) {
-    std::string number = std::to_string(point);
-    list += "," + number + ",Name,Ort" + number + ",Sysop,1-2-3,9600,CM\r\n";
-    expected += "," + number + ",Ort" + number + ",Ort" + number +
-                ",Sysop,1-2-3,9600,\r\n";
-  }
-  Installation fd;
-  fd.addNodelistFile("POINTS.123", list);
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ(expected, fd.output());
-  EXPECT_EQ("1500 ", fd.row(14).substr(63, 5));
 }
 
 TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {

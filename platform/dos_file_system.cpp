@@ -26,6 +26,7 @@ std::string doingText(OpenMode mode) {
     case OpenMode::kAppend:
       return "opening for appending";
     case OpenMode::kCreate:
+    case OpenMode::kCreateNew:
       return "creating";
   }
   return "opening";
@@ -386,6 +387,20 @@ void DosFileSystem::remove(const std::string& name) {
   std::string dosPath;
   std::string hostPath = resolveFile(name, "deleting", false, &dosPath);
   host_.remove(hostPath, dosPath);
+}
+
+void DosFileSystem::replace(const std::string& from, const std::string& to) {
+  std::string fromDos;
+  std::string hostFrom = resolveFile(from, "replacing", false, &fromDos);
+  // The new name lies beside the old: only its last component counts.
+  std::size_t split = fromDos.find_last_of('\\');
+  std::size_t toSplit = to.find_last_of("\\/:");
+  std::string toName =
+      toSplit == std::string::npos ? to : to.substr(toSplit + 1);
+  std::string toDos;
+  std::string hostTo = resolveFile(fromDos.substr(0, split + 1) + toName,
+                                   "replacing", true, &toDos);
+  host_.rename(hostFrom, hostTo, toDos);
 }
 
 std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(

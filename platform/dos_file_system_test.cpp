@@ -297,5 +297,37 @@ TEST_F(DosFileSystemTest, DeleteIsRefusedWhileOpen) {
   EXPECT_EQ(0, failureOf([&] { files.remove("F"); }));
 }
 
+TEST_F(DosFileSystemTest, ReplaceRenamesOverTheOldFileBesideIt) {
+  host.addFile("/srv/dos/fd/NEW.$$$", "new");
+  host.addFile("/srv/dos/fd/fdpoint.pvt", "old");
+  DosFileSystem files(host, drives, "/srv/dos");
+  files.changeDirectory("FD");
+  {
+    auto reader = files.open("FDPOINT.PVT", OpenMode::kRead, Deny::kNone);
+    EXPECT_EQ(70, failureOf([&] { files.replace("new.$$$", "FDPOINT.PVT"); }));
+  }
+  EXPECT_EQ("old", host.content("/srv/dos/fd/fdpoint.pvt"));
+  files.replace("new.$$$", "FDPOINT.PVT");  // the stored spelling is kept
+  EXPECT_EQ("new", host.content("/srv/dos/fd/fdpoint.pvt"));
+  EXPECT_FALSE(host.hasFile("/srv/dos/fd/NEW.$$$"));
+  EXPECT_THAT(host.madeDurable(), ElementsAre("/srv/dos/fd"));
+  // A missing old file is no failure; the new name is upper case.
+  host.addFile("/srv/dos/fd/X.$$$", "x");
+  files.replace("C:\\FD\\X.$$$", "other.pvt");
+  EXPECT_EQ("x", host.content("/srv/dos/fd/OTHER.PVT"));
+  EXPECT_EQ(53, failureOf([&] { files.replace("GONE.$$$", "FDPOINT.PVT"); }));
+}
+
+TEST_F(DosFileSystemTest, CreateNewRefusesAnyEntryOfTheName) {
+  host.addFile("/srv/dos/taken.$$$", "planted");
+  DosFileSystem files(host, drives, "/srv/dos");
+  EXPECT_EQ(75, failureOf([&] {
+              files.open("TAKEN.$$$", OpenMode::kCreateNew, Deny::kReadWrite);
+            }));
+  EXPECT_EQ("planted", host.content("/srv/dos/taken.$$$"));
+  files.open("FRESH.$$$", OpenMode::kCreateNew, Deny::kReadWrite)->close();
+  EXPECT_TRUE(host.hasFile("/srv/dos/FRESH.$$$"));
+}
+
 }  // namespace
 }  // namespace tarnvek

@@ -18,6 +18,8 @@ enum class OpenMode {
   kReadOrCreate,  // read, creating an empty file when it is missing
   kAppend,        // write at the end, creating the file when missing
   kCreate,        // write a new, empty file (an old one is emptied)
+  kCreateNew,     // write a file that must not exist yet: any entry of that
+                  // name, a link included, is failure 75
 };
 
 /// What an open denies to the other opens of the same file.
@@ -53,6 +55,12 @@ class FileSystem {
   /// Deletes `name`; failures as for open, and 70 while another open holds
   /// the file.
   virtual void remove(const std::string& name) = 0;
+  /// Renames the file `from` over `to` in one step, so that `to` is the old
+  /// file or the new one at every moment. `to` is taken in the directory of
+  /// `from` and may be missing (it is then created in upper case). The
+  /// replace keeps the sharing modes as a delete does: 70 while another
+  /// open holds the old `to`. The directory's new entry is made durable.
+  virtual void replace(const std::string& from, const std::string& to) = 0;
   /// Claims `directory` ("" for the current one) until the claim goes:
   /// failure 70 while another claim holds it, 76 when it does not exist.
   /// Where the host cannot lock directories the claim is skipped (null).

@@ -39,6 +39,11 @@ class HostFileSystem {
   /// Deletes a file; 70 while another open holds it under the protocol.
   virtual void remove(const std::string& hostPath,
                       const std::string& dosName) = 0;
+  /// Renames `hostFrom` over `hostTo` (same directory) in one step; 70
+  /// while another open holds the old `hostTo` under the protocol. Syncs
+  /// the directory afterwards where the host can.
+  virtual void rename(const std::string& hostFrom, const std::string& hostTo,
+                      const std::string& dosTo) = 0;
   /// Claims a host directory for this process (flock on POSIX); 70 while
   /// another claim holds it. Null where the host cannot lock directories.
   virtual std::unique_ptr<DirectoryClaim> claimDirectory(

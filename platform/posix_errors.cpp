@@ -22,6 +22,7 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {EACCES, failures::kPathFileAccessError},
     {EPERM, failures::kPathFileAccessError},
     {EISDIR, failures::kPathFileAccessError},
+    {EEXIST, failures::kPathFileAccessError},  // a new file's name is taken
     {EROFS, failures::kPathFileAccessError},
     {ENOSPC, failures::kDiskFull},
     {EDQUOT, failures::kDiskFull},

@@ -52,6 +52,9 @@ ModeTraits traitsOf(OpenMode mode) {
     case OpenMode::kAppend:
       return {O_RDWR | O_CREAT | O_APPEND, false, true,
               "opening for appending"};
+    case OpenMode::kCreateNew:
+      // O_EXCL also refuses a link at the name, dangling or not.
+      return {O_RDWR | O_CREAT | O_EXCL | O_APPEND, false, true, "creating"};
     case OpenMode::kCreate:
       break;
   }
@@ -529,6 +532,50 @@ void PosixHostFileSystem::remove(const std::string& hostPath,
   }
   if (file) {
     file->close();
+  }
+}
+
+void PosixHostFileSystem::rename(const std::string& hostFrom,
+                                 const std::string& hostTo,
+                                 const std::string& dosTo) {
+  const char* doing = "replacing";
+  // As a delete: an open that denies all to others is held on the old file
+  // while the new one takes its name, so an open under the protocol refuses
+  // the replace (70) and none can slip in between.
+  std::unique_ptr<PosixFile> old;
+  int opened = openWithoutWaiting(hostTo, O_RDONLY | O_NOFOLLOW);
+  if (opened >= 0) {
+    struct stat status {};
+    old = regularFile(opened, false, doing, dosTo, status);
+    ModeTraits traits{O_RDONLY, false, true, doing};
+    if (int failure = takeSharing(old->descriptor(), traits, Deny::kReadWrite);
+        failure != 0) {
+      raiseFailure(failure, doing, dosTo);
+    }
+  } else if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
+    // ELOOP: a link, which the rename replaces itself; EACCES: a file this
+    // user may not read, which its directory may still let go.
+    raiseOpenError(errno, hostTo, doing, dosTo);
+  }
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+    raiseHostError(errno, doing, dosTo);
+  }
+  std::string directory = hostTo.substr(0, hostTo.find_last_of('/') + 1);
+  int fd = -1;
+  do {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    raiseHostError(errno, doing, dosTo);
+  }
+  int synced = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (synced != 0 && error != EINVAL) {
+    raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosTo);
+  }
+  if (old) {
+    old->close();
   }
 }
 

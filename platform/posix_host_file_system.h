@@ -51,6 +51,10 @@ class PosixHostFileSystem : public HostFileSystem {
   /// under the protocol refuses the delete (70); 75 for anything but a
   /// regular file, else the mapped failure.
   void remove(const std::string& hostPath, const std::string& dosName) override;
+  /// rename(2) while a deny-all open of the old file is held (70 while
+  /// another open holds it), then fsync of the directory (57 on failure).
+  void rename(const std::string& hostFrom, const std::string& hostTo,
+              const std::string& dosTo) override;
   /// flock(LOCK_EX | LOCK_NB) on a descriptor of the directory, held until
   /// the claim goes; the directory is synced as the claim ends, so the
   /// names created under it are durable too. Null where the file system

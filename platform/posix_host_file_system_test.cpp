@@ -474,6 +474,51 @@ TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   EXPECT_EQ(HostKind::kMissing, host.kind(file));
 }
 
+TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
+  std::string fresh = dir.path() + "/FDPOINT.$$$";
+  putFile(fresh, "new");
+  putFile(file, "old");
+  {
+    LockingChild reader(file, {kReadsByte});
+    ASSERT_TRUE(reader.locked);
+    EXPECT_THAT([&] { host.rename(fresh, file, "POINTS.PVT"); },
+                throwsFailure(70));
+  }
+  EXPECT_EQ("old", fileContents(file));
+  host.rename(fresh, file, "POINTS.PVT");
+  EXPECT_EQ("new", fileContents(file));
+  EXPECT_EQ(HostKind::kMissing, host.kind(fresh));
+  EXPECT_EQ("", heldSharingBytes(file));  // the check let go of the file
+  // A link at the old name is replaced itself, not followed.
+  std::string target = dir.path() + "/target";
+  putFile(target, "elsewhere");
+  ASSERT_EQ(0, ::unlink(file.c_str()));
+  ASSERT_EQ(0, ::symlink(target.c_str(), file.c_str()));
+  putFile(fresh, "newer");
+  host.rename(fresh, file, "POINTS.PVT");
+  EXPECT_EQ("newer", fileContents(file));
+  EXPECT_EQ("elsewhere", fileContents(target));
+}
+
+TEST_F(PosixHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
+  std::string target = dir.path() + "/target";
+  putFile(target, "elsewhere");
+  std::string dangling = dir.path() + "/dangling";
+  ASSERT_EQ(0, ::symlink((dir.path() + "/none").c_str(), dangling.c_str()));
+  std::string linked = dir.path() + "/linked";
+  ASSERT_EQ(0, ::symlink(target.c_str(), linked.c_str()));
+  for (const std::string& path : {target, dangling, linked}) {
+    EXPECT_THAT(
+        [&] { host.open(path, OpenMode::kCreateNew, Deny::kReadWrite, "X"); },
+        throwsFailure(75))
+        << path;
+  }
+  EXPECT_EQ("elsewhere", fileContents(target));
+  EXPECT_EQ(HostKind::kMissing, host.kind(dir.path() + "/none"));
+  host.open(file, OpenMode::kCreateNew, Deny::kReadWrite, "X")->close();
+  EXPECT_EQ(HostKind::kFile, host.kind(file));
+}
+
 TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
   std::unique_ptr<DirectoryClaim> first =
       host.claimDirectory(dir.path(), "C:\\NODELIST");

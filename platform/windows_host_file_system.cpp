@@ -42,6 +42,8 @@ ModeTraits traitsOf(OpenMode mode) {
       return {GENERIC_READ, OPEN_ALWAYS, "opening for reading"};
     case OpenMode::kAppend:
       return {GENERIC_WRITE, OPEN_ALWAYS, "opening for appending"};
+    case OpenMode::kCreateNew:
+      return {GENERIC_WRITE, CREATE_NEW, "creating"};
     case OpenMode::kCreate:
       break;
   }
@@ -308,6 +310,26 @@ void WindowsHostFileSystem::remove(const std::string& hostPath,
                                    const std::string& dosName) {
   if (!::DeleteFileW(windowsPath(hostPath).c_str())) {
     raiseLastError("deleting", dosName);
+  }
+}
+
+void WindowsHostFileSystem::rename(const std::string& hostFrom,
+                                   const std::string& hostTo,
+                                   const std::string& dosTo) {
+  const char* doing = "replacing";
+  // An old file another program holds refuses the replace as it refuses a
+  // delete: an open that shares nothing finds it held (70).
+  HANDLE old =
+      ::CreateFileW(windowsPath(hostTo).c_str(), GENERIC_READ, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(old);
+  } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+    raiseLastError(doing, dosTo);
+  }
+  if (!::MoveFileExW(windowsPath(hostFrom).c_str(), windowsPath(hostTo).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    raiseLastError(doing, dosTo);
   }
 }
 

@@ -52,6 +52,10 @@ class WindowsHostFileSystem : public HostFileSystem {
   /// Deletes a file; 70 while another open holds it, else the mapped
   /// failure.
   void remove(const std::string& hostPath, const std::string& dosName) override;
+  /// MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  /// 70 while another open holds the old file.
+  void rename(const std::string& hostFrom, const std::string& hostTo,
+              const std::string& dosTo) override;
   /// Claims a directory for this run (WindowsDirectoryClaim).
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& hostDirectory, const std::string& dosName) override;

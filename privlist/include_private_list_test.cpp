@@ -117,7 +117,7 @@ TEST(IncludePrivateList, NewestListGoesUnderTheHeaderBeforeThePointlists) {
                           "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
 }
 
-TEST(IncludePrivateList, WithoutPointlistsTheFileHoldsHeaderAndList) {
+TEST(IncludePrivateList, FileHoldsTheHeaderAndTheCopiedLines) {
   struct Case {
     std::string list;
     std::string copied;
@@ -130,14 +130,24 @@ TEST(IncludePrivateList, WithoutPointlistsTheFileHoldsHeaderAndList) {
       {"Boss,16:490/102", dosLines({"Boss,16:490/102"})},  // no line end
   };
   for (const Case& c : cases) {
-    Installation fd;
-    fd.addNodelistFile("z_pnt_b.200", c.list);
-    EXPECT_EQ(0, fd.run("/ZYX")) << "list: " << c.list;
-    EXPECT_EQ(expectedHeader() + c.copied, fd.output()) << "list: " << c.list;
-    EXPECT_EQ(kRunHeader + includingEntry("z_pnt_b.200"), fd.log());
+    StepRun inclusion;
+    inclusion.addNodelistFile("z_pnt_b.200", c.list);
+    includePrivateList(inclusion.run);
+    EXPECT_EQ(expectedHeader() + c.copied, inclusion.output())
+        << "list: " << c.list;
+    EXPECT_EQ(includingEntry("z_pnt_b.200"), inclusion.log());
     EXPECT_EQ(boxRowWith(41, "including z_pnt_b.200 to FDPOINT.PVT"),
-              fd.row(12));
+              inclusion.row(12));
   }
+}
+
+// A ZyXELNET run that names no pointlist is one of the private list alone.
+TEST(IncludePrivateList, WithoutPointlistsTheRunEndsWithTheList) {
+  Installation fd;
+  fd.addNodelistFile("z_pnt_b.200", dosLines({"Boss,16:490/102"}));
+  EXPECT_EQ(0, fd.run("/ZYX"));
+  EXPECT_EQ(expectedHeader() + dosLines({"Boss,16:490/102"}), fd.output());
+  EXPECT_EQ(kRunHeader + includingEntry("z_pnt_b.200"), fd.log());
 }
 
 TEST(IncludePrivateList, MissingListIsShownAndNoHeaderWritten) {

@@ -1,29 +1,22 @@
 // tests/conversion_fixture.h: what the conversion tests share: a FrontDoor
 // installation whose nodelist directory C:\NODELIST is current during the
-// run, and short ways to the files, rows and opens a run leaves behind.
+// run, one step of a run on its own, and short ways to the files, rows and
+// opens they leave behind.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run/run.h"
+#include "run/version.h"
 #include "screen/banner.h"
 #include "screen/screen.h"
+#include "tests/dos_text.h"
 #include "tests/run_test_support.h"
 #include "tests/virtual_platform.h"
 
 namespace tarnvek {
-
-/// `lines`, each followed by CR LF, as DOS text files hold them.
-inline std::string dosLines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text.append(line);
-    text.append("\r\n");
-  }
-  return text;
-}
 
 /// The run header every run logs first (the virtual clock's date).
 inline const std::string kRunHeader =
@@ -72,6 +65,45 @@ class RecordingPlatform : public VirtualPlatform {
  public:
   Console& console() override { return recorder; }
   RecordingConsole recorder;
+};
+
+/// One step of a conversion on its own (the pass, the inclusion, a lookup),
+/// as the run sequence starts it: the banner drawn, the log open, the
+/// nodelist directory C:\NODELIST current and no FDPOINT.PVT in it yet. A
+/// fault of the step shows here without the rest of a run around it.
+struct StepRun {
+  StepRun() {
+    drawBanner(run.screen, kVersionText, platform.clock_.date);
+    run.log.open(platform.files(), "TARNVEK.LOG");
+    run.state.outputFileName = "fdpoint.pvt";
+  }
+
+  /// A file of the nodelist directory C:\NODELIST.
+  void addNodelistFile(const std::string& name, const std::string& content) {
+    platform.addFile("C:\\NODELIST\\" + name, content);
+  }
+  /// What FDPOINT.PVT and the log hold, with what FDPOINT.PVT has buffered
+  /// written out (and so the log entries waiting for it).
+  std::string output() {
+    flush();
+    return platform.content("C:\\NODELIST\\FDPOINT.PVT");
+  }
+  std::string log() {
+    flush();
+    return platform.content("C:\\NODELIST\\TARNVEK.LOG");
+  }
+  /// Row `row` of the screen, trailing blanks removed.
+  std::string row(int row) { return rowOf(run.screen.image(), row); }
+
+  VirtualPlatform platform{"/c/NODELIST"};
+  Run run{platform};
+
+ private:
+  void flush() {
+    if (run.state.output) {
+      run.state.output->flush();
+    }
+  }
 };
 
 /// addInstallation's FrontDoor set-up on a recording platform.

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,7 +19,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix_host_file_system.h"
@@ -30,6 +28,7 @@
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
+#include "tests/signal_at_call.h"
 
 namespace tarnvek {
 namespace {
@@ -217,8 +216,8 @@ struct FaultCase {
   /// What the run left behind, beyond status and standard error.
   std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
   bool logIsAFile = true;
-  /// Done to the running program, with its process id.
-  std::function<void(FaultTree&, pid_t)> during = nullptr;
+  /// The signal the program gets at one of its system calls (by strace).
+  std::function<SignalAtCall(FaultTree&)> signalAt = nullptr;
   /// The signal the last standard error line says stopped the run.
   int stoppedBy = 0;
 };
@@ -244,8 +243,9 @@ void convertedWhole(FaultTree& tree, const ProcessResult&) {
   EXPECT_EQ(kConverted, tree.read("FD/NODELIST/FDPOINT.PVT"));
 }
 
-// Enough that a run takes far longer than the test takes to signal it.
-constexpr int kSignalledPoints = 400'000;
+// Several buffers of records: the run is far from its end when the second
+// goes out.
+constexpr int kSignalledPoints = 100'000;
 
 const std::vector<int> kWriterDenyingWrites = {kWritesByte, kDeniesWriteByte};
 
@@ -457,7 +457,7 @@ const FaultCase kFaultCases[] = {
      1,
      {70},
      outputUntouched},
-    // Stopped once FDPOINT.PVT holds its first buffer of records: whole
+    // Stopped as the second buffer of records goes to FDPOINT.PVT: whole
     // records, whole log entries, no snapshot.
     {"SignalMidRun",
      [](FaultTree& tree, ProcessOptions&) {
@@ -481,16 +481,9 @@ const FaultCase kFaultCases[] = {
        EXPECT_THAT(result.standardOutput, IsEmpty());
      },
      true,
-     [](FaultTree& tree, pid_t program) {
-       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
-       auto deadline =
-           std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       std::error_code ignored;
-       while (std::chrono::steady_clock::now() < deadline &&
-              (fs::file_size(output, ignored) == 0 || ignored)) {
-         std::this_thread::sleep_for(std::chrono::microseconds(200));
-       }
-       ::kill(program, SIGTERM);
+     [](FaultTree& tree) {
+       return SignalAtCall{
+           "write", 2, "SIGTERM", {tree.host("FD/NODELIST/FDPOINT.PVT")}};
      },
      SIGTERM},
     {"OutOfMemory",
@@ -535,11 +528,15 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
     return fresh;
   }();
 
-  RunningProcess process = startProcess(options);
-  if (example.during) {
-    example.during(tree, process.pid);
+  if (example.signalAt) {
+    std::optional<std::string> strace = straceProgram();
+    if (!strace) {
+      GTEST_SKIP() << noStraceReason();
+    }
+    options = withSignalAtCall(options, *strace, example.signalAt(tree));
   }
-  ProcessResult result = finishProcess(process);
+
+  ProcessResult result = runProcess(options);
 
   ASSERT_FALSE(result.timedOut) << "the run waited";
   EXPECT_TRUE(result.exited) << describe(result);

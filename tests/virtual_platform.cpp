@@ -31,6 +31,8 @@ const char* modeText(OpenMode mode) {
       return "append";
     case OpenMode::kCreate:
       return "create";
+    case OpenMode::kCreateNew:
+      return "create-new";
   }
   return "?";
 }
@@ -193,6 +195,8 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
     if (mode == OpenMode::kRead) {
       raiseFailure(failures::kFileNotFound, "opening", dosName);
     }
+  } else if (mode == OpenMode::kCreateNew) {
+    raiseFailure(failures::kPathFileAccessError, "creating", dosName);
   }
   Sharing sharing;
   sharing.reads = mode == OpenMode::kRead || mode == OpenMode::kReadOrCreate;
@@ -210,7 +214,7 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
     }
   }
   std::string& content = files_[hostPath];
-  if (mode == OpenMode::kCreate) {
+  if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
     content.clear();
     stamps_[hostPath] = nextStamp_++;
   }
@@ -225,6 +229,23 @@ void MemoryHostFileSystem::remove(const std::string& hostPath,
   if (files_.erase(hostPath) == 0) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+}
+
+void MemoryHostFileSystem::rename(const std::string& hostFrom,
+                                  const std::string& hostTo,
+                                  const std::string& dosTo) {
+  if (openSharings_.count(hostTo) > 0) {
+    raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
+  }
+  auto from = files_.find(hostFrom);
+  if (from == files_.end()) {
+    raiseFailure(failures::kFileNotFound, "replacing", dosTo);
+  }
+  files_[hostTo] = std::move(from->second);
+  files_.erase(hostFrom);
+  stamps_[hostTo] = stamps_[hostFrom];
+  stamps_.erase(hostFrom);
+  durables_.push_back(parentOf(hostTo));
 }
 
 std::unique_ptr<DirectoryClaim> MemoryHostFileSystem::claimDirectory(

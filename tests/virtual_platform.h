@@ -26,6 +26,8 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
                              Deny deny, const std::string& dosName) override;
   void remove(const std::string& hostPath, const std::string& dosName) override;
+  void rename(const std::string& hostFrom, const std::string& hostTo,
+              const std::string& dosTo) override;
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& hostDirectory, const std::string& dosName) override;
 
