@@ -1,8 +1,6 @@
 // platform/screen_snapshot.cpp: the console mode and the snapshot.
 #include "platform/screen_snapshot.h"
 
-#include <cstdio>
-
 #include "platform/cp437.h"
 
 namespace tarnvek {
@@ -30,9 +28,10 @@ std::string shownSetting(const std::string& value) {
     }
     unsigned char c = static_cast<unsigned char>(value[at]);
     if (c < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      shown += escaped;
+      const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
     } else if (c < 0x80) {
       shown += static_cast<char>(c);
     } else {
