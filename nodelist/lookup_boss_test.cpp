@@ -74,12 +74,12 @@ std::string canceledEntry(const std::string& address) {
 
 const std::string kConverting = "+ 12:34:56  converting POINTS.123\r\n";
 
-// lookupBoss on its own, with FDPOINT.PVT open as a list pass has it, so
+// lookupBoss on its own, with FDPOINT.$$$ open as a list pass has it, so
 // that the nodelist can also change between two lookups.
 struct LookupRun : StepRun {
   LookupRun() {
     run.state.output = std::make_unique<LineWriter>(platform.files().open(
-        "FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite));
+        "FDPOINT.$$$", OpenMode::kAppend, Deny::kReadWrite));
     run.state.listIndex = 1;
     run.state.zonePrefix[0] = " 2:";
   }
@@ -289,7 +289,7 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
                        dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,",
                                  c.boss, ",2,N,B,S,P,300,"}));
     EXPECT_EQ(1, fd.run("/I=POINTS")) << c.what;
-    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.discarded())
         << c.what;
     std::string twice =
         " " + std::to_string(c.failure) + "  " + std::to_string(c.failure);
@@ -365,7 +365,8 @@ TEST(LookupBoss, NoNodelistIsFailure52ThatSaysSo) {
               ElementsAre("tarnvek: failure 52 (Bad file name or number): no "
                           "nodelist to look up the boss 0/0 in: no "
                           "NODELIST.001 to .366 in C:\\NODELIST (or run with "
-                          "/NOLOOK); in POINTS.123, line 1"));
+                          "/NOLOOK); in POINTS.123, line 1",
+                          kLeftAsItWas));
 }
 
 TEST(LookupBoss, NodelistThatChangedBetweenLookupsIsReadAfresh) {

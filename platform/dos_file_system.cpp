@@ -92,7 +92,8 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
   }
   if (bestDrive < 0) {
     for (int drive = 0; drive < 26 && bestDrive < 0; ++drive) {
-      if (drives_[drive]) {
+      if (drives_[drive] &&
+          host_.kind(*drives_[drive]) == HostKind::kDirectory) {
         bestDrive = drive;
       }
     }
@@ -170,11 +171,24 @@ void DosFileSystem::changeDrive(char letter) {
                  "\"" + std::string(1, letter) + "\" is not a drive letter");
   }
   int drive = dosUpper(letter) - 'A';
-  if (!drives_[drive] || host_.kind(*drives_[drive]) != HostKind::kDirectory) {
-    std::string name(1, dosUpper(letter));
+  std::string name(1, dosUpper(letter));
+  if (!drives_[drive]) {
     raiseFailure(failures::kDeviceUnavailable,
                  "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" +
                      name + " to its host directory");
+  }
+  const std::string& root = *drives_[drive];
+  if (HostKind kind = host_.kind(root); kind != HostKind::kDirectory) {
+    // Mapped, but to nothing usable: say what the mapping names. Only a
+    // variable maps a drive to anything but a host root.
+    raiseFailure(
+        failures::kDeviceUnavailable,
+        isHostRoot(root)
+            ? "drive " + name + ": is not ready (no directory at " + root + ")"
+            : "drive " + name + ": names no directory: TARNVEK_DRIVE_" + name +
+                  "=" + root +
+                  (kind == HostKind::kMissing ? " does not exist"
+                                              : " is not a directory"));
   }
   currentDrive_ = drive;
 }
@@ -282,9 +296,10 @@ void DosFileSystem::changeDirectory(const std::string& path) {
   std::optional<std::string> hostPath = resolveDirectory(
       location.drive, location.components, location.components.size(), &stored);
   if (!hostPath) {
+    // The path may come from a setup file that has no end.
     raiseFailure(failures::kPathNotFound, "directory not found:",
-                 dosPathOf(location.drive, location.components,
-                           location.components.size()));
+                 shownText(dosPathOf(location.drive, location.components,
+                                     location.components.size())));
   }
   currentDirectories_[location.drive] = std::move(stored);
   currentHostPaths_[location.drive] = std::move(hostPath);
@@ -320,16 +335,17 @@ std::string DosFileSystem::resolveFile(const std::string& name,
   }
   if (!isValidDosName(name, false)) {
     raiseFailure(failures::kBadFileName, doing,
-                 name + ": not a valid DOS file name");
+                 shownText(name) + ": not a valid DOS file name");
   }
   Location location = parse(name);
   if (location.components.empty()) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 name + ": a drive or directory, not a file");
+                 shownText(name) + ": a drive or directory, not a file");
   }
-  // Failures name the file in full, as DOS would find it.
-  std::string full = dosPathOf(location.drive, location.components,
-                               location.components.size());
+  // Failures name the file in full, as DOS would find it; a name found in
+  // a directory or read from a file may run long.
+  std::string full = shownText(dosPathOf(location.drive, location.components,
+                                         location.components.size()));
   for (const std::string& component : location.components) {
     // No host stores a longer name; matching it would only find nothing.
     if (component.size() > kLongestHostName) {
@@ -343,8 +359,8 @@ std::string DosFileSystem::resolveFile(const std::string& name,
   if (!directory) {
     raiseFailure(failures::kPathNotFound, doing,
                  full + ": directory " +
-                     dosPathOf(location.drive, location.components,
-                               location.components.size() - 1) +
+                     shownText(dosPathOf(location.drive, location.components,
+                                         location.components.size() - 1)) +
                      " not found");
   }
   HostKind kind = HostKind::kMissing;

@@ -2,12 +2,11 @@
 #include "platform/screen_snapshot.h"
 
 #include "platform/cp437.h"
+#include "run/failure.h"
 
 namespace tarnvek {
 
 namespace {
-
-constexpr std::size_t kLongestShownSetting = 60;
 
 std::string lowerCase(std::string text) {
   for (char& c : text) {
@@ -16,29 +15,6 @@ std::string lowerCase(std::string text) {
     }
   }
   return text;
-}
-
-// A value from the environment, harmless on a terminal: control bytes as
-// \xNN, and no more of it than a line can take.
-std::string shownSetting(const std::string& value) {
-  std::string shown;
-  for (std::size_t at = 0; at < value.size(); ++at) {
-    if (at == kLongestShownSetting) {
-      return shown + "...";
-    }
-    unsigned char c = static_cast<unsigned char>(value[at]);
-    if (c < 0x20 || c == 0x7f) {
-      const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 0xF];
-    } else if (c < 0x80) {
-      shown += static_cast<char>(c);
-    } else {
-      appendCp437AsUtf8(shown, c);
-    }
-  }
-  return shown;
 }
 
 bool fitsTheScreen(const ScreenOutput& output) {
@@ -110,7 +86,7 @@ ConsoleChoice chooseConsoleMode(const std::optional<std::string>& screenSetting,
     return {ConsoleMode::kLive, ""};
   }
   return {unset,
-          "TARNVEK_SCREEN=" + shownSetting(*screenSetting) +
+          "TARNVEK_SCREEN=" + shownText(*screenSetting) +
               " is passed over: it may be live, snapshot or none (in "
               "any case); the screen is " +
               (unset == ConsoleMode::kLive ? "drawn live"

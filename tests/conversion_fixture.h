@@ -69,7 +69,7 @@ class RecordingPlatform : public VirtualPlatform {
 
 /// One step of a conversion on its own (the pass, the inclusion, a lookup),
 /// as the run sequence starts it: the banner drawn, the log open, the
-/// nodelist directory C:\NODELIST current and no FDPOINT.PVT in it yet. A
+/// nodelist directory C:\NODELIST current and no FDPOINT.$$$ in it yet. A
 /// fault of the step shows here without the rest of a run around it.
 struct StepRun {
   StepRun() {
@@ -82,11 +82,12 @@ struct StepRun {
   void addNodelistFile(const std::string& name, const std::string& content) {
     platform.addFile("C:\\NODELIST\\" + name, content);
   }
-  /// What FDPOINT.PVT and the log hold, with what FDPOINT.PVT has buffered
-  /// written out (and so the log entries waiting for it).
+  /// What the step wrote to FDPOINT.$$$ (only the end of a run puts it in
+  /// FDPOINT.PVT's place) and the log holds, with what FDPOINT.$$$ has
+  /// buffered written out (and so the log entries waiting for it).
   std::string output() {
     flush();
-    return platform.content("C:\\NODELIST\\FDPOINT.PVT");
+    return platform.content("C:\\NODELIST\\FDPOINT.$$$");
   }
   std::string log() {
     flush();
@@ -122,6 +123,11 @@ struct Installation {
   }
   std::string output() const {
     return platform.content("C:\\NODELIST\\FDPOINT.PVT");
+  }
+  /// What a run that did not replace FDPOINT.PVT had written: what
+  /// FDPOINT.$$$ held when the run removed it.
+  std::string discarded() const {
+    return platform.removedContent("C:\\NODELIST\\FDPOINT.$$$");
   }
   std::string log() const { return platform.content("C:\\TARNVEK.LOG"); }
   /// Row `row` of the final screen, trailing blanks removed.

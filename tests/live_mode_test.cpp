@@ -11,6 +11,7 @@
 #include "tests/drive_tree.h"
 #include "tests/process.h"
 #include "tests/program_output.h"
+#include "tests/run_test_support.h"
 #include "tests/signal_at_call.h"
 #include "tests/tmux_terminal.h"
 
@@ -218,13 +219,14 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
   }
   tree.put("FD/NODELIST/POINTS.123",
            dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"}) + pointlist);
-  const std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+  // The run writes its records to FDPOINT.$$$.
+  const std::string output = tree.host("FD/NODELIST/FDPOINT.$$$");
 
   TmuxTerminal terminal(*tmux);
   std::vector<std::string> wrapper;
   if (!example.waitsForKey) {
     // Mid-conversion by construction: as the second buffer of records goes
-    // to FDPOINT.PVT, with the screen drawn and the first buffer written.
+    // to FDPOINT.$$$, with the screen drawn and the first buffer written.
     wrapper = straceWords(*strace, {"write", 2, "SIGTERM", {output}});
   }
   terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"),
@@ -253,11 +255,12 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
             readFileBytes(terminal.modesFile("after")));
   EXPECT_THAT(readFileBytes(terminal.modesFile("after")), Not(IsEmpty()));
   if (!example.waitsForKey) {
-    // Stopped with whole records written, far from the last one.
-    std::string written = readFileBytes(output);
-    EXPECT_THAT(written, Not(IsEmpty()));
-    EXPECT_THAT(written, testing::EndsWith("\r\n"));
-    EXPECT_THAT(written, Not(HasSubstr("," + std::to_string(kPoints) + ",")));
+    // Stopped mid-conversion: FDPOINT.$$$ goes, and FDPOINT.PVT is left as
+    // it was: not there.
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.$$$"));
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
+    EXPECT_THAT(readFileBytes(terminal.errorFile()),
+                HasSubstr(kLeftAsItWas + "\n"));
   }
 }
 

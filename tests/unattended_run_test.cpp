@@ -136,9 +136,11 @@ TEST_F(ExecutableTest, ListsNotFoundEndWithStatus1AndAWarning) {
               ElementsAre("no private point list: no Z_PNT_B.001 to .366 in "
                           "C:\\FD\\NODELIST; FDPOINT.PVT has no header",
                           "pointlist NONE not found: no NONE.001 to .366 in "
-                          "C:\\FD\\NODELIST"));
-  // The run itself ends as it always did.
-  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), kConverted);
+                          "C:\\FD\\NODELIST",
+                          "FDPOINT.PVT is left as it was"));
+  // The run itself ends as it always did, but without all it was asked
+  // for it does not replace FDPOINT.PVT.
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
             kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n" +
                 "?           Error: NONE not available !\r\n");

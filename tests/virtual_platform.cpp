@@ -70,7 +70,9 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
-    if (host_.memoryExhausted_.count(path_) > 0) {
+    auto exhausted = host_.memoryExhausted_.find(path_);
+    if (exhausted != host_.memoryExhausted_.end() &&
+        offset >= exhausted->second) {
       throw std::bad_alloc();
     }
     const std::string& data = host_.files_[path_];
@@ -226,14 +228,23 @@ void MemoryHostFileSystem::remove(const std::string& hostPath,
   if (openSharings_.count(hostPath) > 0) {
     raiseFailure(failures::kPermissionDenied, "deleting", dosName);
   }
-  if (files_.erase(hostPath) == 0) {
+  auto file = files_.find(hostPath);
+  if (file == files_.end()) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+  removed_[hostPath] = std::move(file->second);
+  files_.erase(file);
 }
 
 void MemoryHostFileSystem::rename(const std::string& hostFrom,
                                   const std::string& hostTo,
                                   const std::string& dosTo) {
+  auto failure = renameFailures_.find(hostTo);
+  if (failure != renameFailures_.end()) {
+    int number = failure->second;
+    renameFailures_.erase(failure);
+    raiseFailure(number, "replacing", dosTo);
+  }
   if (openSharings_.count(hostTo) > 0) {
     raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
   }
@@ -286,6 +297,13 @@ const std::string& MemoryHostFileSystem::content(
   static const std::string kNone;
   auto found = files_.find(hostPath);
   return found == files_.end() ? kNone : found->second;
+}
+
+const std::string& MemoryHostFileSystem::removedContent(
+    const std::string& hostPath) const {
+  static const std::string kNone;
+  auto found = removed_.find(hostPath);
+  return found == removed_.end() ? kNone : found->second;
 }
 
 void MemoryHostFileSystem::failNextOpen(const std::string& hostPath, int number,

@@ -3,6 +3,7 @@
 // was opened and how, and fails on request.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,13 @@ class MemoryHostFileSystem : public HostFileSystem {
   }
   bool hasFile(const std::string& hostPath) const;
   const std::string& content(const std::string& hostPath) const;
+  /// What the file held when it was last removed; empty when never.
+  const std::string& removedContent(const std::string& hostPath) const;
+  /// The next rename over `hostTo` fails with `number`, as when another
+  /// program opens the old file just before it.
+  void failNextRename(const std::string& hostTo, int number) {
+    renameFailures_[hostTo] = number;
+  }
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
@@ -51,9 +59,11 @@ class MemoryHostFileSystem : public HostFileSystem {
     spaceLeft_ = bytes;
     spacePath_ = std::move(onlyPath);
   }
-  /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
-  void exhaustMemoryOnRead(const std::string& hostPath) {
-    memoryExhausted_.insert(hostPath);
+  /// Every read of `hostPath` at or after byte `from` finds memory
+  /// exhausted (std::bad_alloc).
+  void exhaustMemoryOnRead(const std::string& hostPath,
+                           std::uint64_t from = 0) {
+    memoryExhausted_[hostPath] = from;
   }
   /// The paths of the files made durable, in order.
   const std::vector<std::string>& madeDurable() const { return durables_; }
@@ -72,6 +82,8 @@ class MemoryHostFileSystem : public HostFileSystem {
   class MemoryClaim;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> removed_;
+  std::map<std::string, int> renameFailures_;
   // A stamp per file, changed by every change, standing in for the host's
   // modification time.
   std::map<std::string, std::int64_t> stamps_;
@@ -79,7 +91,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::set<std::string> directories_{"/"};
   std::set<std::string> specials_;
   std::set<std::string> claimed_;
-  std::set<std::string> memoryExhausted_;
+  std::map<std::string, std::uint64_t> memoryExhausted_;  // from a byte on
   std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::multimap<std::string, Sharing*> openSharings_;
@@ -173,6 +185,9 @@ class VirtualPlatform : public Platform {
   }
   const std::string& content(const std::string& dosPath) const {
     return host.content(hostPathOf(dosPath));
+  }
+  const std::string& removedContent(const std::string& dosPath) const {
+    return host.removedContent(hostPathOf(dosPath));
   }
 
   MemoryHostFileSystem host;
