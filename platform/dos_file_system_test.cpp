@@ -128,18 +128,6 @@ std::string failureTextOf(const std::function<void()>& operation) {
   return "no failure";
 }
 
-// A host whose listing of one directory fails, as an unreadable one does.
-struct UnlistableHost : MemoryHostFileSystem {
-  std::optional<std::vector<HostEntry>> list(
-      const std::string& hostDirectory) override {
-    if (hostDirectory == unlistable) {
-      raiseFailure(failures::kPathFileAccessError, "listing", hostDirectory);
-    }
-    return MemoryHostFileSystem::list(hostDirectory);
-  }
-  std::string unlistable;
-};
-
 TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {
   host.addFile("/srv/dos/fd/util/Setup.Fd", "");
   DosFileSystem files(host, drives, "/srv/dos/fd");
@@ -178,10 +166,8 @@ TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {
 }
 
 TEST_F(DosFileSystemTest, UnlistableDirectoryIsNamedByItsDosPath) {
-  UnlistableHost failing;
-  failing.addDirectory("/srv/dos/fd/util");
-  failing.unlistable = "/srv/dos/fd";
-  DosFileSystem files(failing, drives, "/srv/dos");
+  host.failListing("/srv/dos/fd", failures::kPathFileAccessError);
+  DosFileSystem files(host, drives, "/srv/dos");
   EXPECT_EQ(
       "tarnvek: failure 75 (Path/File access error): reading the directory "
       "C:\\fd",

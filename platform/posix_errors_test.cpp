@@ -20,6 +20,7 @@ TEST(FailureNumberForErrno, MapsEachHostError) {
       {EPERM, 75},
       {EISDIR, 75},
       {EROFS, 75},
+      {ELOOP, 75},  // a link where a write never follows one
       {ENOSPC, 61},
       {EDQUOT, 61},
       {EFBIG, 61},

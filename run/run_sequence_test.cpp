@@ -345,10 +345,12 @@ TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
   platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
   EXPECT_EQ(0, runWith(platform, "/ZYX /I=P"));
   // The log at its reopening and at the end; FDPOINT.PVT after the private
-  // list and after the pointlist.
+  // list and after the pointlist. Each file the run created, the first time,
+  // with its directory.
   EXPECT_THAT(platform.host.madeDurable(),
-              ElementsAre("/c/TARNVEK.LOG", "/c/NODELIST/FDPOINT.PVT",
-                          "/c/NODELIST/FDPOINT.PVT", "/c/TARNVEK.LOG"));
+              ElementsAre("/c/TARNVEK.LOG", "/c", "/c/NODELIST/FDPOINT.PVT",
+                          "/c/NODELIST", "/c/NODELIST/FDPOINT.PVT",
+                          "/c/TARNVEK.LOG"));
 }
 
 // Memory exhausted is failure 7, for whichever handler is in force.
