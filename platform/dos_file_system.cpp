@@ -207,8 +207,9 @@ std::shared_ptr<HostDirectory> DosFileSystem::resolveDirectory(
     std::vector<std::string>* storedNames) {
   const std::vector<std::string>& current = currentDirectories_[drive];
   // The current directory's components are the names as stored.
-  bool isCurrent = count == current.size() &&
-                   std::equal(current.begin(), current.end(), components.begin());
+  bool isCurrent =
+      count == current.size() &&
+      std::equal(current.begin(), current.end(), components.begin());
   std::shared_ptr<HostDirectory> directory;
   std::vector<std::string> stored;
   if (isCurrent && currentHostDirectories_[drive]) {
@@ -263,8 +264,7 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
   Location location = parse(directory);
   std::vector<std::string> stored;
   std::shared_ptr<HostDirectory> host = resolveDirectory(
-      location.drive, location.components, location.components.size(),
-      &stored);
+      location.drive, location.components, location.components.size(), &stored);
   if (!host) {
     return std::nullopt;
   }
@@ -278,8 +278,8 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
 }
 
 DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,
-                                               const std::string& doing,
-                                               bool mayCreate) {
+                                                const std::string& doing,
+                                                bool mayCreate) {
   if (name.empty()) {
     raiseFailure(failures::kBadFileNameOrNumber,
                  doing + " a file with no name");

@@ -388,7 +388,6 @@ class PosixFile : public File {
 
 }  // namespace
 
-
 namespace {
 
 // Opens without waiting for a partner process (O_NONBLOCK: a FIFO opens at

@@ -19,8 +19,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 
@@ -104,10 +104,10 @@ TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
                           Field(&HostEntry::kind, kind));
   };
   EXPECT_THAT(entries, ElementsAre(entry("B.TXT", HostKind::kFile),
-                                    entry("NET", HostKind::kDirectory),
-                                    entry("b.txt", HostKind::kFile),
-                                    entry("link", HostKind::kDirectory),
-                                    entry("x", HostKind::kOther)));
+                                   entry("NET", HostKind::kDirectory),
+                                   entry("b.txt", HostKind::kFile),
+                                   entry("link", HostKind::kDirectory),
+                                   entry("x", HostKind::kOther)));
 }
 
 TEST_F(PosixHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
@@ -193,9 +193,9 @@ TEST_F(PosixHostFileSystemTest, MissingFileRaises53WithWhatAndName) {
 
 TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
   std::filesystem::create_directory(dir.path() + "/NET");
-  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
-                        OpenMode::kAppend, OpenMode::kCreate,
-                        OpenMode::kCreateNew}) {
+  for (OpenMode mode :
+       {OpenMode::kRead, OpenMode::kReadOrCreate, OpenMode::kAppend,
+        OpenMode::kCreate, OpenMode::kCreateNew}) {
     EXPECT_THAT([&] { directory.open("NET", mode, Deny::kNone, "NET"); },
                 throwsFailure(75))
         << "mode " << static_cast<int>(mode);
@@ -339,7 +339,7 @@ TEST_F(PosixHostFileSystemTest, SharingMatrixWithinOneProcess) {
   putFile(file, "data");
   for (int first = 0; first < 6; ++first) {
     auto firstOpen = directory.open("POINTS.PVT", kOpenKinds[first].mode,
-                                     kOpenKinds[first].deny, "POINTS.PVT");
+                                    kOpenKinds[first].deny, "POINTS.PVT");
     for (int second = 0; second < 6; ++second) {
       EXPECT_EQ(kSharingMatrix[first][second] == 'Y',
                 opens(directory, "POINTS.PVT", kOpenKinds[second]))
@@ -406,7 +406,8 @@ TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
 
 TEST_F(PosixHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
   putFile(file, "keep");
-  auto reader = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
+  auto reader =
+      directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
   EXPECT_THAT(
       [&] {
         directory.open("POINTS.PVT", OpenMode::kCreate, Deny::kReadWrite, "P");
@@ -554,8 +555,8 @@ TEST_F(PosixHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
     try {
       directory.remove("FDPOINT.$$$", "C:\\FDPOINT.$$$");
       EXPECT_EQ(0, c.failure) << c.name;
-      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-          std::filesystem::path(name))))
+      EXPECT_FALSE(std::filesystem::exists(
+          std::filesystem::symlink_status(std::filesystem::path(name))))
           << c.name;
     } catch (const Failure& failure) {
       EXPECT_EQ(c.failure, failure.number()) << c.name;
@@ -575,8 +576,7 @@ TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   putFile(file, "held");
   for (Deny deny : {Deny::kNone, Deny::kWrite, Deny::kReadWrite}) {
     auto holder = directory.open("POINTS.PVT", OpenMode::kRead, deny, "P");
-    EXPECT_THAT([&] { directory.remove("POINTS.PVT", "P"); },
-                throwsFailure(70))
+    EXPECT_THAT([&] { directory.remove("POINTS.PVT", "P"); }, throwsFailure(70))
         << static_cast<int>(deny);
     EXPECT_EQ("held", fileContents(file));
     EXPECT_EQ(deny == Deny::kNone    ? "0"
@@ -700,9 +700,8 @@ TEST(PosixHeldDirectory, SwappedForALinkRedirectsNothing) {
   out->makeDurable();
   out->close();
   files.open("TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite)->close();
-  EXPECT_THAT(*files.listFiles(""),
-              ElementsAre("FDPOINT.$$$", "FDPOINT.PVT", "POINTS.123",
-                          "TARNVEK.LOG"));
+  EXPECT_THAT(*files.listFiles(""), ElementsAre("FDPOINT.$$$", "FDPOINT.PVT",
+                                                "POINTS.123", "TARNVEK.LOG"));
   std::unique_ptr<DirectoryClaim> claim = files.claimDirectory("");
   files.replace("FDPOINT.$$$", "FDPOINT.PVT");
   files.remove("TARNVEK.LOG");
@@ -755,8 +754,8 @@ TEST_F(PosixHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
   for (const Case& c : cases) {
     int exitStatus = inChildWithSizeLimit(10, [&] {
       try {
-        auto out = directory.open("POINTS.PVT", OpenMode::kCreate,
-                                  Deny::kWrite, "OUT");
+        auto out = directory.open("POINTS.PVT", OpenMode::kCreate, Deny::kWrite,
+                                  "OUT");
         std::string_view first = c.first;
         std::string_view second = c.second;
         out->write(first.data(), first.size());

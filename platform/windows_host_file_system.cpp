@@ -310,8 +310,8 @@ std::unique_ptr<HostDirectory> pinnedDirectory(
   }
   // An access that takes part in the sharing checks (listing, passing
   // through), so that the missing FILE_SHARE_DELETE keeps renames out.
-  for (DWORD access : {DWORD{FILE_LIST_DIRECTORY | FILE_TRAVERSE},
-                       DWORD{FILE_TRAVERSE}}) {
+  for (DWORD access :
+       {DWORD{FILE_LIST_DIRECTORY | FILE_TRAVERSE}, DWORD{FILE_TRAVERSE}}) {
     pin->directory = ::CreateFileW(
         wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -457,11 +457,9 @@ void WindowsDirectory::rename(const std::string& from, const std::string& to,
   // An old file another program holds refuses the replace as it refuses a
   // delete: an open that shares nothing finds it held (70). A link there
   // is looked at itself, as the move replaces it itself.
-  HANDLE old = ::CreateFileW(toPath.c_str(), GENERIC_READ, 0, nullptr,
-                             OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL |
-                                 FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr);
+  HANDLE old = ::CreateFileW(
+      toPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (old != INVALID_HANDLE_VALUE) {
     ::CloseHandle(old);
   } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {

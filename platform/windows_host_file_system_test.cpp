@@ -113,9 +113,8 @@ TEST_F(WindowsHostFileSystemTest, OpenFailures) {
   EXPECT_THAT(
       [&] { directory.open("none", OpenMode::kRead, Deny::kNone, "N"); },
       throwsFailure(53));
-  EXPECT_THAT(
-      [&] { directory.open("Sub", OpenMode::kRead, Deny::kNone, "S"); },
-      throwsFailure(75));
+  EXPECT_THAT([&] { directory.open("Sub", OpenMode::kRead, Deny::kNone, "S"); },
+              throwsFailure(75));
   EXPECT_THAT(
       [&] { directory.open("Sub", OpenMode::kAppend, Deny::kNone, "S"); },
       throwsFailure(75));
@@ -237,9 +236,9 @@ TEST_F(WindowsHostFileSystemTest, HeldDirectoriesStayWhereTheyAre) {
 // Windows 10's developer mode.
 bool makeFileLink(const std::string& link, const std::string& target) {
   using Create = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
-  auto create = reinterpret_cast<Create>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"),
-                       "CreateSymbolicLinkW")));
+  auto create =
+      reinterpret_cast<Create>(reinterpret_cast<void*>(::GetProcAddress(
+          ::GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
   if (create == nullptr ||
       !create(windowsPath(link).c_str(), windowsPath(target).c_str(), 0)) {
     return false;

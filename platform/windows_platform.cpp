@@ -1,14 +1,13 @@
 // platform/windows_platform.cpp: builds the Windows platform: standard
-// handles, error mode and stop keys, the drives, the start directory, the console's mode
-// and the command line.
+// handles, error mode and stop keys, the drives, the start directory, the
+// console's mode and the command line.
 #include "platform/windows_platform.h"
 
 #include <windows.h>
 // shellapi.h needs the types of windows.h before it.
-#include <shellapi.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <ctime>
 #include <memory>

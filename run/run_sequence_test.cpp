@@ -347,10 +347,10 @@ TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
   // The log at its reopening and at the end; FDPOINT.PVT after the private
   // list and after the pointlist. Each file the run created, the first time,
   // with its directory.
-  EXPECT_THAT(platform.host.madeDurable(),
-              ElementsAre("/c/TARNVEK.LOG", "/c", "/c/NODELIST/FDPOINT.PVT",
-                          "/c/NODELIST", "/c/NODELIST/FDPOINT.PVT",
-                          "/c/TARNVEK.LOG"));
+  EXPECT_THAT(
+      platform.host.madeDurable(),
+      ElementsAre("/c/TARNVEK.LOG", "/c", "/c/NODELIST/FDPOINT.PVT",
+                  "/c/NODELIST", "/c/NODELIST/FDPOINT.PVT", "/c/TARNVEK.LOG"));
 }
 
 // Memory exhausted is failure 7, for whichever handler is in force.

@@ -2,8 +2,8 @@
 #include "tests/virtual_platform.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <new>
+#include <type_traits>
 
 #include "run/failure.h"
 
@@ -265,11 +265,10 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
   sharing.deniesWrite = deny != Deny::kNone;
   for (const MemoryFile* file : host_.openFiles_) {
     const Sharing& other = file->sharing();
-    if (file->path() == path &&
-        ((sharing.reads && other.deniesRead) ||
-         (sharing.writes && other.deniesWrite) ||
-         (sharing.deniesRead && other.reads) ||
-         (sharing.deniesWrite && other.writes))) {
+    if (file->path() == path && ((sharing.reads && other.deniesRead) ||
+                                 (sharing.writes && other.deniesWrite) ||
+                                 (sharing.deniesRead && other.reads) ||
+                                 (sharing.deniesWrite && other.writes))) {
       raiseFailure(failures::kPermissionDenied, "opening", dosName);
     }
   }
@@ -281,8 +280,7 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
   if (!writes(mode)) {
     createdIn.reset();  // only a writer makes its file durable
   }
-  return std::make_unique<MemoryFile>(host_, path, dosName, sharing,
-                                      createdIn);
+  return std::make_unique<MemoryFile>(host_, path, dosName, sharing, createdIn);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
@@ -335,8 +333,7 @@ std::unique_ptr<HostDirectory> MemoryHostFileSystem::openDirectory(
   return std::make_unique<MemoryDirectory>(*this, found->second);
 }
 
-std::optional<std::string> MemoryHostFileSystem::pathOfDirectory(
-    int id) const {
+std::optional<std::string> MemoryHostFileSystem::pathOfDirectory(int id) const {
   auto found = directoryPaths_.find(id);
   if (found == directoryPaths_.end()) {
     return std::nullopt;
