@@ -14,13 +14,12 @@ TEST(FailureNumberForErrno, MapsEachHostError) {
     int failure;
   };
   const Case cases[] = {
-      {ENOENT, 53},  {ENOTDIR, 76}, {EACCES, 75},       {EPERM, 75},
-      {EISDIR, 75},  {EROFS, 75},   {ELOOP, 75},  // a link where a write never
-                                                  // follows one
-      {ENOSPC, 61},  {EDQUOT, 61},  {EFBIG, 61},        {EMFILE, 67},
-      {ENFILE, 67},  {EIO, 57},     {ENAMETOOLONG, 64}, {ENXIO, 71},
-      {ENODEV, 71},  {EAGAIN, 70},  {EWOULDBLOCK, 70},  {EBUSY, 70},
-      {ETXTBSY, 70}, {EINVAL, 57},  // not in the table: a device I/O error
+      {ENOENT, 53}, {ENOTDIR, 76},      {EACCES, 75}, {EPERM, 75},
+      {EISDIR, 75}, {EROFS, 75},        {ELOOP, 75},  {ENOSPC, 61},
+      {EDQUOT, 61}, {EFBIG, 61},        {EMFILE, 67}, {ENFILE, 67},
+      {EIO, 57},    {ENAMETOOLONG, 64}, {ENXIO, 71},  {ENODEV, 71},
+      {EAGAIN, 70}, {EWOULDBLOCK, 70},  {EBUSY, 70},  {ETXTBSY, 70},
+      {EINVAL, 57},  // not in the table: a device I/O error
       {0, 57},
   };
   for (const Case& c : cases) {
