@@ -103,6 +103,9 @@ ProcessOptions underStrace(const std::string& strace, ProcessOptions options,
                         options.arguments.end());
   options.program = strace;
   options.arguments = std::move(traceArguments);
+  // LeakSanitizer cannot work under ptrace; a sanitized build would end
+  // with its complaint instead of the run's status.
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return options;
 }
 
