@@ -59,7 +59,11 @@ void cutDoubledZonePrefixes(std::string& line) {
   }
 }
 
-std::string_view stripZonePrefixes(std::string_view rest) {
+std::string_view stripZonePrefixes(std::string_view rest,
+                                   std::string_view* lastPrefix) {
+  if (lastPrefix != nullptr) {
+    *lastPrefix = {};
+  }
   for (;;) {
     std::size_t digits = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
@@ -67,6 +71,9 @@ std::string_view stripZonePrefixes(std::string_view rest) {
     }
     if (digits == 0 || digits >= rest.size() || rest[digits] != ':') {
       return rest;
+    }
+    if (lastPrefix != nullptr) {
+      *lastPrefix = rest.substr(0, digits + 1);
     }
     rest.remove_prefix(digits + 1);
   }
@@ -96,14 +103,22 @@ const char* statusMarker(std::string_view rest) {
 void handleBossLine(Run& run) {
   RunState& state = run.state;
   cutDoubledZonePrefixes(state.currentLine);
+  std::string_view ownZone;
   state.bossRest = std::string(stripZonePrefixes(
-      cutAfterFirstComma(cutAfterFirstComma(state.currentLine))));
+      cutAfterFirstComma(cutAfterFirstComma(state.currentLine)), &ownZone));
   state.bossMarker = statusMarker(state.bossRest);
   state.bossAddress = std::string(takeField(state.bossRest));
   const std::string& address = state.bossAddress;
   if (!address.empty() && address[0] >= '1' && address[0] <= '9') {
-    state.bossRecord = "Boss," + state.bossMarker +
-                       state.zonePrefix[state.listIndex - 1] + address;
+    // An address that names its zone keeps it: 16:4900/5 in a list without
+    // a zone line is no boss of zone 2.
+    state.bossRecord = "Boss," + state.bossMarker;
+    if (ownZone.empty()) {
+      state.bossRecord += state.zonePrefix[state.listIndex - 1];
+    } else {
+      state.bossRecord += ownZone;
+    }
+    state.bossRecord += address;
     state.output->writeLine(state.bossRecord);
     return;
   }
@@ -111,8 +126,8 @@ void handleBossLine(Run& run) {
   if (run.settings.noLookup) {
     state.statusText = "Error at " + address + " , canceled !";
     showStatus(run.screen, state.statusText);
-    logAfterRecords(run, "? " + currentTime(run) + "  Error at " + address +
-                             " , canceled !");
+    logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
+                             logTextOf(address) + " , canceled !");
     return;
   }
   state.statusText =

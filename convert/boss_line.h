@@ -18,8 +18,11 @@ void handleBossLine(Run& run);
 /// `line` until none is left, the first of that order first.
 void cutDoubledZonePrefixes(std::string& line);
 
-/// `rest` without every leading run of digits followed by ":".
-std::string_view stripZonePrefixes(std::string_view rest);
+/// `rest` without every leading run of digits followed by ":". The last of
+/// those runs, its digits and ":", goes to `lastPrefix` when given (empty
+/// when there is none).
+std::string_view stripZonePrefixes(std::string_view rest,
+                                   std::string_view* lastPrefix = nullptr);
 
 /// "_pvt", "_hold", "_down" or "": the status word standing as a whole
 /// comma field of `rest`, Pvt over Hold over Down.

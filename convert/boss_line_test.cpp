@@ -117,23 +117,27 @@ TEST(StripZonePrefixes, RemovesEveryLeadingZoneNumberAndColon) {
   struct Case {
     const char* rest;
     const char* stripped;
+    const char* lastPrefix;
   };
   const Case cases[] = {
-      {"240/5,x", "240/5,x"},
-      {"2:240/5,x", "240/5,x"},
-      {"21:3/9,x", "3/9,x"},
-      {"2:1:5/3,x", "5/3,x"},
-      {"17:16:1:9/9", "9/9"},
-      {"123456:1/1", "1/1"},
-      {" 2:240/5", " 2:240/5"},  // a blank first: no prefix
-      {":240/5", ":240/5"},      // a colon without digits
-      {"240/5,2:x", "240/5,2:x"},
-      {"2:", ""},
-      {"2", "2"},
-      {"", ""},
+      {"240/5,x", "240/5,x", ""},
+      {"2:240/5,x", "240/5,x", "2:"},
+      {"21:3/9,x", "3/9,x", "21:"},
+      {"2:1:5/3,x", "5/3,x", "1:"},
+      {"17:16:1:9/9", "9/9", "1:"},
+      {"123456:1/1", "1/1", "123456:"},
+      {" 2:240/5", " 2:240/5", ""},  // a blank first: no prefix
+      {":240/5", ":240/5", ""},      // a colon without digits
+      {"240/5,2:x", "240/5,2:x", ""},
+      {"2:", "", "2:"},
+      {"2", "2", ""},
+      {"", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.stripped, stripZonePrefixes(c.rest)) << "rest: " << c.rest;
+    std::string_view lastPrefix = "left over";
+    EXPECT_EQ(c.stripped, stripZonePrefixes(c.rest, &lastPrefix))
+        << "rest: " << c.rest;
+    EXPECT_EQ(c.lastPrefix, lastPrefix) << "rest: " << c.rest;
   }
 }
 
@@ -173,8 +177,15 @@ TEST(HandleBossLine, UsableAddressGivesBossRecord) {
       {"Host,1,2:240/5,Name,Place,49-1,300,CM", "Boss,2:240/5"},
       {"Host,1,2:2:240/5,Name,Place,49-1,300,CM", "Boss,2:240/5"},
       {"Host,1,16:50/7,Name,Place,49-1,300,CM", "Boss,16:50/7", "16:"},
-      {"Host,1,21:3/9,Name,Place,49-1,300,CM", "Boss,2:3/9"},
-      {"Host,1,2:1:5/3,Name,Place,49-1,300,CM", "Boss,2:5/3"},
+      // An address with its own zone keeps it, the last of its prefixes.
+      {"Host,1,21:3/9,Name,Place,49-1,300,CM", "Boss,21:3/9"},
+      {"Host,1,2:1:5/3,Name,Place,49-1,300,CM", "Boss,1:5/3"},
+      {"Host,1,2:1:5/3,Name,Place,49-1,300,CM", "Boss,1:5/3", " 2:"},
+      {"Host,1,16:4900/5,Name,Place,49-1,300", "Boss,16:4900/5", " 2:"},
+      {"Host,1,2:240/5,Name,Place,49-1,300", "Boss,2:240/5", " 2:"},
+      // The doubled prefix is cut out first, so none is left to keep.
+      {"Host,1,2:2:240/5,Name,Place,49-1,300", "Boss, 2:240/5", " 2:"},
+      {"Host,1,16:50/7,Down,Place,49-1,300", "Boss,_down16:50/7", " 2:"},
       {"Host,1,240/5,Down Town,Place,49-1,300,CM", "Boss,2:240/5"},
       {"Host,1,240/5,Holdorf,Place,49-1,300,CM", "Boss,2:240/5"},
       {"Host,1,240/5,Down,Place,49-1,300,CM", "Boss,_down2:240/5"},

@@ -20,7 +20,7 @@ std::string_view takeField(std::string_view text) {
   if (comma == std::string_view::npos) {
     raiseFailure(failures::kIllegalFunctionCall,
                  "too few commas: a field is missing before",
-                 "\"" + std::string(text.substr(0, 60)) + "\"");
+                 "\"" + shownText(text) + "\"");
   }
   return text.substr(0, comma);
 }

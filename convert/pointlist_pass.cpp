@@ -9,6 +9,7 @@
 #include "convert/point_record.h"
 #include "platform/dos_names.h"
 #include "run/failure.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
@@ -34,25 +35,30 @@ void openListFiles(Run& run) {
   });
   state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
-  attempt(run, [&] {
-    output = run.files.open(state.outputFileName, OpenMode::kAppend,
-                            Deny::kReadWrite);
-  });
+  attempt(run, [&] { output = openOutput(run); });
   state.output = std::make_unique<LineWriter>(std::move(output));
 }
 
-void readPointlist(Run& run) {
+// Reads the list at hand to its end; false when no line of it was a boss
+// line.
+bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
+  LineWriter& output = *state.output;
+  bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
   // reader's buffer.
   std::string_view line;
   for (;;) {
     checkForStop(run);  // every record of the line before is made
+    // Counted before it is read: a read that fails (a line too long for
+    // the memory) names its own line.
+    ++state.listLineNumber;
     if (!reader.nextLine(line)) {
+      --state.listLineNumber;
       break;
     }
-    ++state.listLineNumber;  // failure lines name the list's line
+    output.setSourceLine(state.listLineNumber);
     switch (classifyLine(line)) {
       case LineClass::kComment:
       case LineClass::kRegion:
@@ -62,6 +68,7 @@ void readPointlist(Run& run) {
         handleZoneLine(run);
         break;
       case LineClass::kBoss:
+        sawBossLine = true;
         state.currentLine.assign(line);
         state.pointCount = 0;
         state.skipPoints = false;
@@ -74,6 +81,22 @@ void readPointlist(Run& run) {
         }
         break;
     }
+  }
+  return sawBossLine;
+}
+
+// An /I= word with no name ends the lists: the names after it are never
+// looked at.
+void warnListsAfterEmptyName(Run& run, int slot) {
+  std::string names;
+  for (int later = slot + 1; later <= 5; ++later) {
+    const std::string& name = run.settings.pointlistNames[later - 1];
+    if (!name.empty()) {
+      names += (names.empty() ? "" : " ") + name;
+    }
+  }
+  if (!names.empty()) {
+    warn(run, "pointlists after an empty /I= name passed over: " + names);
   }
 }
 
@@ -89,9 +112,11 @@ void closeListFiles(Run& run) {
 }  // namespace
 
 LineClass classifyLine(std::string_view line) {
-  // Decided on the first byte: nearly every line is a point line.
+  // Decided on the first byte: nearly every line is a point line. An empty
+  // line, one an editor left at the end or between two bosses, holds no
+  // record and is passed over as a comment is.
   if (line.empty()) {
-    return LineClass::kPoint;
+    return LineClass::kComment;
   }
   switch (line[0]) {
     case ';':
@@ -120,7 +145,7 @@ std::string zonePrefixOf(std::string_view line) {
     raiseFailure(failures::kIllegalFunctionCall,
                  "the zone line has no comma after a zone number of at most "
                  "three digits:",
-                 std::string(line.substr(0, 60)));
+                 shownText(line));
   }
   return four.substr(0, end) + ":";
 }
@@ -133,6 +158,7 @@ void convertAllLists(Run& run) {
     state.listIndex = slot;
     const std::string& name = settings.pointlistNames[slot - 1];
     if (name.empty() || name == " ") {
+      warnListsAfterEmptyName(run, slot);
       return;
     }
     // A search that fails finds nothing: no earlier name may stand in.
@@ -151,7 +177,8 @@ void convertAllLists(Run& run) {
       state.listNotice = "  " + name + ".??? not available !";
       run.fellShort = true;
       warn(run, "pointlist " + name + " not found: no " + name +
-                    ".001 to .366 in " + searchedDirectory(run.files, name));
+                    ".001 to .366 in " +
+                    shownText(searchedDirectory(run.files, name)));
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix[slot - 1] = " 2:";
@@ -166,15 +193,23 @@ void convertAllLists(Run& run) {
     });
     attempt(run, [&] {
       run.log.writeLog("+ " + currentTime(run) + "  converting " +
-                       state.listFileName);
+                       logTextOf(state.listFileName));
     });
     openListFiles(run);
     run.handlerInForce = Handler::kList;
     // Lines ahead of a list's first boss line belong to no boss.
     state.pointCount = 0;
     state.skipPoints = true;
-    readPointlist(run);
+    bool sawBossLine = readPointlist(run);
     closeListFiles(run);
+    if (!sawBossLine) {
+      // An empty file, comments only, "host" in lower case, another format:
+      // the list gave nothing, as if it had not been found.
+      run.fellShort = true;
+      warn(run, "pointlist " + shownText(state.listFileName) +
+                    " gave no boss line (none begins with \"Host\"): nothing "
+                    "of it converted");
+    }
   }
 }
 

@@ -21,7 +21,8 @@ std::string zonePrefixOf(std::string_view line);
 
 enum class LineClass { kComment, kZone, kRegion, kBoss, kPoint };
 
-/// The class of a pointlist line, by how it begins (case-sensitive).
+/// The class of a pointlist line, by how it begins (case-sensitive); an
+/// empty line is a comment.
 LineClass classifyLine(std::string_view line);
 
 }  // namespace tarnvek

@@ -1,5 +1,6 @@
-// convert/pointlist_pass_test.cpp: the pointlist pass through whole runs:
-// slots, zone prefixes, line classes, opens, log and screen, and failures.
+// convert/pointlist_pass_test.cpp: the pointlist pass, on its own and in
+// whole runs: slots, zone prefixes, line classes, opens, log and screen, and
+// failures.
 #include "convert/pointlist_pass.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +18,9 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::Property;
+using testing::StartsWith;
 using testing::Throws;
 using namespace std::string_literals;
 
@@ -74,12 +77,13 @@ TEST(PointlistPass, ConvertsFakeNetListOfSeveralZones) {
             }),
             fd.output());
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
-  // The old FDPOINT.PVT is made sure of and removed, then the pass opens
-  // the list (others may read it) and FDPOINT.PVT (others may do nothing).
-  EXPECT_THAT(fd.nodelistDirectoryOpens(),
-              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
-                          "/c/NODELIST/POINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  // No old FDPOINT.PVT to check: the pass opens the list (others may read
+  // it) and creates FDPOINT.$$$ (others may do nothing), which then
+  // replaces FDPOINT.PVT.
+  EXPECT_THAT(
+      fd.nodelistDirectoryOpens(),
+      ElementsAre("/c/NODELIST/POINTS.123 read deny-write",
+                  "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write"));
   EXPECT_EQ(boxRowWith(41, "adding converted POINTS.123 to FDPOINT.PVT"),
             fd.row(12));
   std::string entryRow = emptyBoxRow();
@@ -93,69 +97,136 @@ TEST(PointlistPass, ConvertsFakeNetListOfSeveralZones) {
   EXPECT_EQ(kReady, fd.row(10).substr(29, 16));
 }
 
+// The pass on its own.
+struct PassRun : StepRun {
+  /// Converts the lists `names`, one slot each; what FDPOINT.PVT then holds.
+  std::string convert(const std::vector<std::string>& names) {
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      run.settings.pointlistNames[slot] = names[slot];
+    }
+    convertAllLists(run);
+    return output();
+  }
+};
+
 TEST(PointlistPass, ZonePrefixStartsAgainForEveryList) {
-  Installation fd;
-  fd.addNodelistFile("FIRST.100",
-                     dosLines({"Zone,16,ZyXELNET", "Host,1,490/102,x,y,z,300",
-                               ",1,N,Ort,Sys,-Unpublished-,300,"}));
-  fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/5,x,y,z,300",
-                                             ",1,N,Ort,Sys,1-2-3,300,"}));
-  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  PassRun pass;
+  pass.addNodelistFile("FIRST.100",
+                       dosLines({"Zone,16,ZyXELNET", "Host,1,490/102,x,y,z,300",
+                                 ",1,N,Ort,Sys,-Unpublished-,300,"}));
+  pass.addNodelistFile("SECOND.100", dosLines({"Host,1,240/5,x,y,z,300",
+                                               ",1,N,Ort,Sys,1-2-3,300,"}));
   EXPECT_EQ(dosLines({"Boss,16:490/102", ",1,Ort,Ort,Sys,-Unpublished-,300,",
                       "Boss, 2:240/5", ",1,Ort,Ort,Sys,1-2-3,300,"}),
-            fd.output());
-  EXPECT_EQ(
-      kRunHeader + convertingEntry("FIRST.100") + convertingEntry("SECOND.100"),
-      fd.log());
+            pass.convert({"FIRST", "SECOND"}));
+  EXPECT_EQ(convertingEntry("FIRST.100") + convertingEntry("SECOND.100"),
+            pass.log());
+}
+
+TEST(PointlistPass, BossAddressWithItsOwnZoneKeepsItInTheRecordOnly) {
+  PassRun pass;
+  pass.addNodelistFile("NODELIST.100",
+                       dosLines({"Host,2401,Net,Place,Nc,49-9,300",
+                                 ",5,Node,Place,Sysop,49-1,300"}));
+  pass.addNodelistFile("POINTS.100", dosLines({
+                                         "Host,1,16:4900/5,x,y,49-5,300",
+                                         ",1,N,A,S,P,300,",
+                                         // corrected from the nodelist
+                                         "Host,1,16:0/0,x,y,49-1,300",
+                                         ",2,N,B,S,P,300,",
+                                         "Host,1,240/7,x,y,49-7,300",
+                                     }));
+  EXPECT_EQ(dosLines({"Boss,16:4900/5", ",1,A,A,S,P,300,", "Boss, 2:2401/5",
+                      ",2,ERROR_in_Pointlist,ERROR_in_Pointlist,S,P,300,",
+                      "Boss, 2:240/7"}),
+            pass.convert({"POINTS"}));
+  // The entry row shows the list's zone, as it always did.
+  EXPECT_EQ(" 2:", pass.row(14).substr(25, 3));
+  EXPECT_EQ("0/0", pass.row(14).substr(41, 3));
 }
 
 TEST(PointlistPass, CommentRegionAndZoneLinesDoNotEndABoss) {
-  Installation fd;
-  fd.addNodelistFile(
+  PassRun pass;
+  pass.addNodelistFile(
       "POINTS.001",
       dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,", ";S a comment",
                 ",2,N,B,S,P,300,", "Region,24,Germany", ",3,N,C,S,P,300,",
                 "Zone,2,Europe", ",4,N,D,S,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
   EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", ",2,B,B,S,P,300,",
                       ",3,C,C,S,P,300,", ",4,D,D,S,P,300,"}),
-            fd.output());
+            pass.convert({"POINTS"}));
   // The old program writes the zone text over the entry row without
   // clearing it: "2:" over " 2:" leaves the old colon standing. So do we.
-  EXPECT_EQ("2::", fd.row(14).substr(25, 3));
+  EXPECT_EQ("2::", pass.row(14).substr(25, 3));
+}
+
+TEST(PointlistPass, EmptyLinesArePassedOverWhereverTheyStand) {
+  PassRun pass;
+  // Empty after the line end and the NULs are taken off: at the start,
+  // among the points, between two bosses and at the end, as editors leave
+  // them; the list after it is converted too.
+  pass.addNodelistFile("FIRST.100",
+                       "\r\n"
+                       "Host,1,240/5,x,y,z,300\r\n"
+                       "\r\n"
+                       ",1,N,A,S,P,300,\r\n"
+                       "\0\r\n"
+                       "\n"
+                       "Host,1,240/6,x,y,z,300\r\n"
+                       ",2,N,B,S,P,300,\r\n"
+                       "\r\n"s);
+  pass.addNodelistFile("SECOND.100", dosLines({"Host,1,240/7,x,y,z,300", ""}));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/6",
+                      ",2,B,B,S,P,300,", "Boss, 2:240/7"}),
+            pass.convert({"FIRST", "SECOND"}));
+  EXPECT_THAT(pass.platform.console_.failureLines, testing::IsEmpty());
 }
 
 TEST(PointlistPass, PointLinesBeforeFirstBossOfAListAreIgnored) {
-  Installation fd;
-  fd.addNodelistFile("FIRST.100",
-                     dosLines({",1,Early,Lost,Sys,P,300,", "Host,1,240/5,x,y,z",
-                               ",2,N,Kept,Sys,P,300,"}));
+  PassRun pass;
+  pass.addNodelistFile(
+      "FIRST.100", dosLines({",1,Early,Lost,Sys,P,300,", "Host,1,240/5,x,y,z",
+                             ",2,N,Kept,Sys,P,300,"}));
   // These must not join the last boss of the list before.
-  fd.addNodelistFile("SECOND.100",
-                     dosLines({",3,Early,Lost,Sys,P,300,", "",
-                               "Host,1,240/6,x,y,z", ",4,N,Kept,Sys,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=FIRST /I=SECOND"));
+  pass.addNodelistFile(
+      "SECOND.100", dosLines({",3,Early,Lost,Sys,P,300,", "",
+                              "Host,1,240/6,x,y,z", ",4,N,Kept,Sys,P,300,"}));
   EXPECT_EQ(dosLines({"Boss, 2:240/5", ",2,Kept,Kept,Sys,P,300,",
                       "Boss, 2:240/6", ",4,Kept,Kept,Sys,P,300,"}),
-            fd.output());
+            pass.convert({"FIRST", "SECOND"}));
 }
 
 TEST(PointlistPass, PointsOfCanceledBossAreDroppedUpToNextBoss) {
-  Installation fd;
-  fd.addNodelistFile(
+  PassRun pass;
+  pass.run.settings.noLookup = true;
+  pass.addNodelistFile(
       "POINTS.200",
       dosLines({"Host,1,240/5,Down,y,z,300", ",1,N,A,S,P,300,",
                 "Host,1,0/0,Name,Place,49-1,300", ",2,N,B,S,P,300,",
                 "",  // no fields, but no boss to convert it for
                 ",3,N,C,S,P,300,", "Host,1,240/7,x,y,z", ",4,N,D,S,P,300,"}));
-  EXPECT_EQ(0, fd.run("/I=POINTS /NOLOOK"));
   EXPECT_EQ(dosLines({"Boss,_down 2:240/5", ",1,A,A,S,P,300,", "Boss, 2:240/7",
                       ",4,D,D,S,P,300,"}),
-            fd.output());
-  EXPECT_EQ(kRunHeader + convertingEntry("POINTS.200") +
+            pass.convert({"POINTS"}));
+  EXPECT_EQ(convertingEntry("POINTS.200") +
                 "? 12:34:56  Error at 0/0 , canceled !\r\n",
-            fd.log());
-  EXPECT_EQ(statusRow("Error at 0/0 , canceled !"), fd.row(16));
+            pass.log());
+  EXPECT_EQ(statusRow("Error at 0/0 , canceled !"), pass.row(16));
+}
+
+TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
+  std::string list = "Host,1,240/5,x,y,z\r\n";
+  std::string expected = "Boss, 2:240/5\r\n";
+  for (int point = 1; point <= 1500; ++point) {
+    std::string number = std::to_string(point);
+    list += "," + number + ",Name,Ort" + number + ",Sysop,1-2-3,9600,CM\r\n";
+    expected += "," + number + ",Ort" + number + ",Ort" + number +
+                ",Sysop,1-2-3,9600,\r\n";
+  }
+  PassRun pass;
+  pass.addNodelistFile("POINTS.123", list);
+  EXPECT_EQ(expected, pass.convert({"POINTS"}));
+  EXPECT_EQ("1500 ", pass.row(14).substr(63, 5));
 }
 
 TEST(PointlistPass, UnpublishedSwitchMarksEveryPhone) {
@@ -173,7 +244,7 @@ TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
   const char* const badLines[] = {
       "Point,2,Name,Place",         // a point line short of fields
       ",2,Name,Place,Sysop,1-2-3",  // no comma after the phone
-      "",                           // an empty line is a point line
+      " ",                          // a line of blanks is not empty
       "Host,1,240/6",               // a boss without its third comma
       "Zone,12345,Big",             // a zone number of five digits
       "Zone",
@@ -185,8 +256,9 @@ TEST(PointlistPass, LineWithoutItsFieldsEndsTheRunKeepingEarlierRecords) {
                                ",3,N,C,S,P,300,"}));
     fd.addNodelistFile("SECOND.100", dosLines({"Host,1,240/9,x,y,z,300"}));
     EXPECT_EQ(1, fd.run("/I=FIRST /I=SECOND")) << "line: " << bad;
-    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.discarded())
         << "line: " << bad;
+    EXPECT_FALSE(fd.hasOutput()) << "line: " << bad;
     EXPECT_EQ(kRunHeader + convertingEntry("FIRST.100"), fd.log())
         << "line: " << bad;
     expectListFailureScreen(fd, 5);
@@ -202,8 +274,10 @@ TEST(PointlistPass, MissingListIsReportedAndTheNextConverted) {
   EXPECT_EQ(1, fd.run("/I=ALPHA /I=BETA /I=GAMMA"));
   EXPECT_THAT(fd.platform.recorder.failureLines,
               ElementsAre("tarnvek: warning: pointlist BETA not found: no "
-                          "BETA.001 to .366 in C:\\NODELIST"));
-  EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.output());
+                          "BETA.001 to .366 in C:\\NODELIST",
+                          kLeftAsItWas));
+  EXPECT_EQ(dosLines({"Boss, 2:240/1", "Boss, 2:240/3"}), fd.discarded());
+  EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(kRunHeader + convertingEntry("ALPHA.100") +
                 "?           Error: BETA not available !\r\n" +
                 convertingEntry("GAMMA.200"),
@@ -252,9 +326,10 @@ TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
     EXPECT_EQ(1, fd.run("/I=" + name)) << name;
     EXPECT_THAT(fd.platform.recorder.failureLines,
                 ElementsAre("tarnvek: warning: pointlist " + name +
-                            " not found: no " + name + ".001 to .366 in " +
-                            name.substr(0, name.size() - 4)));
-    EXPECT_EQ("", fd.output()) << name;
+                                " not found: no " + name + ".001 to .366 in " +
+                                name.substr(0, name.size() - 4),
+                            kLeftAsItWas));
+    EXPECT_FALSE(fd.hasOutput()) << name;
     EXPECT_EQ(
         kRunHeader + "?           Error: " + name + " not available !\r\n",
         fd.log());
@@ -265,9 +340,11 @@ TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
 TEST(PointlistPass, EmptyListIsAnnouncedAndWritesNothing) {
   Installation fd;
   fd.addNodelistFile("POINTS.123", "");
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_TRUE(fd.hasOutput());
-  EXPECT_EQ("", fd.output());
+  // A list that gives no boss line ends the run as one not found does, and
+  // so leaves FDPOINT.PVT as it was.
+  EXPECT_EQ(1, fd.run("/I=POINTS"));
+  EXPECT_FALSE(fd.hasOutput());
+  EXPECT_EQ("", fd.discarded());
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
   EXPECT_EQ(boxRowWith(41, "adding converted POINTS.123 to FDPOINT.PVT"),
             fd.row(12));
@@ -280,20 +357,20 @@ TEST(PointlistPass, UnopenableFirstListIsShownThenEndsWith52) {
                                 failures::kPermissionDenied);
   EXPECT_EQ(1, fd.run("/I=POINTS"));
   // The output failure shows 70 on row 24 and its line end scrolls the
-  // window up a row; FDPOINT.PVT is still opened, and the first end test
+  // window up a row; FDPOINT.$$$ is still created, and the first end test
   // of the unopened list is failure 52 under the list failure.
   const std::vector<ScreenImage>& pictures = fd.platform.recorder.pictures;
   EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [](auto& image) {
     return rowOf(image, 23) == " 70  70" && rowOf(image, 24).empty() &&
            rowOf(image, 18) == std::string(78, kFrameCharacter);
   }));
-  EXPECT_THAT(fd.nodelistDirectoryOpens(),
-              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
-                          "/c/NODELIST/POINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+  EXPECT_THAT(
+      fd.nodelistDirectoryOpens(),
+      ElementsAre("/c/NODELIST/POINTS.123 read deny-write",
+                  "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write"));
   expectListFailureScreen(fd, 52);
-  EXPECT_TRUE(fd.hasOutput());
-  EXPECT_EQ("", fd.output());
+  EXPECT_FALSE(fd.hasOutput());
+  EXPECT_FALSE(fd.platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
   EXPECT_EQ(kRunHeader + convertingEntry("POINTS.123"), fd.log());
 }
 
@@ -309,7 +386,8 @@ TEST(PointlistPass, FullDiskKeepsOnlyWholeRecords) {
   fd.platform.host.setSpaceLeft(logged.size() + records[0].size() + 2 +
                                 records[1].size() + 2 + records[2].size() + 1);
   EXPECT_EQ(1, fd.run("/I=POINTS"));
-  EXPECT_EQ(dosLines({records[0], records[1]}), fd.output());
+  EXPECT_EQ(dosLines({records[0], records[1]}), fd.discarded());
+  EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(logged, fd.log());
   expectListFailureScreen(fd, 61);
 }
@@ -440,9 +518,9 @@ TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
   for (std::size_t space = 0; space < recordBytes; space += 5) {
     Installation fd;
     fd.addNodelistFile("POINTS.123", list);
-    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.PVT");
+    fd.platform.host.setSpaceLeft(space, "/c/NODELIST/FDPOINT.$$$");
     fd.run("/NOLOOK /I=POINTS");
-    std::string output = fd.output();
+    std::string output = fd.discarded();
     // Whole records of the full run, and log entries in order, each of
     // them after records the file holds.
     ASSERT_EQ(whole.output().substr(0, output.size()), output) << space;
@@ -459,20 +537,40 @@ TEST(PointlistPass, LogNeverTellsOfRecordsTheFileLacks) {
   }
 }
 
-TEST(PointlistPass, BossWithMoreThan999PointsIsConvertedInFull) {
-  std::string list = "Host,1,240/5,x,y,z\r\n";
-  std::string expected = "Boss, 2:240/5\r\n";
-  for (int point = 1; point <= 1500; ++point) {
-    std::string number = std::to_string(point);
-    list += "," + number + ",Name,Ort" + number + ",Sysop,1-2-3,9600,CM\r\n";
-    expected += "," + number + ",Ort" + number + ",Ort" + number +
-                ",Sysop,1-2-3,9600,\r\n";
+TEST(PointlistPass, FailureNamesTheLineWhoseRecordOrReadFailed) {
+  // A boss, 40 points and a comment: FDPOINT.PVT is written only when the
+  // list is closed, long after the line of the record that did not fit.
+  std::string list = "Host,1,240/5,x,y,z,300\r\n";
+  for (int point = 1; point <= 40; ++point) {
+    list += "," + std::to_string(point) + ",N,Place,Sysop,1-2,300,\r\n";
   }
-  Installation fd;
-  fd.addNodelistFile("POINTS.123", list);
-  EXPECT_EQ(0, fd.run("/I=POINTS"));
-  EXPECT_EQ(expected, fd.output());
-  EXPECT_EQ("1500 ", fd.row(14).substr(63, 5));
+  list += ";the end\r\n";
+  const std::string record = ",1,Place,Place,Sysop,1-2,300,\r\n";  // 31
+  Installation full;
+  full.addNodelistFile("POINTS.123", list);
+  // The boss record (15 bytes) and three points fit; the fourth does not.
+  full.platform.host.setSpaceLeft(15 + 3 * record.size() + 10,
+                                  "/c/NODELIST/FDPOINT.$$$");
+  EXPECT_EQ(1, full.run("/I=POINTS"));
+  EXPECT_THAT(full.platform.recorder.failureLines,
+              ElementsAre("tarnvek: failure 61 (Disk full): writing to "
+                          "C:\\NODELIST\\FDPOINT.$$$; in POINTS.123, line 5",
+                          kLeftAsItWas));
+
+  // The read of a line longer than the reader's buffer runs out of memory
+  // in the middle of line 3.
+  Installation memory;
+  memory.addNodelistFile("POINTS.123",
+                         "Host,1,240/5,x,y,z,300\r\n"
+                         ",1,N,A,S,P,300,\r\n," +
+                             std::string(3 << 20, 'x') + "\r\n");
+  memory.platform.host.exhaustMemoryOnRead("/c/NODELIST/POINTS.123", 1 << 20);
+  EXPECT_EQ(1, memory.run("/I=POINTS"));
+  EXPECT_THAT(memory.platform.recorder.failureLines,
+              ElementsAre(StartsWith("tarnvek: failure 7 (Out of memory): "),
+                          kLeftAsItWas));
+  EXPECT_THAT(memory.platform.recorder.failureLines.front(),
+              EndsWith("; in POINTS.123, line 3"));
 }
 
 TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
@@ -489,13 +587,14 @@ TEST(PointlistPass, DosAndUnixLineEndsMixInOneList) {
       ",6,Name,C,Sysop,1-2,300,\x1a"  // ^Z ends the file
       ",7,Name,D,Sysop,1-2,300,\r\n"
       "Host,1,240/7,x,y,z\r\n"s);
-  EXPECT_EQ(1, fd.run("/I=POINTS"));  // the empty line lacks its fields
+  EXPECT_EQ(0, fd.run("/I=POINTS"));  // the empty line is passed over
   EXPECT_EQ(std::string("Boss, 2:240/5\r\n") +
                 ",1,Pla,Pla,Sysop,1-2,300,\r\n"
                 ",2,Orte,Orte,Sysop,1-2,300,\r\n"
                 ",3,X,X,Sysop,1-2,300,\r\n"
                 ",4,A,A,Sysop,1-2,300,\r\n"
-                "Boss, 2:240/6\r\n",
+                "Boss, 2:240/6\r\n"
+                ",6,C,C,Sysop,1-2,300,\r\n",
             fd.output());
   Installation plain;
   plain.addNodelistFile("POINTS.123",
@@ -529,7 +628,8 @@ TEST(ClassifyLine, GoesByTheLineStartCaseSensitive) {
       {"Hub,100,x", LineClass::kPoint},
       {" Host,1,240/5", LineClass::kPoint},
       {",1,Name", LineClass::kPoint},
-      {"", LineClass::kPoint},
+      {"", LineClass::kComment},  // an empty line is passed over
+      {" ", LineClass::kPoint},   // a line of blanks is not empty
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.lineClass, classifyLine(c.line)) << "line: " << c.line;

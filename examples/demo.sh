@@ -23,12 +23,9 @@ else
       command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
     done
     if [ -n "$missing" ]; then
-      echo "== installing:$missing"
-      sudo=""
-      [ "$(id -u)" -eq 0 ] || sudo=sudo
-      $sudo apt-get update -q
+      . "$repo/tests/install_missing.sh"
       # shellcheck disable=SC2086  # one word per package
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+      install_missing $missing
     fi
     echo "== building $tarnvek"
     (cd "$repo" && cmake -S . -B build && cmake --build build -j --target tarnvek)

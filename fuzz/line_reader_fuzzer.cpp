@@ -13,14 +13,15 @@
 namespace tarnvek {
 namespace {
 
-// The rules read plainly, a byte at a time: a CR ends a line and takes a
-// LF right after it along, NULs between them too; any other LF ends a line
-// by itself; NULs are dropped and a byte 26 ends the file. The end test sees
-// the bytes as they are, so NULs after the last line end make an empty line, as
-// the reader's tests pin.
+// The rules read plainly, a byte at a time: a byte-order mark at the very
+// start is passed over; a CR ends a line and takes a LF right after it
+// along, NULs between them too; any other LF ends a line by itself; NULs are
+// dropped and a byte 26 ends the file. The end test sees the bytes as they
+// are, so NULs after the last line end make an empty line, as the reader's
+// tests pin.
 std::vector<std::string> plainLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  std::size_t at = 0;
+  std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < bytes.size() && bytes[at] != 26) {
     std::string line;
     while (at < bytes.size() && bytes[at] != 26) {

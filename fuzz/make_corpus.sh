@@ -44,6 +44,9 @@ for text in "${texts[@]}"; do
 done
 printf '\x03\x01a\r\nb\n\rc\0\r\0\nd\r\0\0\r\n\0\0' >"$corpus/line_reader/nul-and-cr"
 printf '\x80\x00\r\r\n\n\r\n\x1ahidden\r\n' >"$corpus/line_reader/eof-byte"
+# A byte-order mark read in pieces of one byte, and one that is not first.
+printf '\x00\x00\xef\xbb\xbf;A\r\n\xef\xbb\xbfHost\r\n' >"$corpus/line_reader/byte-order-mark"
+printf '\x81\x00\x00\xef\xbb\xbf\r\n' >"$corpus/line_reader/byte-order-mark-late"
 
 # pointlist_lines: a flags line, then the lines.
 for text in points points-unix 362-head 122-unix; do

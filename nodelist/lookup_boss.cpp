@@ -29,7 +29,7 @@ std::string phoneTextOf(std::string_view bossRest) {
     raiseFailure(failures::kIllegalFunctionCall,
                  "the boss line has no comma after its phone number, which "
                  "the nodelist lookup needs:",
-                 std::string(bossRest.substr(0, 60)));
+                 shownText(bossRest));
   }
   return std::string(bossRest.substr(0, comma));
 }
@@ -41,7 +41,8 @@ void lookupBoss(Run& run) {
     // Opening the empty name is failure 52, as it always was; the words say
     // what is missing.
     raiseFailure(failures::kBadFileNameOrNumber,
-                 "no nodelist to look up the boss " + state.bossAddress +
+                 "no nodelist to look up the boss " +
+                     shownText(state.bossAddress) +
                      " in: no NODELIST.001 to .366 in " +
                      run.files.currentDirectory() + " (or run with /NOLOOK)");
   }
@@ -69,7 +70,7 @@ void lookupBoss(Run& run) {
   }
   if (!hit) {
     logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                             state.bossAddress + " , canceled");
+                             logTextOf(state.bossAddress) + " , canceled");
     return;
   }
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
@@ -78,10 +79,10 @@ void lookupBoss(Run& run) {
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
   logAfterRecords(run, "? " + currentTime(run) + "  Error at " +
-                           state.bossAddress +
+                           logTextOf(state.bossAddress) +
                            " , compared to actual nodelist\r            "
                            "changed to " +
-                           state.bossRecord + "\r");
+                           logTextOf(state.bossRecord) + "\r");
   state.skipPoints = false;
 }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "nodelist/locate_nodelist.h"
@@ -15,6 +13,7 @@
 #include "run/failure.h"
 #include "run/run.h"
 #include "tests/conversion_fixture.h"
+#include "tests/test_data.h"
 
 namespace tarnvek {
 namespace {
@@ -75,11 +74,36 @@ std::string canceledEntry(const std::string& address) {
 
 const std::string kConverting = "+ 12:34:56  converting POINTS.123\r\n";
 
+// lookupBoss on its own, with FDPOINT.$$$ open as a list pass has it, so
+// that the nodelist can also change between two lookups.
+struct LookupRun : StepRun {
+  LookupRun() {
+    run.state.output = std::make_unique<LineWriter>(platform.files().open(
+        "FDPOINT.$$$", OpenMode::kAppend, Deny::kReadWrite));
+    run.state.listIndex = 1;
+    run.state.zonePrefix[0] = " 2:";
+  }
+  /// The record a lookup of `phone` writes, or "(no hit)".
+  std::string lookUp(const std::string& phone) {
+    run.state.bossRest = "0/0,Name,Place," + phone + ",9600,CM";
+    run.state.bossAddress = "0/0";
+    run.state.skipPoints = true;
+    locateNodelist(run);
+    lookupBoss(run);
+    return run.state.skipPoints ? "(no hit)" : run.state.bossRecord;
+  }
+  void addNodelist(const std::string& name, const std::string& net,
+                   const std::string& node) {
+    addNodelistFile(name, dosLines({"Host," + net + ",Net,x,y,1-1,300",
+                                    "," + node + ",Node,x,y,49-40-1,300"}));
+  }
+};
+
 TEST(LookupBoss, HitIsFirstLineWhoseSixthFieldIsThePhone) {
   struct Case {
     const char* phone;
     const char* record;  // nullptr: no hit
-    const char* zoneLine = nullptr;
+    const char* zonePrefix = " 2:";
   };
   const Case cases[] = {
       // Not the comment, not the longer number, the first of two.
@@ -94,7 +118,7 @@ TEST(LookupBoss, HitIsFirstLineWhoseSixthFieldIsThePhone) {
       {"49-431-333", "Boss, 2:241/3"},   // the nearest Host above
       {"49-431-555", "Boss, 2:241/14"},  // a commented-out line is no hit
       // The zone is the pointlist's, not the nodelist's.
-      {"49-40-123456", "Boss,16:240/5", "Zone,16,ZyXELNET"},
+      {"49-40-123456", "Boss,16:240/5", "16:"},
       {"49-40-333", nullptr},    // that line has no sixth field
       {"49-40-12345", nullptr},  // only inside longer numbers
       {"99-99-999", nullptr},
@@ -105,34 +129,44 @@ TEST(LookupBoss, HitIsFirstLineWhoseSixthFieldIsThePhone) {
       {"", nullptr},
   };
   for (const Case& c : cases) {
-    Installation fd;
-    fd.addNodelistFile("NODELIST.064", kNodelist);
-    std::string list = dosLines(
-        {bossWithPhone(c.phone), ",1,Pt,Ort,Sysop,-Unpublished-,9600,"});
-    if (c.zoneLine != nullptr) {
-      list = dosLines({c.zoneLine}) + list;
-    }
-    fd.addNodelistFile("POINTS.123", list);
-    EXPECT_EQ(0, fd.run("/I=POINTS")) << "phone: " << c.phone;
+    LookupRun lookup;
+    lookup.addNodelistFile("NODELIST.064", kNodelist);
+    lookup.run.state.zonePrefix[0] = c.zonePrefix;
     if (c.record == nullptr) {
-      EXPECT_EQ("", fd.output()) << "phone: " << c.phone;
-      EXPECT_EQ(kRunHeader + kConverting + canceledEntry("0/0"), fd.log())
-          << "phone: " << c.phone;
-      EXPECT_EQ(statusRow("Error at 0/0 , comparing to actual nodelist, "
-                          "please wait !"),
-                fd.row(16))
-          << "phone: " << c.phone;
+      EXPECT_EQ("(no hit)", lookup.lookUp(c.phone)) << "phone: " << c.phone;
+      EXPECT_EQ("", lookup.output()) << "phone: " << c.phone;
+      EXPECT_EQ(canceledEntry("0/0"), lookup.log()) << "phone: " << c.phone;
     } else {
-      EXPECT_EQ(dosLines({c.record, kCorrectedPoint}), fd.output())
-          << "phone: " << c.phone;
-      EXPECT_EQ(kRunHeader + kConverting + correctedEntry("0/0", c.record),
-                fd.log())
+      EXPECT_EQ(c.record, lookup.lookUp(c.phone)) << "phone: " << c.phone;
+      EXPECT_EQ(dosLines({c.record}), lookup.output()) << "phone: " << c.phone;
+      EXPECT_EQ(correctedEntry("0/0", c.record), lookup.log())
           << "phone: " << c.phone;
       EXPECT_EQ(statusRow(std::string("Hit !  Changed to ") + c.record),
-                fd.row(16))
+                lookup.row(16))
           << "phone: " << c.phone;
     }
   }
+}
+
+// In a run: the wait is shown while the nodelist is searched, the points
+// of a boss found follow it (a boss at 0/0 gives them no place), and those
+// of a boss not found are dropped.
+TEST(LookupBoss, UnusableBossesOfAListAreLookedUpInTheRun) {
+  Installation fd;
+  fd.addNodelistFile("NODELIST.064", kNodelist);
+  fd.addNodelistFile(
+      "POINTS.123",
+      dosLines({bossWithPhone("49-40-123456"),
+                ",1,Pt,Ort,Sysop,-Unpublished-,9600,",
+                bossWithPhone("99-99-999"), ",1,Pt,Ort,Sysop,1-2-3,9600,"}));
+  EXPECT_EQ(0, fd.run("/I=POINTS"));
+  EXPECT_EQ(dosLines({"Boss, 2:240/5", kCorrectedPoint}), fd.output());
+  EXPECT_EQ(kRunHeader + kConverting + correctedEntry("0/0", "Boss, 2:240/5") +
+                canceledEntry("0/0"),
+            fd.log());
+  EXPECT_EQ(statusRow("Error at 0/0 , comparing to actual nodelist, "
+                      "please wait !"),
+            fd.row(16));
 }
 
 TEST(LookupBoss, CorrectedRecordHasNoMarkerAndItsPointsFollow) {
@@ -255,7 +289,7 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
                        dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,",
                                  c.boss, ",2,N,B,S,P,300,"}));
     EXPECT_EQ(1, fd.run("/I=POINTS")) << c.what;
-    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.output())
+    EXPECT_EQ(dosLines({"Boss, 2:240/5", ",1,A,A,S,P,300,"}), fd.discarded())
         << c.what;
     std::string twice =
         " " + std::to_string(c.failure) + "  " + std::to_string(c.failure);
@@ -265,15 +299,10 @@ TEST(LookupBoss, FailuresEndTheRunKeepingEarlierRecords) {
   }
 }
 
-// A real FidoNet nodelist (day 122 of 2014), kept with Unix line ends and
-// a final ^Z; as distributed it had CR LF.
+// A cut of a real FidoNet nodelist (day 122 of 2014), kept with Unix line
+// ends and a final ^Z; as distributed it had CR LF. See tests/data.
 std::string realNodelist() {
-  std::ifstream file(TARNVEK_SOURCE_DIR
-                     "/../shared/realdata/nodelists/NODELIST.122",
-                     std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return testData("NODELIST.122");
 }
 
 std::string withCrLf(const std::string& text) {
@@ -289,9 +318,6 @@ std::string withCrLf(const std::string& text) {
 
 TEST(LookupBoss, FindsBossesInARealNodelist) {
   std::string nodelist = realNodelist();
-  if (nodelist.empty()) {
-    GTEST_SKIP() << "the real nodelist is not at hand";
-  }
   struct Case {
     const char* phone;
     const char* record;
@@ -307,11 +333,10 @@ TEST(LookupBoss, FindsBossesInARealNodelist) {
   // The same hits with the file as it is kept and as it was distributed.
   for (bool crLf : {false, true}) {
     for (const Case& c : cases) {
-      Installation fd;
-      fd.addNodelistFile("NODELIST.122", crLf ? withCrLf(nodelist) : nodelist);
-      fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone(c.phone)}));
-      EXPECT_EQ(0, fd.run("/I=POINTS")) << c.phone << " crLf " << crLf;
-      EXPECT_EQ(dosLines({c.record}), fd.output())
+      LookupRun lookup;
+      lookup.addNodelistFile("NODELIST.122",
+                             crLf ? withCrLf(nodelist) : nodelist);
+      EXPECT_EQ(c.record, lookup.lookUp(c.phone))
           << c.phone << " crLf " << crLf;
     }
   }
@@ -340,38 +365,9 @@ TEST(LookupBoss, NoNodelistIsFailure52ThatSaysSo) {
               ElementsAre("tarnvek: failure 52 (Bad file name or number): no "
                           "nodelist to look up the boss 0/0 in: no "
                           "NODELIST.001 to .366 in C:\\NODELIST (or run with "
-                          "/NOLOOK); in POINTS.123, line 1"));
+                          "/NOLOOK); in POINTS.123, line 1",
+                          kLeftAsItWas));
 }
-
-// lookupBoss on its own, with the files of a list pass open, so that the
-// nodelist can change between two lookups.
-struct LookupRun {
-  LookupRun() {
-    run.log.open(platform.files(), "TARNVEK.LOG");
-    run.state.output = std::make_unique<LineWriter>(platform.files().open(
-        "FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite));
-    run.state.listIndex = 1;
-    run.state.zonePrefix[0] = " 2:";
-  }
-  /// The record a lookup of `phone` writes, or "(no hit)".
-  std::string lookUp(const std::string& phone) {
-    run.state.bossRest = "0/0,Name,Place," + phone + ",9600,CM";
-    run.state.bossAddress = "0/0";
-    run.state.skipPoints = true;
-    locateNodelist(run);
-    lookupBoss(run);
-    return run.state.skipPoints ? "(no hit)" : run.state.bossRecord;
-  }
-  void addNodelist(const std::string& name, const std::string& net,
-                   const std::string& node) {
-    platform.addFile("C:\\NODELIST\\" + name,
-                     dosLines({"Host," + net + ",Net,x,y,1-1,300",
-                               "," + node + ",Node,x,y,49-40-1,300"}));
-  }
-
-  VirtualPlatform platform{"/c/NODELIST"};
-  Run run{platform};
-};
 
 TEST(LookupBoss, NodelistThatChangedBetweenLookupsIsReadAfresh) {
   LookupRun lookups;

@@ -83,7 +83,7 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
   }
   if (bestDrive < 0) {
     for (int drive = 0; drive < 26 && bestDrive < 0; ++drive) {
-      if (drives_[drive]) {
+      if (driveRoot(drive)) {
         bestDrive = drive;
       }
     }
@@ -138,11 +138,25 @@ void DosFileSystem::changeDrive(char letter) {
                  "\"" + std::string(1, letter) + "\" is not a drive letter");
   }
   int drive = dosUpper(letter) - 'A';
-  if (!driveRoot(drive)) {
-    std::string name(1, dosUpper(letter));
+  std::string name(1, dosUpper(letter));
+  if (!drives_[drive]) {
     raiseFailure(failures::kDeviceUnavailable,
                  "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" +
                      name + " to its host directory");
+  }
+  if (!driveRoot(drive)) {
+    // Mapped, but to nothing usable: say what the mapping names. Only a
+    // variable maps a drive to anything but a host root.
+    const std::string& root = *drives_[drive];
+    raiseFailure(
+        failures::kDeviceUnavailable,
+        isHostRoot(root)
+            ? "drive " + name + ": is not ready (no directory at " + root + ")"
+            : "drive " + name + ": names no directory: TARNVEK_DRIVE_" + name +
+                  "=" + root +
+                  (host_.kind(root) == HostKind::kMissing
+                       ? " does not exist"
+                       : " is not a directory"));
   }
   currentDrive_ = drive;
 }
@@ -251,9 +265,10 @@ void DosFileSystem::changeDirectory(const std::string& path) {
   std::shared_ptr<HostDirectory> directory = resolveDirectory(
       location.drive, location.components, location.components.size(), &stored);
   if (!directory) {
+    // The path may come from a setup file that has no end.
     raiseFailure(failures::kPathNotFound, "directory not found:",
-                 dosPathOf(location.drive, location.components,
-                           location.components.size()));
+                 shownText(dosPathOf(location.drive, location.components,
+                                     location.components.size())));
   }
   currentDirectories_[location.drive] = std::move(stored);
   currentHostDirectories_[location.drive] = std::move(directory);
@@ -286,20 +301,21 @@ DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,
   }
   if (!isValidDosName(name, false)) {
     raiseFailure(failures::kBadFileName, doing,
-                 name + ": not a valid DOS file name");
+                 shownText(name) + ": not a valid DOS file name");
   }
   Location location = parse(name);
   if (location.components.empty()) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 name + ": a drive or directory, not a file");
+                 shownText(name) + ": a drive or directory, not a file");
   }
+  // Failures name the file in full, as DOS would find it; a name found in
+  // a directory or read from a file may run long.
+  std::string full = shownText(dosPathOf(location.drive, location.components,
+                                         location.components.size()));
   for (const std::string& component : location.components) {
     // No host stores a longer name; matching it would only find nothing.
     if (component.size() > kLongestHostName) {
-      raiseFailure(failures::kBadFileName, doing,
-                   dosPathOf(location.drive, location.components,
-                             location.components.size()) +
-                       ": a name too long");
+      raiseFailure(failures::kBadFileName, doing, full + ": a name too long");
     }
   }
   std::size_t depth = location.components.size() - 1;
@@ -307,33 +323,30 @@ DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,
   std::shared_ptr<HostDirectory> directory =
       resolveDirectory(location.drive, location.components, depth, &stored);
   if (!directory) {
-    // Failures name the file in full, as DOS would find it.
-    raiseFailure(failures::kPathNotFound, doing,
-                 dosPathOf(location.drive, location.components,
-                           location.components.size()) +
-                     ": directory " +
-                     dosPathOf(location.drive, location.components, depth) +
-                     " not found");
+    raiseFailure(
+        failures::kPathNotFound, doing,
+        full + ": directory " +
+            shownText(dosPathOf(location.drive, location.components, depth)) +
+            " not found");
   }
   return entryIn(std::move(directory), location.drive, stored,
-                 location.components.back(), doing, mayCreate);
+                 location.components.back(), full, doing, mayCreate);
 }
 
 DosFileSystem::Place DosFileSystem::entryIn(
     std::shared_ptr<HostDirectory> directory, int drive,
     const std::vector<std::string>& directoryNames, const std::string& name,
-    const std::string& doing, bool mayCreate) {
+    const std::string& shownName, const std::string& doing, bool mayCreate) {
   Place place;
   place.drive = drive;
   place.directoryNames = directoryNames;
+  place.shownName = shownName;
   std::optional<std::string> stored =
       matchEntry(*directory, drive, directoryNames, name, &place.kind);
   std::vector<std::string> names = directoryNames;
   if (!stored) {
     if (!mayCreate) {
-      names.push_back(name);
-      raiseFailure(failures::kFileNotFound, doing,
-                   dosPathOf(drive, names, names.size()));
+      raiseFailure(failures::kFileNotFound, doing, shownName);
     }
     // DOS stores the names it creates in upper case.
     std::string created = name;
@@ -357,9 +370,9 @@ std::unique_ptr<File> DosFileSystem::open(const std::string& name,
     // Only regular files are files: a FIFO, socket or device is refused as
     // a directory is, so that no open waits for a partner process.
     raiseFailure(failures::kPathFileAccessError, doing,
-                 place.dosPath + (place.kind == HostKind::kDirectory
-                                      ? ": a directory, not a file"
-                                      : ": not a regular file"));
+                 place.shownName + (place.kind == HostKind::kDirectory
+                                        ? ": a directory, not a file"
+                                        : ": not a regular file"));
   }
   return place.directory->open(place.name, mode, deny, place.dosPath);
 }
@@ -375,7 +388,7 @@ void DosFileSystem::replace(const std::string& from, const std::string& to) {
   Place old = resolveFile(from, doing, false);
   if (old.kind != HostKind::kFile) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 old.dosPath + ": not a regular file");
+                 old.shownName + ": not a regular file");
   }
   // The new name lies beside the old, in the very directory that holds it:
   // only its last component counts.
@@ -384,10 +397,13 @@ void DosFileSystem::replace(const std::string& from, const std::string& to) {
   if (toName.empty() || !isValidDosName(toName, false) ||
       toName.size() > kLongestHostName) {
     raiseFailure(failures::kBadFileName, doing,
-                 to + ": not a valid DOS file name");
+                 shownText(to) + ": not a valid DOS file name");
   }
-  Place target = entryIn(old.directory, old.drive, old.directoryNames, toName,
-                         doing, true);
+  std::vector<std::string> toNames = old.directoryNames;
+  toNames.push_back(toName);
+  Place target = entryIn(
+      old.directory, old.drive, old.directoryNames, toName,
+      shownText(dosPathOf(old.drive, toNames, toNames.size())), doing, true);
   old.directory->rename(old.name, target.name, target.dosPath);
 }
 

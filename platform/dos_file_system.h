@@ -53,7 +53,8 @@ class DosFileSystem : public FileSystem {
     std::vector<std::string> directoryNames;  // as stored, from the root
     std::string name;
     HostKind kind = HostKind::kMissing;  // kMissing: to be created
-    std::string dosPath;                 // the whole DOS path, for failures
+    std::string dosPath;                 // the whole DOS path, as stored
+    std::string shownName;  // the path asked for, as failures show it
   };
   Location parse(const std::string& path);
   /// The directory of `drive`, opened on first use and held from then on;
@@ -85,11 +86,12 @@ class DosFileSystem : public FileSystem {
   /// entry that is there to the caller.
   Place resolveFile(const std::string& name, const std::string& doing,
                     bool mayCreate);
-  /// The place of the entry `name` in `directory`, as resolveFile.
+  /// The place of the entry `name` in `directory`, as resolveFile;
+  /// `shownName` names it in failures.
   Place entryIn(std::shared_ptr<HostDirectory> directory, int drive,
                 const std::vector<std::string>& directoryNames,
-                const std::string& name, const std::string& doing,
-                bool mayCreate);
+                const std::string& name, const std::string& shownName,
+                const std::string& doing, bool mayCreate);
 
   HostFileSystem& host_;
   DriveMap drives_;

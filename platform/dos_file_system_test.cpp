@@ -79,6 +79,12 @@ TEST_F(DosFileSystemTest, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ("C:\\fd\\util", files.currentDirectory());
   files.changeDirectory("..\\..\\..\\..");  // ".." stays at the root
   EXPECT_EQ("C:\\", files.currentDirectory());
+  // Nor is it the start drive when no drive holds the current directory.
+  DriveMap twoDrives;
+  twoDrives['B' - 'A'] = "/srv/missing";
+  twoDrives['C' - 'A'] = "/srv/dos";
+  EXPECT_EQ("C:\\",
+            DosFileSystem(host, twoDrives, "/elsewhere").currentDirectory());
 }
 
 TEST_F(DosFileSystemTest, DriveAndDirectoryFailures) {
@@ -126,6 +132,38 @@ std::string failureTextOf(const std::function<void()>& operation) {
     return failureLine(failure);
   }
   return "no failure";
+}
+
+TEST_F(DosFileSystemTest, DriveMappedToNoDirectorySaysWhatItNames) {
+  host.addFile("/srv/file.txt", "");
+  drives['M' - 'A'] = "/srv/missing";
+  drives['N' - 'A'] = "/srv/file.txt";
+  DosFileSystem files(host, drives, "/srv/dos");
+  EXPECT_EQ(
+      "tarnvek: failure 68 (Device unavailable): drive M: names no directory: "
+      "TARNVEK_DRIVE_M=/srv/missing does not exist",
+      failureTextOf([&] { files.changeDrive('m'); }));
+  EXPECT_EQ(
+      "tarnvek: failure 68 (Device unavailable): drive N: names no directory: "
+      "TARNVEK_DRIVE_N=/srv/file.txt is not a directory",
+      failureTextOf([&] { files.changeDrive('N'); }));
+  // Its paths are as missing as the drive.
+  EXPECT_THAT(failureTextOf([&] {
+                files.open("M:\\X.TXT", OpenMode::kRead, Deny::kNone);
+              }),
+              testing::HasSubstr("failure 76"));
+  EXPECT_EQ("C:\\", files.currentDirectory());
+}
+
+TEST_F(DosFileSystemTest, LongPathsInFailuresAreCutAt60Characters) {
+  DosFileSystem files(host, drives, "/srv/dos");
+  const std::string name(100, 'N');
+  const std::string cut = "C:\\" + std::string(57, 'N') + "...";
+  EXPECT_EQ(
+      "tarnvek: failure 53 (File not found): opening for reading " + cut,
+      failureTextOf([&] { files.open(name, OpenMode::kRead, Deny::kNone); }));
+  EXPECT_EQ("tarnvek: failure 76 (Path not found): directory not found: " + cut,
+            failureTextOf([&] { files.changeDirectory(name); }));
 }
 
 TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {

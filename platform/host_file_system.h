@@ -77,6 +77,9 @@ class HostFileSystem {
   /// errors, naming it `dosName`.
   virtual std::unique_ptr<HostDirectory> openDirectory(
       const std::string& hostPath, const std::string& dosName) = 0;
+  /// What the absolute host path `hostPath` is, links followed; kOther for
+  /// a dangling link. Only to say what a drive's mapping names.
+  virtual HostKind kind(const std::string& hostPath) = 0;
 };
 
 }  // namespace tarnvek

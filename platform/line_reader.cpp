@@ -7,11 +7,15 @@
 namespace tarnvek {
 namespace {
 constexpr char kEndOfFile = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<File> file, std::uint64_t start,
                        std::size_t bufferSize)
-    : file_(std::move(file)), bufferSize_(bufferSize), offset_(start) {}
+    : file_(std::move(file)),
+      bufferSize_(bufferSize),
+      offset_(start),
+      atFileStart_(start == 0) {}
 
 void LineReader::requireOpen(const char* doing) {
   if (!file_) {
@@ -30,7 +34,32 @@ bool LineReader::fill() {
   offset_ += size_;
   next_ = 0;
   size_ = file_->readAt(offset_, buffer_.get(), bufferSize_);
+  if (atFileStart_) {
+    atFileStart_ = false;
+    passOverByteOrderMark();
+    if (next_ > 0 && next_ == size_) {
+      return fill();  // the buffer held the mark alone
+    }
+  }
   return size_ > 0;
+}
+
+void LineReader::passOverByteOrderMark() {
+  // Editors save text with a UTF-8 mark in front; it would make the first
+  // line "\xEF\xBB\xBFHost,..." and so a point line. A read may hand
+  // over fewer bytes than the mark has.
+  while (size_ > 0 && size_ < kByteOrderMark.size() && size_ < bufferSize_ &&
+         kByteOrderMark.starts_with(std::string_view(buffer_.get(), size_))) {
+    std::size_t got =
+        file_->readAt(size_, buffer_.get() + size_, bufferSize_ - size_);
+    if (got == 0) {
+      break;
+    }
+    size_ += got;
+  }
+  if (std::string_view(buffer_.get(), size_).starts_with(kByteOrderMark)) {
+    next_ = kByteOrderMark.size();
+  }
 }
 
 bool LineReader::atEnd() {

@@ -1,6 +1,8 @@
 // platform/line_reader.h: DOS text lines from an open file. A line ends at
 // a CR, at CR LF, and at a LF that does not directly follow a CR, so LF CR
-// is two line ends. NUL bytes are dropped and a byte 26 ends the file.
+// is two line ends. NUL bytes are dropped and a byte 26 ends the file. A
+// UTF-8 byte-order mark at the very start of a file is no part of its first
+// line.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,9 @@ class LineReader {
   /// The buffer of a reader that reads a whole file: about one read per MB.
   static constexpr std::size_t kWholeFileBuffer = 1024 * 1024;
 
-  /// Reads `file` from byte `start` on, `bufferSize` bytes at a time.
-  /// `file` may be null: the reader of a file that could not be opened,
-  /// whose every use is failure 52.
+  /// Reads `file` from byte `start` on, `bufferSize` bytes at a time; from
+  /// byte 0, a byte-order mark there is passed over. `file` may be null: the
+  /// reader of a file that could not be opened, whose every use is failure 52.
   explicit LineReader(std::unique_ptr<File> file, std::uint64_t start = 0,
                       std::size_t bufferSize = kWholeFileBuffer);
 
@@ -46,6 +48,7 @@ class LineReader {
 
  private:
   bool fill();  // false at the end of the file
+  void passOverByteOrderMark();
   void requireOpen(const char* doing);
   std::string_view readLineInPieces();
   std::string_view takeLine();  // the next line, the end tested already
@@ -61,6 +64,7 @@ class LineReader {
   std::size_t size_ = 0;
   std::uint64_t offset_ = 0;  // file offset of buffer_[0]
   bool sawEnd_ = false;       // a byte 26 was met
+  bool atFileStart_ = false;  // nothing read yet, from byte 0
 };
 
 }  // namespace tarnvek

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run/failure.h"
 #include "tests/virtual_platform.h"
 
@@ -84,6 +86,77 @@ TEST(LineReader, LineEnds) {
     EXPECT_THAT(linesOf(c.content), ElementsAreArray(c.lines))
         << testing::PrintToString(c.content);
   }
+}
+
+// A file that hands over at most `piece` bytes a read, as a pipe or a
+// network file system may.
+class PieceFile : public File {
+ public:
+  PieceFile(std::string bytes, std::size_t piece)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t read(char*, std::size_t) override { return 0; }
+  std::size_t readAt(std::uint64_t offset, char* buffer,
+                     std::size_t size) override {
+    if (offset >= bytes_.size()) {
+      return 0;
+    }
+    auto left = static_cast<std::size_t>(bytes_.size() - offset);
+    std::size_t got = std::min({size, piece_, left});
+    bytes_.copy(buffer, got, offset);
+    return got;
+  }
+  void seek(std::uint64_t) override {}
+  void write(const char*, std::size_t) override {}
+  FileIdentity identity() override { return {}; }
+  void close() override {}
+  const std::string& name() const override { return name_; }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::string name_ = "F";
+};
+
+TEST(LineReader, ByteOrderMarkAtTheVeryStartIsNoPartOfTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {mark + "Host,1\r\nb\r\n", {"Host,1", "b"}},
+      {mark + ";A comment\r\n", {";A comment"}},
+      {mark, {}},  // an empty file saved with a mark
+      {mark + "\r\n", {""}},
+      {mark + "\x1a" + "a\r\n", {}},
+      // Anywhere else the bytes are text, also a second mark.
+      {"a\r\n" + mark + "b", {"a", mark + "b"}},
+      {mark + mark + "a", {mark + "a"}},
+      {bytes("\0", 1) + mark + "a", {mark + "a"}},
+      {"\xEF\xBB"
+       "a",
+       {"\xEF\xBB"
+        "a"}},  // a mark cut short
+      {"\xEF\xBB", {"\xEF\xBB"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(linesOf(c.content), ElementsAreArray(c.lines))
+        << testing::PrintToString(c.content);
+    // The mark handed over a byte at a time is still the mark.
+    for (std::size_t piece : {1u, 2u, 4u}) {
+      LineReader reader(std::make_unique<PieceFile>(c.content, piece));
+      std::vector<std::string> lines;
+      std::string_view line;
+      while (reader.nextLine(line)) {
+        lines.emplace_back(line);
+      }
+      EXPECT_THAT(lines, ElementsAreArray(c.lines))
+          << testing::PrintToString(c.content) << " in pieces of " << piece;
+    }
+  }
+  // A reader that resumes after the first line does not look for a mark.
+  EXPECT_THAT(linesOf(mark + "a\r\n" + mark + "b\r\n", 6),
+              ElementsAreArray(std::vector<std::string>{mark + "b"}));
 }
 
 TEST(LineReader, LinesLongerThanTheBuffer) {

@@ -56,8 +56,8 @@ void LineWriter::writeBuffer() {
   // What is buffered leaves the buffer whatever the write does: a line the
   // host refused is not offered again.
   std::size_t used = used_;
-  std::vector<std::size_t> ends;
-  ends.swap(lineEnds_);
+  std::vector<BufferedLine> lines;
+  lines.swap(lines_);
   used_ = 0;
   try {
     file_->write(buffer_.get(), used);
@@ -68,26 +68,31 @@ void LineWriter::writeBuffer() {
     // that fails raises its own failure, after the follower has heard of
     // the lines that were kept.
     std::size_t start = 0;
+    std::int64_t sourceLine = 0;
     try {
-      for (std::size_t end : ends) {
-        file_->write(buffer_.get() + start, end - start);
-        written_ += end - start;
-        start = end;
+      for (const BufferedLine& line : lines) {
+        sourceLine = line.sourceLine;
+        file_->write(buffer_.get() + start, line.end - start);
+        written_ += line.end - start;
+        start = line.end;
       }
-    } catch (const Failure&) {
+    } catch (Failure& failure) {
       if (follower_ && start > 0) {
         follower_(written_);
       }
-      ends.clear();
-      lineEnds_.swap(ends);
+      lines.clear();
+      lines_.swap(lines);
+      if (sourceLine != 0) {
+        failure.setListLine(sourceLine);
+      }
       throw;
     }
   }
   if (follower_) {
     follower_(written_);
   }
-  ends.clear();
-  lineEnds_.swap(ends);  // keeps the vector's room for the next lines
+  lines.clear();
+  lines_.swap(lines);  // keeps the vector's room for the next lines
 }
 
 void LineWriter::close() {

@@ -1,6 +1,7 @@
 // platform/line_writer.h: lines written through a buffer, each ending in
 // CR LF. When the host refuses a write (a full disk), every whole line that
-// still fits stays in the file and the first that does not is left out.
+// still fits stays in the file and the first that does not is left out;
+// the failure then names the source line of the line left out.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,16 @@ class LineWriter {
     end[0] = '\r';
     end[1] = '\n';
     used_ += size + 2;
-    lineEnds_.push_back(used_);
+    lines_.push_back(BufferedLine{used_, sourceLine_});
     if (used_ >= kFlushSize) {
       writeBuffer();
     }
   }
+  /// The number of the input line the lines handed over from now on are
+  /// made from. A line the host refuses raises its failure with that number
+  /// as the failure's list line, as it is written long after its own line
+  /// was read. 0: none.
+  void setSourceLine(std::int64_t line) { sourceLine_ = line; }
   /// Writes what is buffered; raises the host's failure.
   void flush();
   /// Flushes, makes the file durable and closes it; the file is closed even
@@ -71,7 +77,12 @@ class LineWriter {
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  std::vector<std::size_t> lineEnds_;  // end offsets of the lines in buffer_
+  struct BufferedLine {
+    std::size_t end;  // its end offset in buffer_
+    std::int64_t sourceLine;
+  };
+  std::vector<BufferedLine> lines_;
+  std::int64_t sourceLine_ = 0;
   std::uint64_t written_ = 0;
   std::function<void(std::uint64_t)> follower_;
 };

@@ -109,7 +109,8 @@ void PosixConsole::finishStopped(const ScreenImage& image) {
 }
 
 void PosixConsole::reportFailure(const std::string& line) {
-  sendAll(options_.error, line + "\n");
+  // The line holds code page 437 text from the files, as the screen does.
+  sendAll(options_.error, cp437ToUtf8(line) + "\n");
 }
 
 void PosixConsole::printLine(const std::string& line) {

@@ -264,6 +264,9 @@ TEST(PosixConsole, FailureLinesGoToTheErrorStream) {
   PosixConsole console(ConsoleMode::kSnapshot, options);
   console.reportFailure("tarnvek: failure 53 (File not found): reading X");
   EXPECT_EQ("tarnvek: failure 53 (File not found): reading X\n", error.drain());
+  // Code page 437 from the files comes out as the screen shows it.
+  console.reportFailure("in M\x81LLER.123 \xB1");
+  EXPECT_EQ("in M\u00FCLLER.123 \u2592\n", error.drain());
   EXPECT_EQ("", out.drain());
 }
 

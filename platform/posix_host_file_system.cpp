@@ -556,15 +556,20 @@ std::unique_ptr<HostDirectory> directoryAt(int base, const std::string& path,
   return std::make_unique<PosixDirectory>(fd);
 }
 
-HostKind PosixDirectory::kind(const std::string& name) {
+// What `path` relative to `base` is, a link followed.
+HostKind kindAt(int base, const char* path) {
   struct stat status {};
-  if (::fstatat(fd_, name.c_str(), &status, 0) == 0) {
+  if (::fstatat(base, path, &status, 0) == 0) {
     return kindOfMode(status.st_mode);
   }
-  if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(base, path, &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return HostKind::kOther;
   }
   return HostKind::kMissing;
+}
+
+HostKind PosixDirectory::kind(const std::string& name) {
+  return kindAt(fd_, name.c_str());
 }
 
 std::vector<HostEntry> PosixDirectory::list() {
@@ -762,6 +767,10 @@ std::unique_ptr<DirectoryClaim> PosixDirectory::claim(
 std::unique_ptr<HostDirectory> PosixHostFileSystem::openDirectory(
     const std::string& hostPath, const std::string& dosName) {
   return directoryAt(AT_FDCWD, hostPath, dosName);
+}
+
+HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
+  return kindAt(AT_FDCWD, hostPath.c_str());
 }
 
 }  // namespace tarnvek

@@ -32,6 +32,8 @@ class PosixHostFileSystem : public HostFileSystem {
   /// missing path or one that is no directory.
   std::unique_ptr<HostDirectory> openDirectory(
       const std::string& hostPath, const std::string& dosName) override;
+  /// stat(2), and lstat(2) for a name that leads nowhere.
+  HostKind kind(const std::string& hostPath) override;
 };
 
 }  // namespace tarnvek

@@ -40,7 +40,9 @@ DriveMap hostDriveMap(Environment& environment) {
       [&](const std::string& name) { return environment.get(name); });
   for (std::optional<std::string>& directory : drives) {
     if (directory) {
-      directory = realDirectory(*directory);
+      // A value that names no directory stays as it was set: the drive does
+      // not exist, and its failure says what the variable names.
+      directory = realDirectory(*directory).value_or(*directory);
     }
   }
   return drives;

@@ -16,8 +16,9 @@
 namespace tarnvek {
 
 /// The drive map of `environment`, each directory made absolute (relative
-/// to the host's current directory) and free of links; a drive whose
-/// directory is not an existing directory does not exist.
+/// to the host's current directory) and free of links; a value that names
+/// no existing directory is kept as it was set, a drive that does not exist
+/// but whose failure can say what the variable names.
 DriveMap hostDriveMap(Environment& environment);
 
 /// The host's current directory; "/" when it has gone.

@@ -22,7 +22,7 @@
 namespace tarnvek {
 namespace {
 
-TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesMakeNoDrive) {
+TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesKeepTheirValue) {
   ScopedTempDir dir;
   std::filesystem::create_directory(dir.path() + "/dos");
   std::filesystem::create_directory_symlink(dir.path() + "/dos",
@@ -40,8 +40,10 @@ TEST(HostDriveMap, DirectoriesAreRealAndMissingOnesMakeNoDrive) {
   DriveMap drives = hostDriveMap(environment);
   EXPECT_EQ(dir.path() + "/dos", drives['C' - 'A']);
   EXPECT_EQ(dir.path() + "/dos", drives['D' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['E' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['F' - 'A']);
+  // No drive (the DOS layer finds no directory there), but what the
+  // variable names stays for its failure to tell.
+  EXPECT_EQ(dir.path() + "/missing", drives['E' - 'A']);
+  EXPECT_EQ(dir.path() + "/file.txt", drives['F' - 'A']);
   EXPECT_EQ(hostCurrentDirectory(), drives['G' - 'A']);
   EXPECT_EQ(std::nullopt, drives['H' - 'A']);
   EXPECT_EQ(std::nullopt, drives['A' - 'A']);

@@ -329,13 +329,16 @@ std::unique_ptr<HostDirectory> pinnedDirectory(
   return std::make_unique<WindowsDirectory>(path, std::move(pin));
 }
 
-HostKind WindowsDirectory::kind(const std::string& name) {
-  DWORD attributes =
-      ::GetFileAttributesW(windowsPath(childPath(path_, name)).c_str());
+HostKind kindOfPath(const std::string& hostPath) {
+  DWORD attributes = ::GetFileAttributesW(windowsPath(hostPath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     return kindOfAttributes(attributes);
   }
   return isMissing(::GetLastError()) ? HostKind::kMissing : HostKind::kOther;
+}
+
+HostKind WindowsDirectory::kind(const std::string& name) {
+  return kindOfPath(childPath(path_, name));
 }
 
 std::vector<HostEntry> WindowsDirectory::list() {
@@ -488,6 +491,10 @@ std::size_t rootLength(const std::string& hostPath) {
 }
 
 }  // namespace
+
+HostKind WindowsHostFileSystem::kind(const std::string& hostPath) {
+  return kindOfPath(hostPath);
+}
 
 std::unique_ptr<HostDirectory> WindowsHostFileSystem::openDirectory(
     const std::string& hostPath, const std::string& dosName) {

@@ -41,6 +41,9 @@ class WindowsHostFileSystem : public HostFileSystem {
   /// down held; null when there is none.
   std::unique_ptr<HostDirectory> openDirectory(
       const std::string& hostPath, const std::string& dosName) override;
+  /// What `hostPath` is; kOther for a device or a name that cannot be
+  /// examined, kMissing for no name.
+  HostKind kind(const std::string& hostPath) override;
 };
 
 }  // namespace tarnvek

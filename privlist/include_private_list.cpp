@@ -5,6 +5,7 @@
 
 #include "convert/day_file_search.h"
 #include "privlist/output_header.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/warnings.h"
@@ -30,7 +31,7 @@ void includePrivateList(Run& run) {
   if (!found) {
     run.fellShort = true;
     warn(run, "no private point list: no Z_PNT_B.001 to .366 in " +
-                  searchedDirectory(run.files, "z_pnt_b") +
+                  shownText(searchedDirectory(run.files, "z_pnt_b")) +
                   "; FDPOINT.PVT has no header");
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { showStatus(run.screen, state.statusText); });
@@ -40,7 +41,7 @@ void includePrivateList(Run& run) {
   warnYearEnd(run, found->name, found->earlyDayName);
   attempt(run, [&] {
     run.log.writeLog("+ " + currentTime(run) + "  including " +
-                     state.listFileName + " to FDPOINT.PVT");
+                     logTextOf(state.listFileName) + " to FDPOINT.PVT");
   });
   state.progressText = "including " + state.listFileName + " to FDPOINT.PVT";
   attempt(run, [&] {
@@ -54,10 +55,7 @@ void includePrivateList(Run& run) {
   });
   state.privateList = std::make_unique<LineReader>(std::move(privateFile));
   std::unique_ptr<File> outputFile;
-  attempt(run, [&] {
-    outputFile = run.files.open(state.outputFileName, OpenMode::kCreate,
-                                Deny::kReadWrite);
-  });
+  attempt(run, [&] { outputFile = openOutput(run); });
   state.output = std::make_unique<LineWriter>(std::move(outputFile));
 
   // Each line is written through on its own, so that a line the disk
@@ -80,10 +78,10 @@ void includePrivateList(Run& run) {
     if (!attempt(run, [&] { atEnd = state.privateList->atEnd(); }) || atEnd) {
       break;
     }
+    ++state.listLineNumber;  // failure lines name the list's line
     if (!attempt(run, [&] { state.privateList->readLine(privateLine); })) {
       break;
     }
-    ++state.listLineNumber;  // failure lines name the list's line
     if (isCopiedPrivateLine(privateLine)) {
       writeLine(privateLine);
     }

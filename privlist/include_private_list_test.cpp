@@ -107,17 +107,17 @@ TEST(IncludePrivateList, NewestListGoesUnderTheHeaderBeforeThePointlists) {
   EXPECT_EQ(kRunHeader + includingEntry("Z_PNT_B.345") +
                 "+ 12:34:56  converting ZPOINTS.123\r\n",
             fd.log());
-  // The private list may be read by others; FDPOINT.PVT is theirs to touch
-  // at no time while it is written.
+  // The private list may be read by others; FDPOINT.$$$ is theirs to touch
+  // at no time while it is written: created by the inclusion, appended to
+  // by the pass.
   EXPECT_THAT(fd.nodelistDirectoryOpens(),
-              ElementsAre("/c/NODELIST/FDPOINT.PVT read-or-create deny-write",
-                          "/c/NODELIST/Z_PNT_B.345 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT create deny-read-write",
+              ElementsAre("/c/NODELIST/Z_PNT_B.345 read deny-write",
+                          "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write",
                           "/c/NODELIST/ZPOINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.PVT append deny-read-write"));
+                          "/c/NODELIST/FDPOINT.$$$ append deny-read-write"));
 }
 
-TEST(IncludePrivateList, WithoutPointlistsTheFileHoldsHeaderAndList) {
+TEST(IncludePrivateList, FileHoldsTheHeaderAndTheCopiedLines) {
   struct Case {
     std::string list;
     std::string copied;
@@ -130,14 +130,24 @@ TEST(IncludePrivateList, WithoutPointlistsTheFileHoldsHeaderAndList) {
       {"Boss,16:490/102", dosLines({"Boss,16:490/102"})},  // no line end
   };
   for (const Case& c : cases) {
-    Installation fd;
-    fd.addNodelistFile("z_pnt_b.200", c.list);
-    EXPECT_EQ(0, fd.run("/ZYX")) << "list: " << c.list;
-    EXPECT_EQ(expectedHeader() + c.copied, fd.output()) << "list: " << c.list;
-    EXPECT_EQ(kRunHeader + includingEntry("z_pnt_b.200"), fd.log());
+    StepRun inclusion;
+    inclusion.addNodelistFile("z_pnt_b.200", c.list);
+    includePrivateList(inclusion.run);
+    EXPECT_EQ(expectedHeader() + c.copied, inclusion.output())
+        << "list: " << c.list;
+    EXPECT_EQ(includingEntry("z_pnt_b.200"), inclusion.log());
     EXPECT_EQ(boxRowWith(41, "including z_pnt_b.200 to FDPOINT.PVT"),
-              fd.row(12));
+              inclusion.row(12));
   }
+}
+
+// A ZyXELNET run that names no pointlist is one of the private list alone.
+TEST(IncludePrivateList, WithoutPointlistsTheRunEndsWithTheList) {
+  Installation fd;
+  fd.addNodelistFile("z_pnt_b.200", dosLines({"Boss,16:490/102"}));
+  EXPECT_EQ(0, fd.run("/ZYX"));
+  EXPECT_EQ(expectedHeader() + dosLines({"Boss,16:490/102"}), fd.output());
+  EXPECT_EQ(kRunHeader + includingEntry("z_pnt_b.200"), fd.log());
 }
 
 TEST(IncludePrivateList, MissingListIsShownAndNoHeaderWritten) {
@@ -148,15 +158,18 @@ TEST(IncludePrivateList, MissingListIsShownAndNoHeaderWritten) {
   EXPECT_THAT(fd.platform.recorder.failureLines,
               ElementsAre("tarnvek: warning: no private point list: no "
                           "Z_PNT_B.001 to .366 in C:\\NODELIST; FDPOINT.PVT "
-                          "has no header"));
+                          "has no header",
+                          kLeftAsItWas));
   EXPECT_EQ(statusRow("Error, no Z_PNT_B.??? found !"), fd.row(16));
   EXPECT_FALSE(fd.hasOutput());
   EXPECT_EQ(kRunHeader, fd.log());
 
   Installation withList;
   withList.addNodelistFile("ZPOINTS.123", dosLines({"Host,1,490/5,x,y,z"}));
+  // The run did less than it was asked: yesterday's file stays.
   EXPECT_EQ(1, withList.run("/ZYX /I=ZPOINTS"));
-  EXPECT_EQ(dosLines({"Boss, 2:490/5"}), withList.output());
+  EXPECT_EQ(dosLines({"Boss, 2:490/5"}), withList.discarded());
+  EXPECT_FALSE(withList.hasOutput());
 }
 
 TEST(IncludePrivateList, NotLookedAtWithoutZyxSwitch) {
@@ -180,7 +193,7 @@ TEST(IncludePrivateList, FullDiskLeavesOutEachLineThatFailsAndGoesOn) {
   EXPECT_EQ(1, fd.run("/ZYX"));
   EXPECT_EQ(
       outputHeaderLines()[0] + "\r\n" + outputHeaderLines()[1] + "\r\n;A\r\n",
-      fd.output());
+      fd.discarded());
   EXPECT_EQ(logged, fd.log());
   // Four failures, each shown on row 24 and scrolled up by its line end.
   for (int row = 20; row <= 23; ++row) {
@@ -194,7 +207,21 @@ TEST(IncludePrivateList, FullDiskLeavesOutEachLineThatFailsAndGoesOn) {
       ElementsAre(EndsWith("; copying Z_PNT_B.345, before its first line"),
                   EndsWith("; copying Z_PNT_B.345, before its first line"),
                   EndsWith("; copying Z_PNT_B.345, line 1"),
-                  EndsWith("; copying Z_PNT_B.345, line 3")));
+                  EndsWith("; copying Z_PNT_B.345, line 3"), kLeftAsItWas));
+}
+
+TEST(IncludePrivateList, ReadThatFailsNamesTheLineItWasReading) {
+  Installation fd;
+  // The second line is longer than the reader's buffer; memory runs out in
+  // the middle of it.
+  fd.addNodelistFile("Z_PNT_B.345", "Boss,16:490/102\r\n;" +
+                                        std::string(3 << 20, 'x') + "\r\n");
+  fd.platform.host.exhaustMemoryOnRead("/c/NODELIST/Z_PNT_B.345", 1 << 20);
+  EXPECT_EQ(1, fd.run("/ZYX"));
+  EXPECT_EQ(expectedHeader() + dosLines({"Boss,16:490/102"}), fd.discarded());
+  EXPECT_THAT(
+      fd.platform.recorder.failureLines,
+      ElementsAre(EndsWith("; copying Z_PNT_B.345, line 2"), kLeftAsItWas));
 }
 
 TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {
@@ -204,7 +231,7 @@ TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {
                                 failures::kPermissionDenied);
   fd.addNodelistFile("ZPOINTS.123", dosLines({"Host,1,490/5,x,y,z"}));
   EXPECT_EQ(1, fd.run("/ZYX /I=ZPOINTS"));
-  EXPECT_EQ(expectedHeader() + dosLines({"Boss, 2:490/5"}), fd.output());
+  EXPECT_EQ(expectedHeader() + dosLines({"Boss, 2:490/5"}), fd.discarded());
   EXPECT_EQ(kRunHeader + includingEntry("Z_PNT_B.345") +
                 "+ 12:34:56  converting ZPOINTS.123\r\n",
             fd.log());

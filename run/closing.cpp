@@ -2,8 +2,10 @@
 // exit status that every end shares.
 #include "run/closing.h"
 
+#include <cstdint>
 #include <string>
 
+#include "run/output_file.h"
 #include "run/run.h"
 
 namespace tarnvek {
@@ -16,18 +18,16 @@ void reportFailure(Run& run, const Failure& failure) {
     run.platform.console().reportFailure(failureLine(failure));
     return;
   }
-  // Met while a list was read or copied: the line is what the user can fix.
-  std::string line = "line " + std::to_string(state.listLineNumber);
+  // Met while a list was read or copied: the line is what the user can fix,
+  // the one whose record or read failed.
+  std::int64_t lineNumber =
+      failure.listLine() != 0 ? failure.listLine() : state.listLineNumber;
+  std::string line = lineNumber == 0 ? std::string("before its first line")
+                                     : "line " + std::to_string(lineNumber);
+  std::string list = shownText(state.listFileName);
   Failure placed = failure;
-  if (state.pointlist) {
-    placed.setPlace(
-        "in " + state.listFileName + ", " +
-        (state.listLineNumber == 0 ? "before its first line" : line));
-  } else {
-    placed.setPlace(
-        "copying " + state.listFileName + ", " +
-        (state.listLineNumber == 0 ? "before its first line" : line));
-  }
+  placed.setPlace(state.pointlist ? "in " + list + ", " + line
+                                  : "copying " + list + ", " + line);
   run.platform.console().reportFailure(failureLine(placed));
 }
 
@@ -60,12 +60,15 @@ void closeAllFiles(Run& run) {
   closeQuietly(state.output);
   closeQuietly(state.pointlist);
   closeQuietly(state.privateList);
+  // Before the claim goes: FDPOINT.$$$ is this run's alone until then.
+  keepOldOutput(run);
   try {
     run.log.close();
   } catch (const Failure& failure) {
     reportFailure(run, failure);
   }
-  // Only now, with FDPOINT.PVT whole and durable, may another run begin.
+  // Only now, with FDPOINT.PVT whole, FDPOINT.$$$ gone and the log durable,
+  // may another run begin.
   state.nodelistClaim.reset();
 }
 

@@ -14,7 +14,8 @@ void reportFailure(Run& run, const Failure& failure);
 
 /// Makes the start drive and directory current again; never raises.
 void restoreStartDirectory(Run& run);
-/// Closes every open file; a failure is reported, not raised.
+/// Closes every open file; removes FDPOINT.$$$ unless it replaced
+/// FDPOINT.PVT (see run/output_file.h); a failure is reported, not raised.
 void closeAllFiles(Run& run);
 /// 0 without a failure, 1 after a handled one or a run that fell short of
 /// its task (a list not found, nothing named), 255 after the stop.

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/dos_names.h"
 #include "run/failure.h"
 #include "run/field_window.h"
 
@@ -40,6 +41,16 @@ bool isCommandLineEmpty(const std::string& commandLine) {
 bool asksForVersion(const std::string& commandLine) {
   std::string first = firstWordOf(commandLine);
   return first == "--version" || first == "-V";
+}
+
+bool takeDryRunWord(std::string& commandLine) {
+  std::string word = firstWordOf(commandLine);
+  if (!sameNameIgnoringCase(word, "--dry-run")) {
+    return false;
+  }
+  std::size_t start = commandLine.find_first_not_of(' ') + word.size();
+  commandLine = dropLeadingBlanks(commandLine.substr(start));
+  return true;
 }
 
 EarlyRequest earlyRequestOf(const std::string& commandLine) {
@@ -129,13 +140,28 @@ void splitCommandWords(RunSettings& settings) {
   }
 }
 
+bool holdsSwitch(const std::string& word) {
+  static constexpr const char* kSwitchTexts[] = {
+      "/H", "/?", "/ZYX", "/UP", "/NOLOOK", "/TASK", "/L=", "/I=", "/C"};
+  for (const char* text : kSwitchTexts) {
+    if (contains(word, text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool asksForHelp(const std::string& word) {
+  // "/?" is how DOS programs are asked for help.
+  return contains(word, "/H") || contains(word, "/?");
+}
+
 bool applySwitchWords(RunSettings& settings) {
   for (const std::string& word : settings.commandWords) {
     if (word.empty()) {
       return false;
     }
-    // "/?" is how DOS programs are asked for help.
-    if (contains(word, "/H") || contains(word, "/?")) {
+    if (asksForHelp(word)) {
       return true;
     }
     if (contains(word, "/ZYX")) {

@@ -15,6 +15,10 @@ bool isCommandLineEmpty(const std::string& commandLine);
 
 /// The first word is "--version" or "-V".
 bool asksForVersion(const std::string& commandLine);
+/// When the first word is "--dry-run" (in any case), takes it off
+/// `commandLine` with its blanks and gives true.
+bool takeDryRunWord(std::string& commandLine);
+
 /// What a first word asks for before anything else is read or opened.
 enum class EarlyRequest { kNone, kHelp };
 
@@ -37,6 +41,13 @@ void readEnvironment(RunSettings& settings, Environment& environment);
 /// Cuts commandText into at most ten words. Raises 5 when the text left
 /// holds a "/" but no blank; the words taken so far stand.
 void splitCommandWords(RunSettings& settings);
+
+/// Whether `word` holds the text of a switch anywhere: /H, /?, /ZYX, /UP,
+/// /NOLOOK, /TASK, /L=, /I= or /C.
+bool holdsSwitch(const std::string& word);
+
+/// Whether the word asks for the help screen: it holds "/H" or "/?".
+bool asksForHelp(const std::string& word);
 
 /// Applies the words in order; true when a word asks for the help screen,
 /// with "/H" or "/?" (the words after it are not applied).

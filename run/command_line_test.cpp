@@ -194,6 +194,18 @@ TEST(ApplySwitchWords, SlashQuestionMarkAnywhereInAWordIsHelp) {
   EXPECT_EQ("A?", settingsFrom("/I=A?").pointlistNames[0]);
 }
 
+TEST(HoldsSwitch, AnySwitchTextAnywhereInTheWord) {
+  for (const char* word :
+       {"/H", "/?", "/ZYX", "/UP", "/NOLOOK", "/TASK", "/L=X", "/I=X", "/C",
+        "/UPP", "/CONFIG", "/TASK2", "X/NOLOOKY", "/I=A/HOLD"}) {
+    EXPECT_TRUE(holdsSwitch(word)) << word;
+  }
+  for (const char* word : {"", "/", "/NOLOOOK", "/ZX", "/U", "/L", "/I", "/TAS",
+                           "/XYZ", "NOLOOK", "I=POINTS", "//"}) {
+    EXPECT_FALSE(holdsSwitch(word)) << word;
+  }
+}
+
 TEST(EarlyRequest, FirstWordAsksForHelpInAnyCase) {
   struct Case {
     const char* commandLine;

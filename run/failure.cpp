@@ -42,17 +42,53 @@ void raiseFailure(int number, std::string doing, std::string name) {
   throw Failure(number, std::move(doing), std::move(name));
 }
 
+std::string shownText(std::string_view text) {
+  // A broken setup file has no NUL for hundreds of megabytes; a line says
+  // enough in its first 60 characters.
+  constexpr std::size_t kShownCharacters = 60;
+  if (text.size() <= kShownCharacters) {
+    return std::string(text);
+  }
+  return std::string(text.substr(0, kShownCharacters)) + "...";
+}
+
+std::string withControlsEscaped(std::string_view line) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(line.size());
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string failureLine(const Failure& failure) {
   std::string line = "tarnvek: failure " + std::to_string(failure.number()) +
                      " (" + failureText(failure.number()) + "): ";
-  line += failure.doing().empty() ? std::string("running") : failure.doing();
-  if (!failure.name().empty()) {
-    line += " " + failure.name();
+  std::string doing =
+      failure.doing().empty() ? std::string("running") : failure.doing();
+  if (failure.number() == failures::kPermissionDenied &&
+      !failure.name().empty()) {
+    // A refused share mode: the file is not broken, it is in use.
+    line += failure.name() + " is held by another program (" + doing +
+            " was refused)";
+  } else {
+    line += doing;
+    if (!failure.name().empty()) {
+      line += " " + failure.name();
+    }
   }
   if (!failure.place().empty()) {
     line += "; " + failure.place();
   }
-  return line;
+  return withControlsEscaped(line);
 }
 
 }  // namespace tarnvek

@@ -3,8 +3,10 @@
 // force (run/failure_handling.h) decides what follows.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace tarnvek {
 
@@ -47,6 +49,11 @@ class Failure : public std::exception {
       place_ = std::move(place);
     }
   }
+  /// The line of the list at hand that the failing operation worked for,
+  /// when the operation knows it better than the run does (a record
+  /// written from a buffer long after its line was read); 0 if not.
+  std::int64_t listLine() const { return listLine_; }
+  void setListLine(std::int64_t line) { listLine_ = line; }
   const char* what() const noexcept override { return "failure"; }
 
  private:
@@ -54,15 +61,26 @@ class Failure : public std::exception {
   std::string doing_;
   std::string name_;
   std::string place_;
+  std::int64_t listLine_ = 0;
 };
 
 // Out of line, so that call sites stay small.
 [[noreturn]] void raiseFailure(int number, std::string doing = {},
                                std::string name = {});
 
+/// A text taken from a file (a line of it, a name found in a directory, a
+/// path read from a file) as a console line shows it: at most 60
+/// characters, cut with "...".
+std::string shownText(std::string_view text);
+
+/// `line` with every control byte (0 to 31 and 127) written as \xNN: no
+/// text taken from a file may move the cursor or retitle the terminal.
+std::string withControlsEscaped(std::string_view line);
+
 /// The console line for a failure, its place after a semicolon:
 /// "tarnvek: failure 76 (Path not found): directory C:\NOFD not found;
-/// FrontDoor's directory, from FD=C:\NOFD".
+/// FrontDoor's directory, from FD=C:\NOFD". A refused share mode (70) says
+/// that another program holds the file. Control bytes are escaped.
 std::string failureLine(const Failure& failure);
 
 }  // namespace tarnvek

@@ -50,5 +50,65 @@ TEST(Failure, ConsoleLineNamesWhatAndWhich) {
       failureLine(placed));
 }
 
+TEST(Failure, RefusedShareModeSaysTheFileIsHeld) {
+  EXPECT_EQ(
+      "tarnvek: failure 70 (Permission denied): C:\\FD\\NODELIST\\FDPOINT.PVT "
+      "is held by another program (opening for reading was refused)",
+      failureLine(
+          Failure(70, "opening for reading", "C:\\FD\\NODELIST\\FDPOINT.PVT")));
+  // Without a name there is nothing to say held.
+  EXPECT_EQ("tarnvek: failure 70 (Permission denied): writing",
+            failureLine(Failure(70, "writing")));
+}
+
+TEST(Failure, ConsoleLineEscapesControlBytes) {
+  // A pointlist line that would retitle the terminal and ring its bell.
+  Failure failure(5, "too few commas: a field is missing before",
+                  "\"\x1b]0;owned\x07\x81"
+                  "ber\x7f\"");
+  failure.setPlace("in P\tX.123, line 3");
+  EXPECT_EQ(
+      "tarnvek: failure 5 (Illegal function call): too few commas: a field is "
+      "missing before \"\\x1B]0;owned\\x07\x81"
+      "ber\\x7F\"; in P\\x09X.123, "
+      "line 3",
+      failureLine(failure));
+}
+
+TEST(ShownText, CutsAt60CharactersWithDots) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::string sixty(60, 'x');
+  const Case cases[] = {
+      {"", ""},
+      {"C:\\FD\\NODELIST\\", "C:\\FD\\NODELIST\\"},
+      {sixty, sixty},
+      {sixty + "y", sixty + "..."},
+      {std::string(1000000, 'z'), std::string(60, 'z') + "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shown, shownText(c.text)) << "size " << c.text.size();
+  }
+}
+
+TEST(WithControlsEscaped, WritesEveryControlByteAsHex) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) {
+    all.push_back(static_cast<char>(byte));
+  }
+  std::string shown = withControlsEscaped(all);
+  EXPECT_EQ(std::string("\\x00\\x01"), shown.substr(0, 8));
+  EXPECT_EQ(std::string("\\x1F !"), shown.substr(31 * 4, 6));
+  EXPECT_EQ(std::string("~\\x7F\x80"), shown.substr(32 * 4 + 94, 6));
+  // 33 escaped bytes of four characters, 223 others as they are.
+  EXPECT_EQ(33u * 4 + 223u, shown.size());
+  for (char c : shown) {
+    auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 32 && byte != 127) << int(byte);
+  }
+}
+
 }  // namespace
 }  // namespace tarnvek

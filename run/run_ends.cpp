@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/help_screen.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/stop_request.h"
 #include "run/version.h"
@@ -123,6 +124,9 @@ int stop(Run& run, const Failure& failure) {
       console.reportFailure(failureLine(logFailure));
     }
   }
+  // A stop never replaces FDPOINT.PVT: FDPOINT.$$$ goes, unwritten.
+  run.state.output.reset();
+  keepOldOutput(run);
   // The screen shows the stop as DOS did: the text at the cursor.
   run.screen.write(failureText(failure.number()));
   run.screen.lineEnd();

@@ -9,6 +9,7 @@
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
 #include "run/help_screen.h"
+#include "run/output_file.h"
 #include "run/run.h"
 #include "run/run_ends.h"
 #include "run/setup_file.h"
@@ -40,39 +41,27 @@ void takeStartValues(Run& run) {
 // Steps 6 to 9: the run log and the switches. False: help was asked for.
 bool takeSwitches(Run& run) {
   RunSettings& settings = run.settings;
-  run.log.open(run.files, settings.logFileName);
+  // Opened only when an entry comes before the log's own name is known:
+  // runs that each have a log of their own never meet on this one.
+  run.log.openWhenWritten(run.files, settings.logFileName);
   run.handlerInForce = Handler::kSplit;
   try {
-    failOnMemory([&] { splitCommandWords(settings); });
+    failOnMemory([&] {
+      splitCommandWords(settings);
+      warnWordsBeyondTenth(run);
+    });
   } catch (const Failure& failure) {
     splitFailure(run, failure);
   }
   run.handlerInForce = Handler::kGeneral;
-  if (applySwitchWords(settings)) {
+  bool helpAskedFor = applySwitchWords(settings);
+  warnWordsWithoutSwitch(run);
+  if (helpAskedFor) {
     return false;
   }
   run.log.close();
   run.log.open(run.files, settings.logFileName);
   return true;
-}
-
-void removeOldOutput(Run& run) {
-  // One run at a time per nodelist directory: no run may append to another
-  // run's FDPOINT.PVT. A claimed directory is failure 70, the file untouched.
-  run.state.nodelistClaim = run.files.claimDirectory("");
-  // Opening it first makes sure there is a file to delete.
-  std::unique_ptr<File> file = run.files.open(
-      run.state.outputFileName, OpenMode::kReadOrCreate, Deny::kWrite);
-  file->close();
-  run.files.remove(run.state.outputFileName);
-  // On a host that tells case apart, every spelling of the name is the one
-  // DOS file: none may be left for the passes to append to.
-  std::optional<std::vector<std::string>> names = run.files.listFiles("");
-  for (const std::string& name : names.value_or(std::vector<std::string>())) {
-    if (sameNameIgnoringCase(name, run.state.outputFileName)) {
-      run.files.remove(name);
-    }
-  }
 }
 
 // Runs `step`; a failure of it is told with `place`, what the user set that
@@ -107,7 +96,7 @@ std::string setupFilePlace(Run& run) {
 }
 
 // Steps 11 to 16: FrontDoor's directory, its setup file, the nodelist
-// directory, the run header, and no FDPOINT.PVT left.
+// directory, the run header, and the old FDPOINT.PVT checked.
 void prepareOutput(Run& run) {
   RunSettings& settings = run.settings;
   RunState& state = run.state;
@@ -124,7 +113,7 @@ void prepareOutput(Run& run) {
                    run.platform.clock().dateText());
   state.outputFileName = "fdpoint.pvt";
   locateNodelist(run);
-  removeOldOutput(run);
+  checkOldOutput(run);
 }
 
 int runSteps(Run& run) {
@@ -134,6 +123,10 @@ int runSteps(Run& run) {
                     "intelligent command or filename :-)");
   takeStartValues(run);
   std::string commandLine = run.platform.commandLine();
+  if (takeDryRunWord(commandLine)) {
+    settings.dryRun = true;
+    run.log.showInstead(run.platform.console());
+  }
   if (isCommandLineEmpty(commandLine)) {
     return showHelpScreen(run);
   }
@@ -166,7 +159,10 @@ int runSteps(Run& run) {
 
   run.handlerInForce = Handler::kList;
   try {
-    failOnMemory([&] { takeListNames(settings); });
+    failOnMemory([&] {
+      takeListNames(settings);
+      warnListsBeyondFifth(run);
+    });
   } catch (const Failure& failure) {
     return listFailure(run, failure);
   }
@@ -196,6 +192,11 @@ int runSteps(Run& run) {
         includePrivateList(run);
       }
       convertAllLists(run);  // puts the list failure in force
+      // The normal end's first step, under the handler then in force: a
+      // refused replace ends the run as any failed run.
+      if (exitStatus(run) == 0) {
+        replaceOldOutput(run);
+      }
     });
   } catch (const Failure& failure) {
     if (run.handlerInForce == Handler::kList) {

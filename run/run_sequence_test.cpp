@@ -15,9 +15,14 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
+
+const std::string kRunHeaderEntry =
+    "\r----------  TARNVEK v1.00, 03-06-1993\r\n";
 
 const char kGeneralEntry[] =
     "? 03-06-93  TARNVEK [0.99c]\r             a general error occured ! "
@@ -61,11 +66,11 @@ TEST_F(RunSequenceTest, HelpTableRowLengths) {
   EXPECT_EQ("->", row(6).substr(38, 2));
 }
 
-TEST_F(RunSequenceTest, HelpSwitchShowsEnvironmentAndLeavesEmptyLog) {
+TEST_F(RunSequenceTest, HelpSwitchShowsEnvironmentAndOpensNoLog) {
   platform.environment_.variables["TASK"] = "2";
   EXPECT_EQ(0, runWith(platform, "/ZYX /h"));
-  EXPECT_TRUE(platform.hasFile("C:\\TARNVEK.LOG"));
-  EXPECT_EQ("", log());
+  // The start directory's log is opened only for an entry.
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
   // The last lines scrolled the top of the help away.
   EXPECT_EQ("FrontDoor environment", row(17));
   EXPECT_EQ("", row(18));
@@ -94,7 +99,7 @@ TEST_F(RunSequenceTest, MissingFdShowsHelpWithEnvironmentLines) {
               ElementsAre(HasSubstr("failure 5 (Illegal function call)")));
 }
 
-TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
+TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndTheOldOutput) {
   platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
   platform.addFile("C:\\NODELIST\\fdpoint.pvt", "older");
   EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
@@ -102,8 +107,9 @@ TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
       "\r----------  TARNVEK v1.00, 03-06-1993\r\n"
       "?           Error: NONE not available !\r\n",
       log());
-  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.PVT"));
-  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\fdpoint.pvt"));
+  // Both spellings of yesterday's file are as they were.
+  EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_EQ("older", platform.content("C:\\NODELIST\\fdpoint.pvt"));
   EXPECT_THAT(row(10), HasSubstr("another small Ready, have fun!el"));
   EXPECT_EQ(std::string(1, kFrameCharacter) + std::string(28, ' ') +
                 "working for Test Sysop",
@@ -111,7 +117,8 @@ TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndNoOutput) {
   EXPECT_EQ(22, platform.console_.last.cursorRow);
   EXPECT_EQ("C:\\", platform.files().currentDirectory());
   EXPECT_THAT(platform.console_.failureLines,
-              ElementsAre(StartsWith("tarnvek: warning: pointlist NONE")));
+              ElementsAre(StartsWith("tarnvek: warning: pointlist NONE"),
+                          kLeftAsItWas));
 }
 
 TEST_F(RunSequenceTest, RunNamingNothingShowsHelpAndTouchesNothing) {
@@ -253,8 +260,7 @@ TEST_F(RunSequenceTest, LongSystemNameStartsAtColumnOne) {
 TEST_F(RunSequenceTest, LogInMissingDirectoryStops) {
   platform.console_.interactive = true;
   EXPECT_EQ(255, runWith(platform, "/L=C:\\NOWHERE\\RUN.LOG /I=X"));
-  EXPECT_TRUE(platform.hasFile("C:\\TARNVEK.LOG"));
-  EXPECT_EQ("", log());
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
   EXPECT_EQ("         Error, have a look onto C:\\NOWHERE\\RUN.LOG", row(10));
   EXPECT_EQ("Bad file name or number", row(11));
   EXPECT_EQ("Hit any key to return to system", row(12));
@@ -279,9 +285,13 @@ TEST_F(RunSequenceTest, SplitFailureEndsTheSplittingAndCounts) {
   platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
   // The cut to 200 characters leaves "/" without a blank after it.
   EXPECT_EQ(1, runWith(platform, "/I=P " + std::string(197, 'x') + " /UP"));
-  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
-  EXPECT_THAT(platform.console_.failureLines,
-              ElementsAre(HasSubstr("failure 5")));
+  EXPECT_EQ("Boss, 2:240/5\r\n",
+            platform.removedContent("C:\\NODELIST\\FDPOINT.$$$"));
+  // What is left of the cut word is no switch, and is said so.
+  EXPECT_THAT(
+      platform.console_.failureLines,
+      ElementsAre(HasSubstr("failure 5"),
+                  EndsWith("without a switch passed over: /U"), kLeftAsItWas));
 }
 
 TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {
@@ -294,15 +304,19 @@ TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {
 
 TEST_F(RunSequenceTest, OutputFailureScrollsAndTheRunGoesOn) {
   platform.addFile("C:\\NODELIST\\Z_PNT_B.100", ",1,x,y,z,p,9600,\r\n");
-  // The first open of FDPOINT.PVT is the removal's; the second creates it.
-  platform.host.failNextOpen("/c/NODELIST/FDPOINT.PVT",
-                             failures::kPermissionDenied, 1);
+  // The inclusion's create of FDPOINT.$$$ fails; the pass creates it.
+  platform.host.failNextOpen("/c/NODELIST/FDPOINT.$$$",
+                             failures::kPermissionDenied);
   platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
   EXPECT_EQ(1, runWith(platform, "/ZYX /I=P"));
   // The create failed; four header lines and one copied line could not be
-  // written; each failure scrolled the screen by one row.
-  EXPECT_EQ(6u, platform.console_.failureLines.size());
-  EXPECT_EQ("Boss, 2:240/5\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  // written; each failure scrolled the screen by one row. A failure passed
+  // over is a failure all the same: FDPOINT.PVT is not replaced.
+  EXPECT_EQ(7u, platform.console_.failureLines.size());
+  EXPECT_EQ(kLeftAsItWas, platform.console_.failureLines.back());
+  EXPECT_EQ("Boss, 2:240/5\r\n",
+            platform.removedContent("C:\\NODELIST\\FDPOINT.$$$"));
+  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_EQ(" 52  52", row(23));
   EXPECT_EQ("", row(24));
   // The banner stands six rows higher; later texts keep their rows.
@@ -319,7 +333,8 @@ TEST_F(RunSequenceTest, ClaimedNodelistDirectoryIsFailure70) {
   EXPECT_EQ("TARNVEK [0.99c]       Error  70", row(23));
   EXPECT_THAT(
       platform.console_.failureLines,
-      ElementsAre(StartsWith("tarnvek: failure 70 (Permission denied): ")));
+      ElementsAre(StartsWith("tarnvek: failure 70 (Permission denied): "),
+                  kLeftAsItWas));
   EXPECT_EQ("another run's\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_THAT(log(), HasSubstr("a general error occured"));
 
@@ -344,13 +359,14 @@ TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
   platform.addFile("C:\\NODELIST\\Z_PNT_B.100", ",1,x,y,z,p,9600,\r\n");
   platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
   EXPECT_EQ(0, runWith(platform, "/ZYX /I=P"));
-  // The log at its reopening and at the end; FDPOINT.PVT after the private
-  // list and after the pointlist. Each file the run created, the first time,
-  // with its directory.
-  EXPECT_THAT(
-      platform.host.madeDurable(),
-      ElementsAre("/c/TARNVEK.LOG", "/c", "/c/NODELIST/FDPOINT.PVT",
-                  "/c/NODELIST", "/c/NODELIST/FDPOINT.PVT", "/c/TARNVEK.LOG"));
+  // FDPOINT.$$$ after the private list and after the pointlist, the
+  // nodelist directory when FDPOINT.$$$ has become FDPOINT.PVT, and the
+  // log at the end (the start directory's was never opened). A file the
+  // run created the first time with its directory.
+  EXPECT_THAT(platform.host.madeDurable(),
+              ElementsAre("/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/TARNVEK.LOG", "/c"));
 }
 
 // Memory exhausted is failure 7, for whichever handler is in force.
@@ -358,15 +374,17 @@ TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
   struct Case {
     const char* exhausted;  // the file whose reading runs out of memory
     std::vector<std::pair<int, std::string>> rows;
+    bool reachedOutput;  // after the check of the old FDPOINT.PVT
   };
   const Case cases[] = {
       // The general failure: the error end.
-      {"C:\\FD\\SETUP.FD", {{23, "TARNVEK [0.99c]       Error  7"}}},
+      {"C:\\FD\\SETUP.FD", {{23, "TARNVEK [0.99c]       Error  7"}}, false},
       // The list failure: the number twice, the normal end.
       {"C:\\NODELIST\\P.001",
-       {{1, " 7  7"}, {10, "                             Ready, have fun!"}}},
+       {{1, " 7  7"}, {10, "                             Ready, have fun!"}},
+       true},
       // The output failure: shown on row 24 and passed over.
-      {"C:\\NODELIST\\Z_PNT_B.100", {{23, " 7  7"}, {24, ""}}},
+      {"C:\\NODELIST\\Z_PNT_B.100", {{23, " 7  7"}, {24, ""}}, true},
   };
   for (const Case& example : cases) {
     VirtualPlatform fresh;
@@ -376,14 +394,84 @@ TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
     fresh.host.exhaustMemoryOnRead(
         VirtualPlatform::hostPathOf(example.exhausted));
     EXPECT_EQ(1, runWith(fresh, "/ZYX /I=P")) << example.exhausted;
-    EXPECT_THAT(fresh.console_.failureLines,
-                ElementsAre(StartsWith("tarnvek: failure 7 (Out of memory): ")))
+    std::vector<std::string> lines = fresh.console_.failureLines;
+    ASSERT_THAT(lines, Not(IsEmpty())) << example.exhausted;
+    EXPECT_THAT(lines[0], StartsWith("tarnvek: failure 7 (Out of memory): "))
         << example.exhausted;
+    EXPECT_EQ(example.reachedOutput ? 2u : 1u, lines.size())
+        << example.exhausted;
+    if (example.reachedOutput) {
+      EXPECT_EQ(kLeftAsItWas, lines.back()) << example.exhausted;
+    }
     for (const auto& [row, text] : example.rows) {
       EXPECT_EQ(text, fresh.console_.row(row)) << example.exhausted;
     }
     EXPECT_EQ(1, fresh.console_.finishes);
   }
+}
+
+TEST_F(RunSequenceTest,
+       RunsWithLogsOfTheirOwnNeverMeetOnTheStartDirectorysLog) {
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  // Another run that logs to TARNVEK.LOG holds it.
+  auto other =
+      platform.files().open("C:\\TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite);
+  EXPECT_EQ(0, runWith(platform, "/L=RUN.LOG /I=P"));
+  EXPECT_EQ(kRunHeaderEntry + "+ 12:34:56  converting P.001\r\n",
+            platform.content("C:\\RUN.LOG"));
+  EXPECT_EQ("", log());
+}
+
+TEST_F(RunSequenceTest, LogEntriesHoldNoControlBytesFromTheLists) {
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,\x1b]0;x\x07,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/NOLOOK /I=P"));
+  EXPECT_EQ(kRunHeaderEntry + "+ 12:34:56  converting P.001\r\n" +
+                "? 12:34:56  Error at ?]0;x? , canceled !\r\n",
+            log());
+}
+
+TEST_F(RunSequenceTest, LogCutByAKilledRunGetsALineEndFirst) {
+  platform.addFile("C:\\TARNVEK.LOG", "? 12:00:00  Error at 0/0 , compa");
+  platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "/I=P"));
+  EXPECT_EQ("? 12:00:00  Error at 0/0 , compa\r\n" + kRunHeaderEntry +
+                "+ 12:34:56  converting P.001\r\n",
+            log());
+}
+
+TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
+  platform.addFile("C:\\TARNVEK.LOG", "? earlier\r\n");
+  platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
+  platform.addFile("C:\\NODELIST\\P.001",
+                   "Host,1,240/5,a,b,c,d,\r\nHost,1,0/0,a,b,c,d,\r\n");
+  EXPECT_EQ(0, runWith(platform, "--DRY-RUN /NOLOOK /I=P"));
+  EXPECT_EQ("? earlier\r\n", log());
+  EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+  EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
+  EXPECT_THAT(
+      platform.console_.failureLines,
+      ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                  "+ 12:34:56  converting P.001",
+                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas));
+  // The run is the same: its screen ends normally.
+  EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
+
+  // Without a log of its own it creates none either.
+  VirtualPlatform fresh;
+  addInstallation(fresh);
+  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\NOWHERE\\RUN.LOG /I=NONE"));
+  EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_THAT(fresh.console_.failureLines,
+              ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                          "?           Error: NONE not available !",
+                          StartsWith("tarnvek: warning: pointlist NONE"),
+                          kLeftAsItWas));
+}
+
+TEST_F(RunSequenceTest, DryRunAloneShowsTheHelp) {
+  EXPECT_EQ(0, runWith(platform, "--dry-run"));
+  EXPECT_EQ("gimme at least /ZYX, ok ?", row(18));
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ struct RunSettings {
   std::string listSwitches;
   std::array<std::string, 5> pointlistNames;  // slots 1 to 5 at 0 to 4
   bool fdEnvironmentFailed = false;
+  // --dry-run: FDPOINT.PVT and the log are left as they were, the log's
+  // entries go to standard error.
+  bool dryRun = false;
 };
 
 }  // namespace tarnvek

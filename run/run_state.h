@@ -14,6 +14,14 @@
 
 namespace tarnvek {
 
+/// What became of the old FDPOINT.PVT in this run (run/output_file.h).
+enum class OldOutput {
+  kNotReached,   // the run has not come to step 16's check
+  kChecked,      // checked there; the run may still replace it
+  kReplaced,     // FDPOINT.$$$ took its place
+  kLeftAsItWas,  // the run ended without replacing it, and said so
+};
+
 struct RunState {
   std::string nodelistPath;
   std::string systemName;
@@ -44,14 +52,19 @@ struct RunState {
   std::string bossRecord;
   std::string pointRecord;
 
-  // The nodelist directory, one run's alone from just before the old
-  // FDPOINT.PVT goes until the run ends; released after the closes (and,
+  OldOutput oldOutput = OldOutput::kNotReached;
+  // This run created FDPOINT.$$$, and it is there: every end but the one
+  // that replaces FDPOINT.PVT with it removes it.
+  bool workFileCreated = false;
+
+  // The nodelist directory, one run's alone from step 16's check of the old
+  // FDPOINT.PVT until the run ends; released after the closes (and,
   // declared first, destroyed after the files).
   std::unique_ptr<DirectoryClaim> nodelistClaim;
 
   // Files open across operations; every end closes them.
   std::unique_ptr<LineReader> pointlist;
-  std::unique_ptr<LineWriter> output;  // FDPOINT.PVT
+  std::unique_ptr<LineWriter> output;  // FDPOINT.$$$, to become FDPOINT.PVT
   std::unique_ptr<LineReader> privateList;
 };
 

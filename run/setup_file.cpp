@@ -62,8 +62,8 @@ std::string nodelistDirectoryPlace(Run& run) {
   if (path.size() < 3) {
     return {};  // the failure itself says what is missing
   }
-  std::string place =
-      "the nodelist directory " + path + " in " + setupFileShown(run);
+  std::string place = "the nodelist directory " + shownText(path) + " in " +
+                      setupFileShown(run);
   if (path.back() != '\\' && path.back() != '/') {
     place += ", which lacks its closing backslash";
   }

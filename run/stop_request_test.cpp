@@ -1,6 +1,7 @@
 // run/stop_request_test.cpp: a stop signal met at each boundary a run asks
 // at, on the virtual platform: whole records and entries only, every file
-// closed and the claim released, the line on standard error, 128 + N.
+// closed and the claim released, FDPOINT.PVT left as it was, the line on
+// standard error, 128 + N.
 #include "run/stop_request.h"
 
 #include <gmock/gmock.h>
@@ -11,8 +12,11 @@
 namespace tarnvek {
 namespace {
 
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::EndsWith;
+using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 // A private list, a pointlist whose second boss is looked up, and a
@@ -52,6 +56,7 @@ TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
     VirtualPlatform platform;
     addInstallation(platform);
     addLists(platform);
+    platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "yesterday's\r\n");
     platform.stopSignalNumber = 15;
     platform.stopAfterAsks = asks;
     int status = runWith(platform, "/ZYX /I=P");
@@ -62,13 +67,21 @@ TEST(StopRequest, EndsOnWholeRecordsAtEveryBoundary) {
       return;
     }
     ASSERT_EQ(128 + 15, status) << "after " << asks << " asks";
-    EXPECT_THAT(platform.console_.failureLines,
-                ElementsAre("tarnvek: stopped by signal 15 (SIGTERM)"));
+    // Stopped once the old FDPOINT.PVT was checked, the run says that it
+    // is left as it was.
+    std::vector<std::string> lines = platform.console_.failureLines;
+    ASSERT_THAT(lines, Not(IsEmpty()));
+    EXPECT_EQ("tarnvek: stopped by signal 15 (SIGTERM)", lines.back());
+    lines.pop_back();
+    EXPECT_THAT(lines, AnyOf(IsEmpty(), ElementsAre(kLeftAsItWas)));
+    EXPECT_EQ("yesterday's\r\n", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
+    EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
     // No snapshot; the terminal restored.
     EXPECT_EQ(0, platform.console_.finishes);
     EXPECT_EQ(1, platform.console_.stoppedFinishes);
     EXPECT_FALSE(platform.host.isClaimed("/c/NODELIST"));
-    std::string written = platform.content("C:\\NODELIST\\FDPOINT.PVT");
+    // What FDPOINT.$$$ held when the stop removed it: whole records.
+    std::string written = platform.removedContent("C:\\NODELIST\\FDPOINT.$$$");
     EXPECT_THAT(output, StartsWith(written)) << "after " << asks << " asks";
     std::string logged = platform.content("C:\\TARNVEK.LOG");
     EXPECT_THAT(log, StartsWith(logged)) << "after " << asks << " asks";

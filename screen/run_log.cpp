@@ -1,22 +1,73 @@
 // screen/run_log.cpp: the run log writer.
 #include "screen/run_log.h"
 
+#include "platform/cp437.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 namespace {
 constexpr std::size_t kWaitingSize = 64 * 1024;
+
+// Whether the log `name` ends inside an entry: its last byte is no LF. It
+// is read through an open of its own, which lets the log's open write, as
+// the log's open may not be able to read on every host.
+bool endsInsideAnEntry(FileSystem& files, const std::string& name) {
+  std::unique_ptr<File> reader = files.open(name, OpenMode::kRead, Deny::kNone);
+  std::uint64_t size = reader->identity().size;
+  char last = '\n';
+  if (size > 0 && reader->readAt(size - 1, &last, 1) != 1) {
+    last = '\n';
+  }
+  reader->close();
+  return last != '\n';
+}
+}  // namespace
+
+std::string logTextOf(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 1 && byte <= 31) || byte == 127) {
+      c = '?';
+    }
+  }
+  return safe;
+}
+
+void RunLog::showInstead(Console& console) {
+  console_ = &console;
 }
 
 void RunLog::open(FileSystem& files, const std::string& name) {
   file_.reset();
+  pendingFiles_ = nullptr;
   name_ = name;
+  lineEndOwed_ = false;
+  if (console_ != nullptr) {
+    return;
+  }
   file_ = files.open(name, OpenMode::kAppend, Deny::kWrite);
+  lineEndOwed_ = endsInsideAnEntry(files, name);
+}
+
+void RunLog::openWhenWritten(FileSystem& files, const std::string& name) {
+  file_.reset();
+  name_ = name;
+  pendingFiles_ = &files;
+}
+
+void RunLog::openWhenWaited() {
+  if (pendingFiles_ != nullptr) {
+    FileSystem& files = *pendingFiles_;
+    pendingFiles_ = nullptr;
+    open(files, name_);
+  }
 }
 
 void RunLog::close() {
   waiting_.clear();
   waitingEntries_.clear();
+  pendingFiles_ = nullptr;
   if (file_) {
     std::unique_ptr<File> file = std::move(file_);
     file->makeDurable();  // a failure here closes it quietly
@@ -25,17 +76,17 @@ void RunLog::close() {
 }
 
 void RunLog::writeLog(const std::string& entry) {
-  if (!file_) {
+  openWhenWaited();
+  if (!file_ && console_ == nullptr) {
     raiseFailure(
         failures::kBadFileNameOrNumber,
         "writing to the run log " + name_ + ", which could not be opened");
   }
-  std::string line = entry + "\r\n";
-  file_->write(line.data(), line.size());
+  append(entry + "\r\n");
 }
 
 void RunLog::writeLogAfter(LineWriter& output, const std::string& entry) {
-  if (!file_) {
+  if (!file_ && console_ == nullptr) {
     // As ever: the records first, then failure 52.
     output.flush();
     writeLog(entry);
@@ -68,8 +119,35 @@ void RunLog::writeWaiting(std::uint64_t written) {
   for (Waiting& entry : waitingEntries_) {
     entry.end -= end;
   }
-  if (!file_) {
+  if (!file_ && console_ == nullptr) {
     raiseFailure(failures::kBadFileNameOrNumber, "writing to the run log");
+  }
+  append(entries);
+}
+
+void RunLog::append(const std::string& entries) {
+  if (console_ != nullptr) {
+    // One line per entry; an entry holds CRs of its own but never CR LF.
+    std::size_t start = 0;
+    while (start < entries.size()) {
+      std::size_t end = entries.find("\r\n", start);
+      std::string line;
+      for (std::size_t at = start; at < end; ++at) {
+        if (entries[at] != '\r' && entries[at] != '\n') {
+          line += entries[at];
+        }
+      }
+      console_->reportFailure(cp437ToUtf8(line));
+      start = end + 2;
+    }
+    return;
+  }
+  if (lineEndOwed_) {
+    // In the same write as the entry: this run's first entry starts a line.
+    std::string cut = "\r\n" + entries;
+    file_->write(cut.data(), cut.size());
+    lineEndOwed_ = false;
+    return;
   }
   file_->write(entries.data(), entries.size());
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "privlist/output_header.h"
 #include "tests/drive_tree.h"
 #include "tests/log_text.h"
 #include "tests/process.h"
@@ -247,8 +246,9 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
   EXPECT_EQ(log, kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
   EXPECT_EQ(tree.read("FD/NODELIST/POINTS.123"), kPointlist);
   if (GetParam().refused) {
-    // The refusal is shown on row 24 and passed over; FDPOINT.PVT is still
-    // opened, and the first read of the list that is not open ends the run.
+    // The refusal is shown on row 24 and passed over; FDPOINT.$$$ is still
+    // created, and the first read of the list that is not open ends the
+    // run, which leaves FDPOINT.PVT as it was: not there.
     EXPECT_THAT(result, ExitedWith(1));
     EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(70, 52));
     EXPECT_EQ(result.standardOutput,
@@ -256,8 +256,8 @@ TEST_P(HeldPointlistTest, IsReadOnlyWhenTheSharingModesAgree) {
                             {10,
                              "                             Ready, have "
                              "fun!"}}));
-    EXPECT_TRUE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
-    EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "");
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.$$$"));
   } else {
     EXPECT_THAT(result, ExitedWith(0));
     EXPECT_THAT(result.standardError, IsEmpty());
@@ -274,22 +274,20 @@ INSTANTIATE_TEST_SUITE_P(
         HeldFileCase{"ReaderDenyingWrites", true, false, Deny::kWrite, false}),
     heldFileCaseName);
 
-TEST_F(ExecutableTest, FullDiskKeepsWholeRecords) {
+TEST_F(ExecutableTest, FullDiskLeavesTheOldOutput) {
   if (!hostIsPosix()) {
     GTEST_SKIP() << "needs a POSIX host: a file-size limit (RLIMIT_FSIZE) "
                     "stands in for the full disk";
   }
   tree.addInstallation();
   std::string pointlist = dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"});
-  std::vector<std::string> records = {"Boss, 2:240/5\r\n"};
   for (int point = 1; point <= 40; ++point) {
     std::string number = std::to_string(point);
     pointlist += dosLines({"," + number + ",Name,Place_" + number + ",Sysop_" +
                            number + ",-Unpublished-,9600,CM"});
-    records.push_back("," + number + ",Place_" + number + ",Place_" + number +
-                      ",Sysop_" + number + ",-Unpublished-,9600,\r\n");
   }
   tree.put("FD/NODELIST/POINTS.123", pointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
   constexpr std::uint64_t kLimit =
       400;  // far below the 40 records; room for the log
 
@@ -301,15 +299,11 @@ TEST_F(ExecutableTest, FullDiskKeepsWholeRecords) {
       result.standardOutput,
       snapshotWith({{1, " 61  61"},
                     {10, "                             Ready, have fun!"}}));
-  // As many whole records as the limit holds, and not a byte of the next.
-  std::string whole;
-  for (const std::string& record : records) {
-    if (whole.size() + record.size() > kLimit) {
-      break;
-    }
-    whole += record;
-  }
-  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), whole);
+  EXPECT_THAT(warnings(result.standardError),
+              ElementsAre("FDPOINT.PVT is left as it was"));
+  // The records that fitted went into FDPOINT.$$$, which went with them.
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.$$$"));
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
             kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
 }
@@ -332,9 +326,7 @@ TEST_F(ExecutableTest, MalformedPointLineEndsTheConversion) {
       result.standardOutput,
       snapshotWith({{1, " 5  5"},
                     {10, "                             Ready, have fun!"}}));
-  EXPECT_EQ(
-      tree.read("FD/NODELIST/FDPOINT.PVT"),
-      dosLines({"Boss,2:240/5", ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,"}));
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
   // The second list is not looked at.
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
             kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
@@ -361,12 +353,8 @@ TEST_F(ExecutableTest, RefusedPrivateListIsShownAndPassedOver) {
   EXPECT_THAT(result.standardOutput, HasSubstr("\n 70  70\n"));
   EXPECT_THAT(result.standardOutput, HasSubstr("Ready, have fun!"));
   EXPECT_THAT(result.standardOutput, Not(HasSubstr("TARNVEK [0.99c]")));
-  // The header, no line of the list that could not be read, the records.
-  std::string header;
-  for (const std::string& line : outputHeaderLines()) {
-    header += line + "\r\n";
-  }
-  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), header + kConverted);
+  // A failure passed over is a failure: FDPOINT.PVT is not replaced.
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
   EXPECT_EQ(tree.read("FD/NODELIST/Z_PNT_B.350"), privateList);
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
             kMaskedRunHeader +

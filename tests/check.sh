@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source tests/install_missing.sh
-install_missing g++ cmake make libgtest-dev libgmock-dev tmux clang-format
+install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format
 
 jobs="$(nproc)"
 sources=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
@@ -27,10 +27,12 @@ run_suite() {  # name, build dir, cmake options...
 }
 
 run_suite portable build-check/portable -DCMAKE_BUILD_TYPE=Release
-# The modern build needs x86-64-v3; on an older processor it is only built.
-if grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
-  grep -qw fma /proc/cpuinfo && grep -qw movbe /proc/cpuinfo ||
-  [[ $(uname -m) != x86_64 ]]; then
+# The modern build is defined for x86-64 alone, and needs x86-64-v3 to run:
+# on an older x86-64 processor it is only built, elsewhere it does not exist.
+if [[ $(uname -m) != x86_64 ]]; then
+  echo "== modern build: defined for x86-64 only, none on $(uname -m)"
+elif grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
+  grep -qw fma /proc/cpuinfo && grep -qw movbe /proc/cpuinfo; then
   run_suite modern build-check/modern -DCMAKE_BUILD_TYPE=Release -DTARNVEK_CPU=modern
 else
   echo "== modern build (this processor cannot run it: tests skipped)"

@@ -1,12 +1,15 @@
 // tests/conversion_fixture.h: what the conversion tests share: a FrontDoor
 // installation whose nodelist directory C:\NODELIST is current during the
-// run, and short ways to the files, rows and opens a run leaves behind.
+// run, one step of a run on its own, and short ways to the files, rows and
+// opens they leave behind.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run/run.h"
+#include "run/version.h"
 #include "screen/banner.h"
 #include "screen/screen.h"
 #include "tests/dos_text.h"
@@ -64,6 +67,46 @@ class RecordingPlatform : public VirtualPlatform {
   RecordingConsole recorder;
 };
 
+/// One step of a conversion on its own (the pass, the inclusion, a lookup),
+/// as the run sequence starts it: the banner drawn, the log open, the
+/// nodelist directory C:\NODELIST current and no FDPOINT.$$$ in it yet. A
+/// fault of the step shows here without the rest of a run around it.
+struct StepRun {
+  StepRun() {
+    drawBanner(run.screen, kVersionText, platform.clock_.date);
+    run.log.open(platform.files(), "TARNVEK.LOG");
+    run.state.outputFileName = "fdpoint.pvt";
+  }
+
+  /// A file of the nodelist directory C:\NODELIST.
+  void addNodelistFile(const std::string& name, const std::string& content) {
+    platform.addFile("C:\\NODELIST\\" + name, content);
+  }
+  /// What the step wrote to FDPOINT.$$$ (only the end of a run puts it in
+  /// FDPOINT.PVT's place) and the log holds, with what FDPOINT.$$$ has
+  /// buffered written out (and so the log entries waiting for it).
+  std::string output() {
+    flush();
+    return platform.content("C:\\NODELIST\\FDPOINT.$$$");
+  }
+  std::string log() {
+    flush();
+    return platform.content("C:\\NODELIST\\TARNVEK.LOG");
+  }
+  /// Row `row` of the screen, trailing blanks removed.
+  std::string row(int row) { return rowOf(run.screen.image(), row); }
+
+  VirtualPlatform platform{"/c/NODELIST"};
+  Run run{platform};
+
+ private:
+  void flush() {
+    if (run.state.output) {
+      run.state.output->flush();
+    }
+  }
+};
+
 /// addInstallation's FrontDoor set-up on a recording platform.
 struct Installation {
   Installation() { addInstallation(platform); }
@@ -80,6 +123,11 @@ struct Installation {
   }
   std::string output() const {
     return platform.content("C:\\NODELIST\\FDPOINT.PVT");
+  }
+  /// What a run that did not replace FDPOINT.PVT had written: what
+  /// FDPOINT.$$$ held when the run removed it.
+  std::string discarded() const {
+    return platform.removedContent("C:\\NODELIST\\FDPOINT.$$$");
   }
   std::string log() const { return platform.content("C:\\TARNVEK.LOG"); }
   /// Row `row` of the final screen, trailing blanks removed.

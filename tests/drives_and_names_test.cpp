@@ -118,10 +118,10 @@ TEST_F(ExecutableTest, MatchesNamesWithoutRegardToCase) {
 
   EXPECT_THAT(result, ExitedWith(0));
   EXPECT_THAT(result.standardError, IsEmpty());
-  // The file the run creates is upper case; the old lower-case one is gone.
+  // The new file takes the old one's place under the old one's name.
   EXPECT_THAT(tree.names("fd/NodeList"),
-              ElementsAre("FDPOINT.PVT", "points.123"));
-  EXPECT_EQ(tree.read("fd/NodeList/FDPOINT.PVT"), kConverted);
+              ElementsAre("fdpoint.pvt", "points.123"));
+  EXPECT_EQ(tree.read("fd/NodeList/fdpoint.pvt"), kConverted);
   EXPECT_THAT(tree.names(""), ElementsAre("TARNVEK.LOG", "fd"));
   // The list is named as the directory holds it.
   EXPECT_THAT(maskClock(tree.read("TARNVEK.LOG")),

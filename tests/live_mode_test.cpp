@@ -4,23 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tests/drive_tree.h"
 #include "tests/process.h"
 #include "tests/program_output.h"
+#include "tests/run_test_support.h"
+#include "tests/signal_at_call.h"
 #include "tests/tmux_terminal.h"
 
 namespace tarnvek {
 namespace {
 
-namespace fs = std::filesystem;
 using tarnvek::PrintTo;  // the tables' cases by their names
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -153,33 +150,41 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
     GTEST_SKIP() << noTmuxReason();
   }
   const LiveStopCase& example = GetParam();
+  std::optional<std::string> strace = straceProgram();
+  if (!example.waitsForKey && !strace) {
+    GTEST_SKIP() << noStraceReason();
+  }
   DriveTree tree;
   tree.addInstallation();
+  // Several buffers of records, so that the run is far from its end when
+  // the second goes out.
+  constexpr int kPoints = 100'000;
   std::string pointlist;
-  for (int point = 1; point <= 300'000; ++point) {
+  for (int point = 1; point <= kPoints; ++point) {
     pointlist += "," + std::to_string(point) + ",N,Place,Sysop,1-2,9600,\r\n";
   }
   tree.put("FD/NODELIST/POINTS.123",
            dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"}) + pointlist);
+  // The run writes its records to FDPOINT.$$$.
+  const std::string output = tree.host("FD/NODELIST/FDPOINT.$$$");
 
   TmuxTerminal terminal(*tmux);
-  terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"),
-                 example.arguments);
-  if (example.waitsForKey) {
-    ASSERT_TRUE(terminal.waitForRow("Hit any key to return to system"));
-  } else {
-    // The run creates and deletes FDPOINT.PVT before it writes it anew.
-    std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
-    std::error_code ignored;
-    for (int poll = 0;
-         poll < 20000 && (fs::file_size(output, ignored) == 0 || ignored);
-         ++poll) {
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+  std::vector<std::string> wrapper;
+  if (!example.waitsForKey) {
+    // Mid-conversion by construction: as the second buffer of records goes
+    // to FDPOINT.$$$, with the screen drawn and the first buffer written.
+    wrapper = straceWords(*strace, {"write", 2, "SIGTERM", {output}});
   }
-  long program = terminal.programPid();
-  ASSERT_GT(program, 0);
-  ASSERT_TRUE(sendTerminate(program));
+  terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"),
+                 example.arguments, wrapper);
+  if (example.waitsForKey) {
+    // The row is drawn before the wait, which takes a signal that came
+    // before it as well as one that comes during it.
+    ASSERT_TRUE(terminal.waitForRow("Hit any key to return to system"));
+    long program = terminal.programPid();
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(sendTerminate(program));
+  }
   std::optional<int> exitStatus = terminal.waitForExit();
 
   ASSERT_TRUE(exitStatus.has_value()) << "the signal did not end the program";
@@ -195,6 +200,14 @@ TEST_P(LiveStopTest, SignalLeavesTheTerminalAsItWasFound) {
   EXPECT_EQ(readFileBytes(terminal.modesFile("before")),
             readFileBytes(terminal.modesFile("after")));
   EXPECT_THAT(readFileBytes(terminal.modesFile("after")), Not(IsEmpty()));
+  if (!example.waitsForKey) {
+    // Stopped mid-conversion: FDPOINT.$$$ goes, and FDPOINT.PVT is left as
+    // it was: not there.
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.$$$"));
+    EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
+    EXPECT_THAT(readFileBytes(terminal.errorFile()),
+                HasSubstr(kLeftAsItWas + "\n"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # tests/package.sh: the manual page renders without warnings, and the Debian
-# package builds, installs, runs and removes cleanly. Reuses the portable
-# Release build of tests/check.sh when there is one. Needs root for dpkg
-# (through sudo otherwise).
+# package builds, holds what it should, runs, and passes lintian without an
+# error or a warning. The package is unpacked into the build directory
+# (dpkg-deb -x): whatever tarnvek the machine has installed is not touched.
+# Reuses the portable Release build of tests/check.sh when there is one.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 start=$SECONDS
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
 source tests/install_missing.sh
-install_missing g++ cmake make groff-base man-db dpkg-dev file
+install_missing g++ cmake make groff-base man-db dpkg-dev file lintian
 
 fail() {
   echo "package: $*" >&2
@@ -52,22 +51,45 @@ grep -q "^## $version " CHANGELOG.md || fail "CHANGELOG.md has no entry for $ver
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no library dependencies computed"
 dpkg-deb -c "$deb"
 
-echo "== package install"
-# A tarnvek installed by hand would be overwritten and then removed.
-if [[ -e /usr/bin/tarnvek ]] && ! dpkg -S /usr/bin/tarnvek >/dev/null 2>&1; then
-  fail "/usr/bin/tarnvek exists and belongs to no package; not installing over it"
+echo "== package contents"
+unpacked="$root/$out/root"
+dpkg-deb -x "$deb" "$unpacked"
+doc="$unpacked/usr/share/doc/tarnvek"
+said=$(cd / && env -i PATH=/usr/bin:/bin "$unpacked/usr/bin/tarnvek" --version)
+[[ $said == "tarnvek $version" ]] || fail "tarnvek --version said: $said"
+manual="$unpacked/usr/share/man/man1/tarnvek.1.gz"
+[[ -f $manual ]] || fail "no gzipped manual page man1/tarnvek.1.gz"
+warnings=$(MANWIDTH=80 man -l "$manual" 2>&1 >/dev/null)
+[[ -z $warnings ]] || fail "man warns on the packaged page: $warnings"
+MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q "^NAME" ||
+  fail "the packaged manual page does not render"
+zcat "$doc/README.md.gz" | cmp -s - README.md || fail "README.md.gz is not README.md"
+zcat "$doc/changelog.gz" | head -1 | grep -q "^tarnvek ($version) " ||
+  fail "changelog.gz does not begin with $version"
+# The terms in copyright, unindented, are LICENSE's from its copyright line.
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$doc/copyright" || fail "copyright is not in the machine-readable format"
+sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 |
+  sed -e 's/^ //' -e 's/^\.$//' >"$out/terms"
+sed '1,/^Copyright (c) /d' LICENSE | sed '/./,$!d' | cmp -s - "$out/terms" ||
+  fail "the terms in copyright are not those of LICENSE"
+
+echo "== lintian"
+# Everything lintian can say, even the pedantic; errors and warnings fail,
+# and so do the hardening and stripping it names at info level.
+status=0
+lintian --display-info --pedantic --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 ||
+  status=$?
+sed -i '/^running with root privileges is not recommended/d' "$out/lintian.log"
+cat "$out/lintian.log"
+((status == 0)) || fail "lintian found errors or warnings (status $status)"
+if grep -E 'hardening-|binary-has-unneeded-section|no-copyright-file|no-changelog|uncompressed-manual-page' \
+  "$out/lintian.log"; then
+  fail "lintian: the package lacks hardening, stripping or documentation"
 fi
-# Slim images tell dpkg to leave out manual pages and documentation; ours
-# are what is being tested.
-$sudo dpkg --path-include='/usr/share/man/man1/tarnvek.1*' \
-  --path-include='/usr/share/doc/tarnvek/*' -i "$deb" >/dev/null
-trap '$sudo dpkg -r tarnvek >/dev/null 2>&1 || true' EXIT
-installed=$(cd / && env -i PATH=/usr/bin:/bin tarnvek --version)
-[[ $installed == "tarnvek $version" ]] || fail "tarnvek --version said: $installed"
-manual=$(man -w tarnvek)
-[[ $manual == /usr/share/man/man1/tarnvek.1* ]] || fail "man -w tarnvek said: $manual"
-[[ -f /usr/share/doc/tarnvek/LICENSE ]] || fail "no licence installed"
-$sudo dpkg -r tarnvek >/dev/null
-trap - EXIT
-[[ ! -e /usr/bin/tarnvek ]] || fail "dpkg -r left /usr/bin/tarnvek"
+[[ -s $out/lintian.log ]] || echo "lintian: nothing to say"
+# What lintian cannot see (its override says why): the checked string
+# functions are compiled in.
+grep -qs -e '-D_FORTIFY_SOURCE=2' "$build/CMakeFiles/tarnvek_core.dir/flags.make" \
+  "$build/build.ninja" || fail "the build is not compiled with -D_FORTIFY_SOURCE=2"
 echo "== package passed ($(basename "$deb"), $((SECONDS - start)) s)"

@@ -26,6 +26,7 @@
 #include "tests/process.h"
 #include "tests/program_output.h"
 #include "tests/run_test_support.h"
+#include "tests/signal_at_call.h"
 
 namespace tarnvek {
 namespace {
@@ -85,16 +86,8 @@ struct ConfinedTree {
 
 // --- strace ---------------------------------------------------------------
 
-std::optional<std::string> straceProgram() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
-    if (::access(path, X_OK) == 0) {
-      return path;
-    }
-  }
-  return std::nullopt;
-}
-
-/// `options` run under strace with `traceArguments` before the program.
+/// `options` run under strace with `traceArguments` before the program:
+/// what strace sees and bends beyond a signal (signal_at_call.h).
 ProcessOptions underStrace(const std::string& strace, ProcessOptions options,
                            std::vector<std::string> traceArguments) {
   traceArguments.push_back("--");
@@ -253,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExecutableSwappedDirectory, NodelistDirectorySwappedForALinkMidRun) {
   std::optional<std::string> strace = straceProgram();
   if (!strace) {
-    GTEST_SKIP() << "needs strace to stop the program at a system call";
+    GTEST_SKIP() << noStraceReason();
   }
   ConfinedTree swapped;
   DriveTree& tree = swapped.tree;
@@ -330,7 +323,7 @@ TEST_P(ClosedDescriptorTest, NoFileTakesItsPlace) {
   std::string log = closed.tree.read("TARNVEK.LOG");
   EXPECT_EQ(maskClock(open.tree.read("TARNVEK.LOG")), maskClock(log));
   EXPECT_THAT(log, Not(HasSubstr("tarnvek:")));
-  EXPECT_EQ(kLookupConverted, closed.tree.read("FD/NODELIST/FDPOINT.PVT"));
+  EXPECT_EQ(open.tree.names("FD/NODELIST"), closed.tree.names("FD/NODELIST"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,7 +358,7 @@ std::vector<std::string> syncedPaths(const std::string& trace) {
 TEST(ExecutableDurability, ACreatedLogsDirectoryIsSyncedAfterIt) {
   std::optional<std::string> strace = straceProgram();
   if (!strace) {
-    GTEST_SKIP() << "needs strace to see the program's fsync calls";
+    GTEST_SKIP() << noStraceReason();
   }
   for (bool logThere : {false, true}) {
     ConfinedTree synced;
@@ -408,7 +401,7 @@ class FailingSyncTest : public testing::TestWithParam<FailingSyncCase> {};
 TEST_P(FailingSyncTest, IsFailure57UnlessTheFileSystemCannotSync) {
   std::optional<std::string> strace = straceProgram();
   if (!strace) {
-    GTEST_SKIP() << "needs strace to make fsync fail";
+    GTEST_SKIP() << noStraceReason();
   }
   ConfinedTree failing;
   ProcessResult result = runProcess(
@@ -437,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
     Executable, FailingSyncTest,
     testing::Values(
         FailingSyncCase{"DataSyncFails", "error=EIO:when=1", "syncing C:\\"},
-        // The second fsync is that of the created log's directory.
+        // The second fsync is that of the directory of the first file the
+        // run created (FDPOINT.$$$).
         FailingSyncCase{"DirectorySyncFails", "error=EIO:when=2",
                         "syncing the directory of C:\\"},
         FailingSyncCase{"FileSystemCannotSync", "error=EINVAL", ""}),

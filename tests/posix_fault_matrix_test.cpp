@@ -1,7 +1,8 @@
 // tests/posix_fault_matrix_test.cpp: the built program on scratch trees, one
 // fault at a time: what each gives as failure number, exit status and standard
-// error line, and that no entry the log already held is lost. Also twenty
-// runs started together on one nodelist directory.
+// error line, that no entry the log already held is lost, and that a run
+// that does not succeed leaves the old FDPOINT.PVT as it was, byte for byte.
+// Also twenty runs started together on one nodelist directory.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix_host_file_system.h"
@@ -30,6 +29,7 @@
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
+#include "tests/signal_at_call.h"
 
 namespace tarnvek {
 namespace {
@@ -42,6 +42,7 @@ using testing::Not;
 using testing::StartsWith;
 
 const std::string kEarlierEntry = "? an entry of an earlier run\r\n";
+const std::string kOldOutput = "Boss,2:240/1\r\n,1,of an earlier run\r\n";
 
 std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -89,14 +90,16 @@ std::pair<std::string, std::string> longPointlist(int points) {
 }
 
 /// A scratch directory as drive C: with FrontDoor in C:\FD, its nodelist
-/// directory C:\FD\NODELIST holding the lists, and a run log that already
-/// holds an entry. Descriptors the test holds open close with it.
+/// directory C:\FD\NODELIST holding the lists and an earlier run's
+/// FDPOINT.PVT, and a run log that already holds an entry. Descriptors the
+/// test holds open close with it.
 class FaultTree : public ScratchDrive {
  public:
   FaultTree() {
     put("FD/SETUP.FD", setupFileBytes("C:\\FD\\NODELIST\\", "Test Sysop"));
     put("FD/NODELIST/POINTS.123", kPointlist);
     put("FD/NODELIST/NODELIST.064", kNodelist);
+    put("FD/NODELIST/FDPOINT.PVT", kOldOutput);
     put("TARNVEK.LOG", kEarlierEntry);
   }
   ~FaultTree() {
@@ -213,12 +216,14 @@ struct FaultCase {
       arrange;
   std::vector<std::string> arguments;
   int exitStatus;
-  std::vector<int> failures;  // the numbers of the failure lines, in order
+  /// The standard error lines, in order: the numbers of the failure lines,
+  /// and kLeftAsItWasLine for the warning that FDPOINT.PVT is left as it was.
+  std::vector<int> failures;
   /// What the run left behind, beyond status and standard error.
   std::function<void(FaultTree&, const ProcessResult&)> check = nullptr;
   bool logIsAFile = true;
-  /// Done to the running program, with its process id.
-  std::function<void(FaultTree&, pid_t)> during = nullptr;
+  /// The signal the program gets at one of its system calls (by strace).
+  std::function<SignalAtCall(FaultTree&)> signalAt = nullptr;
   /// The signal the last standard error line says stopped the run.
   int stoppedBy = 0;
 };
@@ -236,16 +241,19 @@ std::string describe(const ProcessResult& result) {
          ", stderr \"" + result.standardError + "\"}";
 }
 
-void outputUntouched(FaultTree& tree, const ProcessResult&) {
-  EXPECT_EQ("another run's\r\n", tree.read("FD/NODELIST/FDPOINT.PVT"));
-}
+/// In FaultCase::failures: the warning of a run that came to the old
+/// FDPOINT.PVT and did not replace it.
+constexpr int kLeftAsItWasLine = 0;
+
+const char kWorkFile[] = "FD/NODELIST/FDPOINT.$$$";
 
 void convertedWhole(FaultTree& tree, const ProcessResult&) {
   EXPECT_EQ(kConverted, tree.read("FD/NODELIST/FDPOINT.PVT"));
 }
 
-// Enough that a run takes far longer than the test takes to signal it.
-constexpr int kSignalledPoints = 400'000;
+// Several buffers of records: the run is far from its end when the second
+// goes out.
+constexpr int kSignalledPoints = 100'000;
 
 const std::vector<int> kWriterDenyingWrites = {kWritesByte, kDeniesWriteByte};
 
@@ -292,12 +300,11 @@ const FaultCase kFaultCases[] = {
                        fs::perm_options::remove);
        return skip;
      },
+     // Step 16 creates nothing: the create of FDPOINT.$$$ is refused, shown
+     // and passed over, and the first record then has no file.
      {"/I=POINTS"},
      1,
-     {75},
-     [](FaultTree& tree, const ProcessResult&) {
-       EXPECT_FALSE(fs::exists(tree.host("FD/NODELIST/FDPOINT.PVT")));
-     }},
+     {75, 52, kLeftAsItWasLine}},
     {"FileSizeLimit",
      [](FaultTree& tree, ProcessOptions& options) {
        tree.put("FD/NODELIST/POINTS.123", longPointlist(40).first);
@@ -306,12 +313,7 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {61},
-     [](FaultTree& tree, const ProcessResult&) {
-       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
-       EXPECT_THAT(longPointlist(40).second, StartsWith(written));
-       EXPECT_THAT(written, EndsWith("\r\n"));
-     }},
+     {61, kLeftAsItWasLine}},
     {"FullTmpfs",
      [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
        if (!isRoot()) {
@@ -320,18 +322,16 @@ const FaultCase kFaultCases[] = {
        if (!tree.mountSmallDisk(64 * 1024)) {
          return "this host does not let root mount a tmpfs";
        }
-       tree.put("FD/NODELIST/POINTS.123", longPointlist(600).first);
+       // The new file (16 KB) would fit once the old one (39 KB) is gone,
+       // but not beside it.
+       tree.put("FD/NODELIST/POINTS.123", longPointlist(300).first);
        tree.put("FD/NODELIST/NODELIST.064", kNodelist);
+       tree.put("FD/NODELIST/FDPOINT.PVT", longPointlist(700).second);
        return std::nullopt;
      },
      {"/I=POINTS"},
      1,
-     {61},
-     [](FaultTree& tree, const ProcessResult&) {
-       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
-       EXPECT_THAT(longPointlist(600).second, StartsWith(written));
-       EXPECT_THAT(written, EndsWith("\r\n"));
-     }},
+     {61, kLeftAsItWasLine}},
     // Another run holds the log: the general failure's entry has no log.
     {"HeldLog",
      [](FaultTree& tree, ProcessOptions&) {
@@ -349,7 +349,7 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {70, 52}},
+     {70, 52, kLeftAsItWasLine}},
     {"HeldNodelist",
      [](FaultTree& tree, ProcessOptions&) {
        tree.hold("FD/NODELIST/NODELIST.064", kWriterDenyingWrites);
@@ -357,12 +357,7 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {70},
-     [](FaultTree& tree, const ProcessResult&) {
-       EXPECT_EQ(
-           dosLines({"Boss,2:240/5", ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,"}),
-           tree.read("FD/NODELIST/FDPOINT.PVT"));
-     }},
+     {70, kLeftAsItWasLine}},
     {"HeldOutput",
      [](FaultTree& tree, ProcessOptions&) {
        tree.put("FD/NODELIST/FDPOINT.PVT", "another run's\r\n");
@@ -372,8 +367,17 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {70},
-     outputUntouched},
+     {70, kLeftAsItWasLine}},
+    // A viewer that only reads it keeps the run out too: the replace could
+    // not take its place.
+    {"OutputHeldByAReader",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.hold("FD/NODELIST/FDPOINT.PVT", {kReadsByte});
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {70, kLeftAsItWasLine}},
     // A second spelling of the name, open in another program: DOS with
     // file sharing refuses to delete it.
     {"HeldSecondSpellingOfTheOutput",
@@ -384,7 +388,7 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {70},
+     {70, kLeftAsItWasLine},
      [](FaultTree& tree, const ProcessResult&) {
        EXPECT_EQ("another run's\r\n", tree.read("FD/NODELIST/fdpoint.pvt"));
      }},
@@ -413,7 +417,69 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {75}},
+     {75, kLeftAsItWasLine}},
+    // What a run killed without an end left is removed; a run's own
+    // FDPOINT.$$$ is created anew, never appended to.
+    {"WorkFileOfAKilledRun",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.put(kWorkFile, "Boss,2:240/1\r\n,1,half a rec");
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     convertedWhole},
+    {"WorkFileIsADirectory",
+     [](FaultTree& tree, ProcessOptions&) {
+       fs::create_directories(tree.host(kWorkFile));
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {75, kLeftAsItWasLine},
+     [](FaultTree& tree, const ProcessResult&) {
+       EXPECT_TRUE(fs::is_directory(tree.host(kWorkFile)));
+     }},
+    {"WorkFileIsAFifo",
+     [](FaultTree& tree, ProcessOptions&) {
+       tree.makeFifo(kWorkFile);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     1,
+     {75, kLeftAsItWasLine}},
+    // A read-only FDPOINT.PVT is replaced as DOS deletes one: the
+    // directory, not the file, decides.
+    {"ReadOnlyOutput",
+     [](FaultTree& tree, ProcessOptions&) {
+       fs::permissions(tree.host("FD/NODELIST/FDPOINT.PVT"),
+                       fs::perms::owner_read | fs::perms::group_read |
+                           fs::perms::others_read);
+       return std::optional<std::string>();
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     convertedWhole},
+    // FDPOINT.$$$ lies beside FDPOINT.PVT, so the rename never crosses
+    // file systems, wherever the run starts.
+    {"NodelistDirectoryOnItsOwnFileSystem",
+     [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
+       if (!isRoot()) {
+         return "mounting a tmpfs needs root";
+       }
+       if (!tree.mountSmallDisk(1024 * 1024)) {
+         return "this host does not let root mount a tmpfs";
+       }
+       tree.put("FD/NODELIST/POINTS.123", kPointlist);
+       tree.put("FD/NODELIST/NODELIST.064", kNodelist);
+       tree.put("FD/NODELIST/FDPOINT.PVT", kOldOutput);
+       return std::nullopt;
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     convertedWhole},
     // In the day-numbered search a FIFO is passed over: the newest file
     // below it is found.
     {"PointlistIsAFifo",
@@ -455,10 +521,9 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {70},
-     outputUntouched},
-    // Stopped once FDPOINT.PVT holds its first buffer of records: whole
-    // records, whole log entries, no snapshot.
+     {70, kLeftAsItWasLine}},
+    // Stopped as the second buffer of records goes to FDPOINT.$$$: whole
+    // log entries, no snapshot, and FDPOINT.PVT as it was.
     {"SignalMidRun",
      [](FaultTree& tree, ProcessOptions&) {
        tree.put("FD/NODELIST/POINTS.123",
@@ -467,30 +532,16 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      128 + SIGTERM,
-     {},
+     {kLeftAsItWasLine},
      [](FaultTree& tree, const ProcessResult& result) {
-       std::string records = longPointlist(kSignalledPoints).second;
-       std::string written = tree.read("FD/NODELIST/FDPOINT.PVT");
-       EXPECT_THAT(written, Not(IsEmpty()));
-       EXPECT_LT(written.size(), records.size());
-       EXPECT_THAT(records, StartsWith(written));
-       EXPECT_THAT(written, EndsWith("\r\n"));
        EXPECT_EQ(kEarlierEntry + kMaskedRunHeader +
                      "+ hh:mm:ss  converting POINTS.123\r\n",
                  maskClock(tree.read("TARNVEK.LOG")));
        EXPECT_THAT(result.standardOutput, IsEmpty());
      },
      true,
-     [](FaultTree& tree, pid_t program) {
-       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
-       auto deadline =
-           std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       std::error_code ignored;
-       while (std::chrono::steady_clock::now() < deadline &&
-              (fs::file_size(output, ignored) == 0 || ignored)) {
-         std::this_thread::sleep_for(std::chrono::microseconds(200));
-       }
-       ::kill(program, SIGTERM);
+     [](FaultTree& tree) {
+       return SignalAtCall{"write", 2, "SIGTERM", {tree.host(kWorkFile)}};
      },
      SIGTERM},
     {"OutOfMemory",
@@ -511,7 +562,7 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {7},
+     {7, kLeftAsItWasLine},
      [](FaultTree&, const ProcessResult& result) {
        EXPECT_THAT(result.standardOutput, StartsWith(" 7  7\n"));
      }},
@@ -535,11 +586,21 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
     return fresh;
   }();
 
-  RunningProcess process = startProcess(options);
-  if (example.during) {
-    example.during(tree, process.pid);
+  if (example.signalAt) {
+    std::optional<std::string> strace = straceProgram();
+    if (!strace) {
+      GTEST_SKIP() << noStraceReason();
+    }
+    options = withSignalAtCall(options, *strace, example.signalAt(tree));
   }
-  ProcessResult result = finishProcess(process);
+  // Yesterday's file as the fault left it, when it is a file.
+  std::string outputPath = tree.host("FD/NODELIST/FDPOINT.PVT");
+  std::optional<std::string> oldOutput;
+  if (fs::is_regular_file(fs::symlink_status(outputPath))) {
+    oldOutput = readFileBytes(outputPath);
+  }
+
+  ProcessResult result = runProcess(options);
 
   ASSERT_FALSE(result.timedOut) << "the run waited";
   EXPECT_TRUE(result.exited) << describe(result);
@@ -562,10 +623,19 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
   ASSERT_EQ(example.failures.size(), lines.size()) << describe(result);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     int number = example.failures[index];
+    if (number == kLeftAsItWasLine) {
+      EXPECT_EQ(kLeftAsItWas, lines[index]);
+      continue;
+    }
     EXPECT_THAT(lines[index],
                 StartsWith("tarnvek: failure " + std::to_string(number) + " (" +
                            failureText(number) + "): "));
   }
+  // Only a run that succeeds replaces FDPOINT.PVT; none leaves FDPOINT.$$$.
+  if (example.exitStatus != 0 && oldOutput) {
+    EXPECT_EQ(*oldOutput, readFileBytes(outputPath));
+  }
+  EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(tree.host(kWorkFile))));
   if (example.logIsAFile) {
     EXPECT_THAT(tree.read("TARNVEK.LOG"), StartsWith(kEarlierEntry));
     EXPECT_THAT(tree.read("TARNVEK.LOG"), EndsWith("\r\n"));
@@ -613,7 +683,8 @@ TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
       EXPECT_EQ(1, result.exitStatus) << describe(result);
       EXPECT_THAT(result.standardError,
                   StartsWith("tarnvek: failure 70 (Permission denied): "));
-      EXPECT_EQ(1, std::count(result.standardError.begin(),
+      EXPECT_THAT(result.standardError, EndsWith("\n" + kLeftAsItWas + "\n"));
+      EXPECT_EQ(2, std::count(result.standardError.begin(),
                               result.standardError.end(), '\n'));
       EXPECT_EQ(kMaskedRunHeader + generalFailureEntry("setup.fd"), log);
     }

@@ -1,7 +1,8 @@
 // tests/process.cpp: the host-neutral helpers: scratch directories and
-// whole files.
+// whole files, programs on PATH.
 #include "tests/process.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -37,6 +38,22 @@ std::string readFileBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::optional<std::string> programOnPath(const std::string& name) {
+  namespace fs = std::filesystem;
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    fs::path candidate = fs::path(directory) / name;
+    std::error_code error;
+    if (!directory.empty() && fs::is_regular_file(candidate, error) &&
+        (fs::status(candidate, error).permissions() & fs::perms::owner_exec) !=
+            fs::perms::none) {
+      return candidate.string();
+    }
+  }
+  return std::nullopt;
 }
 
 void writeFileBytes(const std::string& path, const std::string& bytes) {

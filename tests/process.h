@@ -93,6 +93,10 @@ class ForeignOpen {
   std::unique_ptr<Held> held_;
 };
 
+/// The program `name` in a directory of PATH (":" between them), when it
+/// is there and may be run.
+std::optional<std::string> programOnPath(const std::string& name);
+
 /// The file at `path`, all of its bytes; empty when it cannot be read.
 std::string readFileBytes(const std::string& path);
 

@@ -8,6 +8,11 @@
 
 namespace tarnvek {
 
+/// The warning of a run that came to the old FDPOINT.PVT and did not
+/// replace it.
+inline const std::string kLeftAsItWas =
+    "tarnvek: warning: FDPOINT.PVT is left as it was";
+
 /// A setup file holding `nodelistPath` at byte 9904 and `systemName` at
 /// 10070, NUL-terminated, padded to FrontDoor's 14699 bytes.
 std::string setupFileBytes(const std::string& nodelistPath,

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -14,23 +12,13 @@
 #include "tests/program_output.h"
 
 namespace tarnvek {
+namespace {
 
-namespace fs = std::filesystem;
+// How long a wait goes on before the test gives up: only a program that
+// hangs takes this long, however busy or slow the machine.
+constexpr std::chrono::seconds kPatience(60);
 
-std::optional<std::string> programOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path == nullptr ? "" : path);
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    fs::path candidate = fs::path(directory) / name;
-    std::error_code error;
-    if (!directory.empty() && fs::is_regular_file(candidate, error) &&
-        (fs::status(candidate, error).permissions() & fs::perms::owner_exec) !=
-            fs::perms::none) {
-      return candidate.string();
-    }
-  }
-  return std::nullopt;
-}
+}  // namespace
 
 std::optional<std::string> tmuxProgram() {
   return hostIsPosix() ? programOnPath("tmux") : std::nullopt;
@@ -60,7 +48,8 @@ TmuxTerminal::~TmuxTerminal() {
 
 void TmuxTerminal::start(const std::string& directory,
                          const std::vector<std::string>& environment,
-                         const std::vector<std::string>& arguments) {
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper) {
   // Live mode clears what was there: the shell's line must be gone.
   // The terminal's modes are kept before and after, to compare.
   std::string line = "stty -g >" + shellQuoted(modesFile("before")) +
@@ -69,20 +58,24 @@ void TmuxTerminal::start(const std::string& directory,
   for (const std::string& variable : environment) {
     line += " " + shellQuoted(variable);
   }
+  for (const std::string& word : wrapper) {
+    line += " " + shellQuoted(word);
+  }
   line += " " + shellQuoted(TARNVEK_EXECUTABLE);
   for (const std::string& argument : arguments) {
     line += " " + shellQuoted(argument);
   }
   line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
           shellQuoted(modesFile("after")) +
-          "; printf '\\033]2;exit=%s\\007' $status; exec sleep 60";
+          "; printf '\\033]2;exit=%s\\007' $status; exec sleep 600";
   ProcessResult started = command(
       {"new-session", "-d", "-x", "80", "-y", "25", "-s", session_, line});
   EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
 }
 
 std::optional<int> TmuxTerminal::waitForExit() {
-  for (int poll = 0; poll < 200; ++poll) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::string title = value("#{pane_title}");
     if (title.starts_with("exit=")) {
       return std::stoi(title.substr(5));
@@ -93,7 +86,8 @@ std::optional<int> TmuxTerminal::waitForExit() {
 }
 
 bool TmuxTerminal::waitForRow(const std::string& row) {
-  for (int poll = 0; poll < 200; ++poll) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::vector<std::string> shown = rows();
     if (std::find(shown.begin(), shown.end(), row) != shown.end()) {
       return true;
@@ -141,7 +135,7 @@ ProcessResult TmuxTerminal::command(const std::vector<std::string>& arguments) {
                            arguments.end());
   options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path(),
                          "LANG=C.UTF-8", "TERM=xterm-256color"};
-  options.timeoutSeconds = 10;
+  options.timeoutSeconds = static_cast<int>(kPatience.count());
   return runProcess(options);
 }
 

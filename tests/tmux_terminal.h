@@ -11,9 +11,6 @@
 
 namespace tarnvek {
 
-/// The program `name` on PATH, when it is there and may be run.
-std::optional<std::string> programOnPath(const std::string& name);
-
 /// tmux, when the tests can drive it: on a POSIX host, and on PATH.
 std::optional<std::string> tmuxProgram();
 
@@ -36,16 +33,18 @@ class TmuxTerminal {
   /// window; standard error goes to a file, not onto the screen. When it
   /// has ended, the shell sets the window title to its exit status: tmux
   /// handles a pane's output in order, so the title also says that every
-  /// byte the program drew has reached the screen.
+  /// byte the program drew has reached the screen. `wrapper` are words
+  /// that run the program (see straceWords), when it is not run itself.
   void start(const std::string& directory,
              const std::vector<std::string>& environment,
-             const std::vector<std::string>& arguments);
+             const std::vector<std::string>& arguments,
+             const std::vector<std::string>& wrapper = {});
 
-  /// The program's exit status once the title tells it, waiting at most
-  /// ten seconds; nothing when it did not end in time.
+  /// The program's exit status once the title tells it; nothing when it
+  /// did not end within a minute.
   std::optional<int> waitForExit();
 
-  /// Waits, at most ten seconds, until a row of the screen is `row`.
+  /// Waits, at most a minute, until a row of the screen is `row`.
   bool waitForRow(const std::string& row);
 
   void pressKey(const std::string& key);

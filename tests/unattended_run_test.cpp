@@ -12,6 +12,7 @@
 #include "tests/log_text.h"
 #include "tests/process.h"
 #include "tests/program_output.h"
+#include "tests/test_data.h"
 
 namespace tarnvek {
 namespace {
@@ -61,13 +62,8 @@ TEST_F(ExecutableTest, UnixAndMixedLineEndsAndFlaglessPointsConvert) {
 }
 
 TEST_F(ExecutableTest, RealUnixNodelistGivesHits) {
-  std::string nodelist = readFileBytes(
-      TARNVEK_SOURCE_DIR "/../shared/realdata/nodelists/NODELIST.122");
-  if (nodelist.empty()) {
-    GTEST_SKIP() << "the real nodelist is not at hand";
-  }
   tree.addInstallation();
-  tree.put("FD/NODELIST/NODELIST.122", nodelist);
+  tree.put("FD/NODELIST/NODELIST.122", testData("NODELIST.122"));
   tree.put("FD/NODELIST/POINTS.123",
            "Host,1,0/0,Name,Place,46-8-6598148,9600,CM\n,1,N,P,S,1-2,9600\n");
 
@@ -140,9 +136,11 @@ TEST_F(ExecutableTest, ListsNotFoundEndWithStatus1AndAWarning) {
               ElementsAre("no private point list: no Z_PNT_B.001 to .366 in "
                           "C:\\FD\\NODELIST; FDPOINT.PVT has no header",
                           "pointlist NONE not found: no NONE.001 to .366 in "
-                          "C:\\FD\\NODELIST"));
-  // The run itself ends as it always did.
-  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), kConverted);
+                          "C:\\FD\\NODELIST",
+                          "FDPOINT.PVT is left as it was"));
+  // The run itself ends as it always did, but without all it was asked
+  // for it does not replace FDPOINT.PVT.
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
   EXPECT_EQ(maskClock(tree.read("TARNVEK.LOG")),
             kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n" +
                 "?           Error: NONE not available !\r\n");

@@ -92,7 +92,9 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
-    if (host_.memoryExhausted_.count(path_) > 0) {
+    auto exhausted = host_.memoryExhausted_.find(path_);
+    if (exhausted != host_.memoryExhausted_.end() &&
+        offset >= exhausted->second) {
       throw std::bad_alloc();
     }
     const std::string& data = host_.files_[path_];
@@ -295,9 +297,12 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
   if (host_.isOpen(path)) {
     raiseFailure(failures::kPermissionDenied, "deleting", dosName);
   }
-  if (host_.files_.erase(path) == 0) {
+  auto file = host_.files_.find(path);
+  if (file == host_.files_.end()) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
+  host_.removed_[path] = std::move(file->second);
+  host_.files_.erase(file);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
@@ -305,6 +310,12 @@ void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
                                                    const std::string& dosTo) {
   std::string fromPath = at(from);
   std::string toPath = at(to);
+  auto failure = host_.renameFailures_.find(toPath);
+  if (failure != host_.renameFailures_.end()) {
+    int number = failure->second;
+    host_.renameFailures_.erase(failure);
+    raiseFailure(number, "replacing", dosTo);
+  }
   if (host_.directories_.count(toPath) > 0 ||
       host_.specials_.count(toPath) > 0) {
     raiseFailure(failures::kPathFileAccessError, "replacing", dosTo);
@@ -359,7 +370,7 @@ bool MemoryHostFileSystem::isOpen(const std::string& hostPath) const {
       [&](const MemoryFile* file) { return file->path() == hostPath; });
 }
 
-HostKind MemoryHostFileSystem::kind(const std::string& hostPath) const {
+HostKind MemoryHostFileSystem::kind(const std::string& hostPath) {
   std::string path = followed(hostPath);
   if (directories_.count(path) > 0) {
     return HostKind::kDirectory;
@@ -422,6 +433,16 @@ std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
   }
   return directory->open(hostPath.substr(hostPath.rfind('/') + 1), mode, deny,
                          dosName);
+}
+
+void MemoryHostFileSystem::remove(const std::string& hostPath,
+                                  const std::string& dosName) {
+  std::unique_ptr<HostDirectory> directory =
+      openDirectory(parentOf(hostPath), dosName);
+  if (!directory) {
+    raiseFailure(failures::kPathNotFound, "deleting", dosName);
+  }
+  directory->remove(hostPath.substr(hostPath.rfind('/') + 1), dosName);
 }
 
 std::unique_ptr<DirectoryClaim> MemoryHostFileSystem::claimDirectory(
@@ -506,6 +527,13 @@ const std::string& MemoryHostFileSystem::content(
   static const std::string kNone;
   auto found = files_.find(hostPath);
   return found == files_.end() ? kNone : found->second;
+}
+
+const std::string& MemoryHostFileSystem::removedContent(
+    const std::string& hostPath) const {
+  static const std::string kNone;
+  auto found = removed_.find(hostPath);
+  return found == removed_.end() ? kNone : found->second;
 }
 
 void MemoryHostFileSystem::failNextOpen(const std::string& hostPath, int number,

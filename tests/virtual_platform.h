@@ -3,6 +3,7 @@
 // was opened and how, and fails on request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,13 +27,16 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::unique_ptr<HostDirectory> openDirectory(
       const std::string& hostPath, const std::string& dosName) override;
 
+  HostKind kind(const std::string& hostPath) override;
+
   // What tests arrange and look at, by host path; links are followed as
   // the host follows them.
-  HostKind kind(const std::string& hostPath) const;
   std::optional<std::vector<HostEntry>> list(const std::string& hostDirectory);
-  /// Opens a file through its directory, as DosFileSystem would.
+  /// Opens, or deletes, a file through its directory, as DosFileSystem
+  /// would.
   std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
                              Deny deny, const std::string& dosName);
+  void remove(const std::string& hostPath, const std::string& dosName);
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& hostDirectory, const std::string& dosName);
 
@@ -66,6 +70,13 @@ class MemoryHostFileSystem : public HostFileSystem {
     return links_.count(hostPath) > 0;
   }
   const std::string& content(const std::string& hostPath) const;
+  /// What the file held when it was last removed; empty when never.
+  const std::string& removedContent(const std::string& hostPath) const;
+  /// The next rename over `hostTo` fails with `number`, as when another
+  /// program opens the old file just before it.
+  void failNextRename(const std::string& hostTo, int number) {
+    renameFailures_[hostTo] = number;
+  }
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
@@ -75,9 +86,11 @@ class MemoryHostFileSystem : public HostFileSystem {
     spaceLeft_ = bytes;
     spacePath_ = std::move(onlyPath);
   }
-  /// Every read of `hostPath` finds memory exhausted (std::bad_alloc).
-  void exhaustMemoryOnRead(const std::string& hostPath) {
-    memoryExhausted_.insert(hostPath);
+  /// Every read of `hostPath` at or after byte `from` finds memory
+  /// exhausted (std::bad_alloc).
+  void exhaustMemoryOnRead(const std::string& hostPath,
+                           std::uint64_t from = 0) {
+    memoryExhausted_[hostPath] = from;
   }
   /// The paths made durable, in order: files, and the directories whose
   /// entries were (after a rename, or when a file this host created was
@@ -106,6 +119,8 @@ class MemoryHostFileSystem : public HostFileSystem {
   bool isOpen(const std::string& hostPath) const;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> removed_;
+  std::map<std::string, int> renameFailures_;
   // A stamp per file, changed by every change, standing in for the host's
   // modification time.
   std::map<std::string, std::int64_t> stamps_;
@@ -117,7 +132,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::set<std::string> specials_;
   std::map<std::string, std::string> links_;
   std::set<int> claimed_;
-  std::set<std::string> memoryExhausted_;
+  std::map<std::string, std::uint64_t> memoryExhausted_;  // from a byte on
   std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::map<std::string, std::function<void()>> beforeOpens_;
@@ -204,6 +219,9 @@ class VirtualPlatform : public Platform {
   }
   const std::string& content(const std::string& dosPath) const {
     return host.content(hostPathOf(dosPath));
+  }
+  const std::string& removedContent(const std::string& dosPath) const {
+    return host.removedContent(hostPathOf(dosPath));
   }
 
   MemoryHostFileSystem host;

@@ -3,21 +3,16 @@
 # and tested under Wine: the portable 32-bit build (i686, run by wine32)
 # and the modern 64-bit one (x86-64-v3, run by wine64), each with the whole
 # unit suite and the executable tests, on Wine's own drives and share
-# modes. Installs what a fresh Debian machine lacks.
+# modes; then each one's ZIP package, unpacked and its program run.
+# Installs what a fresh Debian machine lacks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 started=$SECONDS
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
-fi
 source tests/install_missing.sh
 install_missing --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
-  googletest wine wine64 wine32:i386
+  googletest wine wine64 wine32:i386 groff-base unzip
 echo "== windows: tools ready after $((SECONDS - started)) s"
 
 jobs="$(nproc)"
@@ -61,7 +56,54 @@ cross_suite() {  # name, toolchain, wine loader, run the tests?, cmake options..
   echo "== $name tests passed in $((SECONDS - step)) s"
 }
 
+# The ZIP package of a build: its name, its files, CR LF in its texts, and
+# the program in it run from the unpacked folder.
+zip_package() {  # name, bits (32 or 64), wine loader, run it?
+  local dir="build-check/$1" bits="$2" wine="$3" run="$4"
+  echo "== $1 package"
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  local name="tarnvek-$version-win$bits" out="$dir/package"
+  rm -rf "$out"
+  (cd "$dir" && cpack -G ZIP -B "$PWD/package" >/dev/null)
+  [[ -f $out/$name.zip ]] || {
+    ls "$out"
+    echo "== $1 package FAILED: no $name.zip"
+    exit 1
+  }
+  local want listed
+  want=$(printf "$name/%s\n" CHANGELOG.txt LICENSE.txt MANUAL.txt README.txt tarnvek.exe)
+  listed=$(unzip -Z1 "$out/$name.zip" | grep -v '/$' | LC_ALL=C sort)
+  [[ $listed == "$want" ]] || {
+    printf 'has:\n%s\nwants:\n%s\n' "$listed" "$want"
+    echo "== $1 package FAILED: not the files it should hold"
+    exit 1
+  }
+  unzip -q "$out/$name.zip" -d "$out/unpacked"
+  local text
+  for text in "$out/unpacked/$name"/*.txt; do
+    if grep -qv $'\r$' "$text" || grep -q $'[\b\e]' "$text"; then
+      echo "== $1 package FAILED: $(basename "$text") is not plain text in CR LF lines"
+      exit 1
+    fi
+  done
+  grep -q '^NAME' "$out/unpacked/$name/MANUAL.txt" || {
+    echo "== $1 package FAILED: MANUAL.txt is not the manual page"
+    exit 1
+  }
+  if [[ $run == yes ]]; then
+    local said
+    said=$(cd "$out/unpacked/$name" && "$wine" ./tarnvek.exe --version | tr -d '\r')
+    [[ $said == "tarnvek $version" ]] || {
+      echo "== $1 package FAILED: tarnvek.exe --version said: $said"
+      exit 1
+    }
+  fi
+  echo "== $1 package passed: $name.zip ($(unzip -Z1 "$out/$name.zip" | grep -vc '/$') files)"
+}
+
 cross_suite windows-i686 mingw-w64-i686.cmake /usr/lib/wine/wine yes
+zip_package windows-i686 32 /usr/lib/wine/wine yes
 # The modern build needs x86-64-v3; on an older processor it is only built.
 modern=no
 if grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
@@ -70,4 +112,5 @@ if grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
 fi
 cross_suite windows-x86_64-v3 mingw-w64-x86_64.cmake /usr/lib/wine/wine64 "$modern" \
   -DTARNVEK_CPU=modern
+zip_package windows-x86_64-v3 64 /usr/lib/wine/wine64 "$modern"
 echo "== windows: all done in $((SECONDS - started)) s"

@@ -1,0 +1,125 @@
+// run/output_file.cpp: FDPOINT.$$$ written, then put in FDPOINT.PVT's place
+// or removed.
+#include "run/output_file.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "run/closing.h"
+#include "run/run.h"
+#include "run/warnings.h"
+
+namespace tarnvek {
+namespace {
+
+const char kWorkFileName[] = "fdpoint.$$$";
+
+// The names in the nodelist directory that are `name` to DOS: on a host
+// that tells case apart there may be several, and all are the one file.
+std::vector<std::string> spellingsOf(Run& run, const std::string& name) {
+  std::vector<std::string> names;
+  std::optional<std::vector<std::string>> files = run.files.listFiles("");
+  for (const std::string& stored : files.value_or(std::vector<std::string>())) {
+    if (sameNameIgnoringCase(stored, name)) {
+      names.push_back(stored);
+    }
+  }
+  return names;
+}
+
+// Runs `operation` on every spelling of `name`. With none that is a file,
+// it runs on `name` itself, by DOS's rules: what is no file (a directory, a
+// FIFO) then fails as such, and nothing at all is no failure.
+template <typename Operation>
+void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
+  std::vector<std::string> spellings = spellingsOf(run, name);
+  if (!spellings.empty()) {
+    for (const std::string& spelling : spellings) {
+      operation(spelling);
+    }
+    return;
+  }
+  try {
+    operation(name);
+  } catch (const Failure& failure) {
+    if (failure.number() != failures::kFileNotFound) {
+      throw;
+    }
+  }
+}
+
+// Refused (70) while another open holds the file at all, a reader too, as
+// the replace itself is: so a refusal comes before anything is changed.
+void checkNoOtherOpen(Run& run, const std::string& name) {
+  run.files.open(name, OpenMode::kRead, Deny::kReadWrite)->close();
+}
+
+}  // namespace
+
+void checkOldOutput(Run& run) {
+  RunState& state = run.state;
+  state.oldOutput = OldOutput::kChecked;
+  // One run at a time per nodelist directory: no run may write or remove
+  // another run's FDPOINT.$$$. A claimed directory is failure 70.
+  state.nodelistClaim = run.files.claimDirectory("");
+  forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
+    checkNoOtherOpen(run, name);
+  });
+  // What a run killed without an end left behind.
+  forEachSpelling(run, kWorkFileName,
+                  [&run](const std::string& name) { run.files.remove(name); });
+}
+
+std::unique_ptr<File> openOutput(Run& run) {
+  RunState& state = run.state;
+  if (state.workFileCreated) {
+    return run.files.open(kWorkFileName, OpenMode::kAppend, Deny::kReadWrite);
+  }
+  // Exclusive: a name planted since step 16 is refused, never written to.
+  std::unique_ptr<File> file =
+      run.files.open(kWorkFileName, OpenMode::kCreateNew, Deny::kReadWrite);
+  state.workFileCreated = true;
+  return file;
+}
+
+void replaceOldOutput(Run& run) {
+  RunState& state = run.state;
+  if (!state.workFileCreated || run.settings.dryRun) {
+    return;
+  }
+  // FDPOINT.$$$ is closed, and every close made it durable first.
+  std::vector<std::string> spellings = spellingsOf(run, state.outputFileName);
+  // The first spelling in byte order takes the new file; none: it is
+  // created as FDPOINT.PVT.
+  std::string target =
+      spellings.empty() ? state.outputFileName : spellings.front();
+  for (std::size_t index = 1; index < spellings.size(); ++index) {
+    checkNoOtherOpen(run, spellings[index]);
+  }
+  run.files.replace(kWorkFileName, target);
+  state.workFileCreated = false;
+  state.oldOutput = OldOutput::kReplaced;
+  for (std::size_t index = 1; index < spellings.size(); ++index) {
+    run.files.remove(spellings[index]);
+  }
+}
+
+void keepOldOutput(Run& run) {
+  RunState& state = run.state;
+  if (state.workFileCreated) {
+    state.workFileCreated = false;
+    try {
+      run.files.remove(kWorkFileName);
+    } catch (const Failure& failure) {
+      // The end must still be reached; the next run removes it.
+      reportFailure(run, failure);
+    }
+  }
+  if (state.oldOutput == OldOutput::kChecked) {
+    state.oldOutput = OldOutput::kLeftAsItWas;
+    warn(run, "FDPOINT.PVT is left as it was");
+  }
+}
+
+}  // namespace tarnvek
