@@ -1,10 +1,12 @@
-// platform/windows_platform.cpp: builds the Windows platform: error mode
-// and stop keys, the drives, the start directory, the console's mode
-// and the command line.
+// platform/windows_platform.cpp: builds the Windows platform: standard
+// handles, error mode and stop keys, the drives, the start directory, the
+// console's mode and the command line.
 #include "platform/windows_platform.h"
 
 #include <windows.h>
 // shellapi.h needs the types of windows.h before it.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <ctime>
@@ -171,7 +173,33 @@ std::string windowsCommandLine() {
   return wideToCp437Lossy(line);
 }
 
+void fillMissingStandardHandles() {
+  const DWORD handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                           STD_ERROR_HANDLE};
+  for (int fd = 0; fd < 3; ++fd) {
+    HANDLE handle = ::GetStdHandle(handles[fd]);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      continue;
+    }
+    HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE) {
+      ::ExitProcess(1);
+    }
+    ::SetStdHandle(handles[fd], null);
+    // The C runtime started without the handle too: its descriptor is free,
+    // and the lowest free one is what its next open would get.
+    int crt = ::_wopen(L"NUL", _O_RDWR | _O_BINARY);
+    if (crt >= 0 && crt != fd) {
+      ::_dup2(crt, fd);
+      ::_close(crt);
+    }
+  }
+}
+
 WindowsPlatform::ProcessSetup::ProcessSetup() {
+  fillMissingStandardHandles();
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   catchControlKeys();
 }

@@ -63,12 +63,19 @@ DriveMap windowsDriveDirectories();
 /// line), joined by single blanks.
 std::string windowsCommandLine();
 
+/// Puts NUL in the place of each standard handle (input, output, error)
+/// that the process was started without, and of the C runtime's
+/// descriptor 0, 1 or 2 beside it, so that no file opened later takes its
+/// place. Where NUL cannot be opened the process ends with status 1.
+void fillMissingStandardHandles();
+
 /// The host of this process: its files, console, clock and environment.
 class WindowsPlatform : public Platform {
  public:
-  /// From here on no critical-error box pops up (a drive without a disk
-  /// is a failure, not a question), and Ctrl-C and Ctrl-Break ask the run
-  /// to stop, as SIGINT does on POSIX.
+  /// First the missing standard handles are filled; from there on no
+  /// critical-error box pops up (a drive without a disk is a failure, not
+  /// a question), and Ctrl-C and Ctrl-Break ask the run to stop, as SIGINT
+  /// does on POSIX.
   WindowsPlatform();
 
   FileSystem& files() override { return files_; }
@@ -86,7 +93,8 @@ class WindowsPlatform : public Platform {
   void checkStart() override;
 
  private:
-  /// Sets the error mode and catches the stop keys when constructed.
+  /// Fills the missing standard handles, sets the error mode and catches
+  /// the stop keys when constructed.
   struct ProcessSetup {
     ProcessSetup();
   };

@@ -396,10 +396,12 @@ TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
   EXPECT_EQ(0, runWith(platform, "/ZYX /I=P"));
   // FDPOINT.$$$ after the private list and after the pointlist, the
   // nodelist directory when FDPOINT.$$$ has become FDPOINT.PVT, and the
-  // log at the end (the start directory's was never opened).
+  // log at the end (the start directory's was never opened). A file the
+  // run created the first time with its directory.
   EXPECT_THAT(platform.host.madeDurable(),
-              ElementsAre("/c/NODELIST/FDPOINT.$$$", "/c/NODELIST/FDPOINT.$$$",
-                          "/c/NODELIST", "/c/TARNVEK.LOG"));
+              ElementsAre("/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/TARNVEK.LOG", "/c"));
 }
 
 // Memory exhausted is failure 7, for whichever handler is in force.

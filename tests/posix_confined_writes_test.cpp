@@ -1,0 +1,443 @@
+// tests/posix_confined_writes_test.cpp: the built program keeps its writes
+// inside the drives: links planted at its logs, the nodelist directory
+// swapped for a link while it runs (stopped there by strace), standard
+// descriptors closed at start, and what it makes durable, and says when
+// that fails, as strace sees and bends its system calls.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/drive_tree.h"
+#include "tests/log_text.h"
+#include "tests/posix_process.h"
+#include "tests/process.h"
+#include "tests/program_output.h"
+#include "tests/run_test_support.h"
+#include "tests/signal_at_call.h"
+
+namespace tarnvek {
+namespace {
+
+namespace fs = std::filesystem;
+using tarnvek::PrintTo;  // the tables' cases by their names
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+// Two bosses, the second one's address unusable, so that the run looks it
+// up in the nodelist.
+const std::string kLookupList = dosLines({
+    "Zone,2,Europe,Bremen,Zone_Coord,49-421-1,9600,CM",
+    "Host,24370,240/5,Stade,Boss_One,49-4141-1,9600,CM",
+    ",1,Point_One,Stade,Jo_Doe,49-4141-2,9600,CM",
+    "Host,24371,0/0,Horneburg,Boss_Two,49-4163-1,9600,CM",
+    ",1,Point_Two,Horneburg,Ute_Poe,-Unpublished-,9600,V32b",
+});
+const std::string kLookupNodelist = dosLines({
+    "Zone,2,Europe,Bremen,Zone_Coord,49-421-1,9600,CM",
+    "Host,240,Elbe,Stade,Net_Coord,49-4141-0,9600,CM",
+    ",7,Horneburg,Horneburg,Boss_Two,49-4163-1,9600,CM",
+});
+const std::string kLookupConverted = dosLines({
+    "Boss,2:240/5",
+    ",1,Stade,Stade,Jo_Doe,49-4141-2,9600,",
+    "Boss,2:240/7",
+    ",1,ERROR_in_Pointlist,ERROR_in_Pointlist,Ute_Poe,-Unpublished-,9600,",
+});
+
+/// The names in a host directory, sorted.
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// A drive C: with FrontDoor on it and a list that needs the nodelist, and
+/// a directory outside every drive holding a file a planted link aims at.
+struct ConfinedTree {
+  ConfinedTree() {
+    tree.addInstallation();
+    tree.put("FD/NODELIST/POINTS.123", kLookupList);
+    tree.put("FD/NODELIST/NODELIST.064", kLookupNodelist);
+    writeFileBytes(victim, "precious\r\n");
+  }
+  DriveTree tree;
+  ScopedTempDir outside;
+  std::string victim = outside.path() + "/victim";
+};
+
+// --- strace ---------------------------------------------------------------
+
+/// `options` run under strace with `traceArguments` before the program:
+/// what strace sees and bends beyond a signal (signal_at_call.h).
+ProcessOptions underStrace(const std::string& strace, ProcessOptions options,
+                           std::vector<std::string> traceArguments) {
+  traceArguments.push_back("--");
+  traceArguments.push_back(options.program);
+  traceArguments.insert(traceArguments.end(), options.arguments.begin(),
+                        options.arguments.end());
+  options.program = strace;
+  options.arguments = std::move(traceArguments);
+  // LeakSanitizer cannot work under ptrace; a sanitized build would end
+  // with its complaint instead of the run's status.
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return options;
+}
+
+/// Why strace could not do its part, when it could not: it says so on
+/// standard error and ends with status 1.
+std::optional<std::string> straceTrouble(const ProcessResult& result) {
+  std::istringstream lines(result.standardError);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("strace: ")) {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
+/// Standard error without strace's own lines ("--- SIGSTOP ...", the
+/// traced calls).
+std::string programLines(const std::string& standardError,
+                         const std::string& tracedCall) {
+  std::string kept;
+  std::istringstream lines(standardError);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("--- ") && !line.starts_with(tracedCall + "(")) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+/// The one child of process `parent`; -1 when it has none.
+pid_t childOf(pid_t parent) {
+  DIR* proc = ::opendir("/proc");
+  pid_t child = -1;
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) {
+      continue;
+    }
+    // pid (comm) state ppid ...: the name may hold anything but ends at
+    // the last ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) {
+      child = static_cast<pid_t>(std::stol(entry->d_name));
+    }
+  }
+  if (proc != nullptr) {
+    ::closedir(proc);
+  }
+  return child;
+}
+
+/// Reads `fd` until `text` has come (true) or the pipe ends (false);
+/// everything read goes to `read`. The bound is only against a hang.
+bool readUntil(int fd, const std::string& text, std::string& read) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (read.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd ready{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) {
+      return false;
+    }
+    read.append(buffer, static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// --- Links planted at the logs ----------------------------------------------
+
+struct PlantedLogCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* log;     // where the link is planted, below the drive
+  const char* dosLog;  // its DOS name, as the failure gives it
+  bool dangling;       // the link leads nowhere (else to the victim)
+};
+
+class PlantedLogTest : public testing::TestWithParam<PlantedLogCase> {};
+
+// The log cannot be opened: the general failure's entry has no log to go
+// to, so the run stops; no byte reaches what the link points at.
+TEST_P(PlantedLogTest, IsFailure75AndNothingLeavesTheDrive) {
+  const PlantedLogCase& example = GetParam();
+  ConfinedTree planted;
+  std::string target =
+      example.dangling ? planted.outside.path() + "/nowhere" : planted.victim;
+  fs::create_directories(
+      fs::path(planted.tree.host(example.log)).parent_path());
+  fs::create_symlink(target, planted.tree.host(example.log));
+
+  ProcessResult result = planted.tree.run(example.arguments);
+
+  EXPECT_THAT(result, ExitedWith(255));
+  EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(75, 52));
+  EXPECT_THAT(result.standardError,
+              HasSubstr(std::string("appending ") + example.dosLog));
+  EXPECT_EQ("precious\r\n", readFileBytes(planted.victim));
+  EXPECT_THAT(namesIn(planted.outside.path()), ElementsAre("victim"));
+  EXPECT_TRUE(fs::is_symlink(planted.tree.host(example.log)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, PlantedLogTest,
+    testing::Values(PlantedLogCase{"RunLogToAFile",
+                                   {"/I=POINTS"},
+                                   "TARNVEK.LOG",
+                                   "C:\\TARNVEK.LOG",
+                                   false},
+                    PlantedLogCase{"RunLogDangling",
+                                   {"/I=POINTS"},
+                                   "TARNVEK.LOG",
+                                   "C:\\TARNVEK.LOG",
+                                   true},
+                    PlantedLogCase{"SwitchLogToAFile",
+                                   {"/I=POINTS", "/L=C:\\LOGS\\RUN.LOG"},
+                                   "LOGS/RUN.LOG",
+                                   "C:\\LOGS\\RUN.LOG",
+                                   false},
+                    PlantedLogCase{"SwitchLogDangling",
+                                   {"/I=POINTS", "/L=C:\\LOGS\\RUN.LOG"},
+                                   "LOGS/RUN.LOG",
+                                   "C:\\LOGS\\RUN.LOG",
+                                   true}),
+    [](const testing::TestParamInfo<PlantedLogCase>& info) {
+      return info.param.name;
+    });
+
+// --- The nodelist directory swapped mid-run ---------------------------------
+
+// strace stops the program (SIGSTOP) right after it claims the nodelist
+// directory, its one flock, so the swap comes after the directory was
+// resolved and before anything is read or written in it: by construction,
+// not by timing. Renamed away and replaced by a link to a directory outside
+// the drive that holds lists of its own, the directory the run works in is
+// still the one it resolved.
+TEST(ExecutableSwappedDirectory, NodelistDirectorySwappedForALinkMidRun) {
+  std::optional<std::string> strace = straceProgram();
+  if (!strace) {
+    GTEST_SKIP() << noStraceReason();
+  }
+  ConfinedTree swapped;
+  DriveTree& tree = swapped.tree;
+  std::string elsewhere = swapped.outside.path();
+  writeFileBytes(elsewhere + "/POINTS.123", kPointlist);
+  writeFileBytes(elsewhere + "/NODELIST.200", "planted\r\n");
+
+  RunningProcess process =
+      startProcess(underStrace(*strace, tree.options({"/I=POINTS"}),
+                               {"-qq", "-e", "trace=flock", "-e",
+                                "inject=flock:signal=SIGSTOP:when=1"}));
+  std::string early;
+  bool stopped = readUntil(process.error, "--- stopped by SIGSTOP ---", early);
+  if (stopped) {
+    fs::rename(tree.host("FD/NODELIST"), tree.host("FD/MOVED"));
+    fs::create_directory_symlink(elsewhere, tree.host("FD/NODELIST"));
+    ::kill(childOf(process.pid), SIGCONT);
+  }
+  ProcessResult result = finishProcess(process);
+  result.standardError = early + result.standardError;
+  if (!stopped) {
+    if (std::optional<std::string> trouble = straceTrouble(result)) {
+      GTEST_SKIP() << *trouble;
+    }
+  }
+  ASSERT_TRUE(stopped) << result.standardError;
+
+  EXPECT_THAT(result, ExitedWith(0));
+  EXPECT_THAT(programLines(result.standardError, "flock"), IsEmpty());
+  EXPECT_EQ(kLookupConverted, tree.read("FD/MOVED/FDPOINT.PVT"));
+  EXPECT_THAT(namesIn(elsewhere),
+              ElementsAre("NODELIST.200", "POINTS.123", "victim"));
+  EXPECT_EQ(kPointlist, readFileBytes(elsewhere + "/POINTS.123"));
+  EXPECT_EQ(kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n" +
+                "? hh:mm:ss  Error at 0/0 , compared to actual nodelist\r"
+                "            changed to Boss,2:240/7\r\r\n",
+            maskClock(tree.read("TARNVEK.LOG")));
+}
+
+// --- Standard descriptors closed at start -----------------------------------
+
+struct ClosedDescriptorCase {
+  const char* name;
+  const char* redirections;  // as a shell closes them
+};
+
+class ClosedDescriptorTest
+    : public testing::TestWithParam<ClosedDescriptorCase> {};
+
+// With a pointlist that is not found, the run warns on standard error. With
+// the descriptor closed, the log (already there, so that it is the first
+// file the run opens) must not take its place: it holds what the same run
+// writes with every descriptor open, whole CR LF entries only.
+TEST_P(ClosedDescriptorTest, NoFileTakesItsPlace) {
+  const std::vector<std::string> arguments = {"/I=POINTS", "/I=GONE"};
+  const std::string earlier = "? an entry of an earlier run\r\n";
+  ConfinedTree open;
+  open.tree.put("TARNVEK.LOG", earlier);
+  ProcessResult reference = open.tree.run(arguments);
+  ASSERT_THAT(reference, ExitedWith(1));
+  ASSERT_THAT(warnings(reference.standardError), Not(IsEmpty()));
+
+  ConfinedTree closed;
+  closed.tree.put("TARNVEK.LOG", earlier);
+  ProcessOptions options = closed.tree.options(arguments);
+  options.arguments.insert(options.arguments.begin(), options.program);
+  options.arguments.insert(
+      options.arguments.begin(),
+      {"-c", std::string("exec \"$0\" \"$@\" ") + GetParam().redirections});
+  options.program = "/bin/sh";
+  ProcessResult result = runProcess(options);
+
+  EXPECT_THAT(result, ExitedWith(1));
+  std::string log = closed.tree.read("TARNVEK.LOG");
+  EXPECT_EQ(maskClock(open.tree.read("TARNVEK.LOG")), maskClock(log));
+  EXPECT_THAT(log, Not(HasSubstr("tarnvek:")));
+  EXPECT_EQ(open.tree.names("FD/NODELIST"), closed.tree.names("FD/NODELIST"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, ClosedDescriptorTest,
+    testing::Values(ClosedDescriptorCase{"StandardError", "2>&-"},
+                    ClosedDescriptorCase{"StandardOutput", "1>&-"},
+                    ClosedDescriptorCase{"StandardInput", "0<&-"},
+                    ClosedDescriptorCase{"AllThree", "0<&- 1>&- 2>&-"}),
+    [](const testing::TestParamInfo<ClosedDescriptorCase>& info) {
+      return info.param.name;
+    });
+
+// --- Durable by construction ------------------------------------------------
+
+/// The paths of the descriptors fsync was called on, in order, from the
+/// output of strace -y.
+std::vector<std::string> syncedPaths(const std::string& trace) {
+  static const std::regex kSync(R"(^fsync\(\d+<(.*)>\) += 0$)");
+  std::vector<std::string> paths;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, kSync)) {
+      paths.push_back(match[1]);
+    }
+  }
+  return paths;
+}
+
+// A log the run creates is synced, and then its directory, so that its
+// name survives a power cut too; a log that was there needs no new name.
+TEST(ExecutableDurability, ACreatedLogsDirectoryIsSyncedAfterIt) {
+  std::optional<std::string> strace = straceProgram();
+  if (!strace) {
+    GTEST_SKIP() << noStraceReason();
+  }
+  for (bool logThere : {false, true}) {
+    ConfinedTree synced;
+    if (logThere) {
+      synced.tree.put("TARNVEK.LOG", "? an entry of an earlier run\r\n");
+    }
+    ScopedTempDir traces;
+    std::string trace = traces.path() + "/trace";
+    ProcessResult result = runProcess(
+        underStrace(*strace, synced.tree.options({"/I=POINTS"}),
+                    {"-qq", "-y", "-e", "trace=fsync", "-o", trace}));
+    if (std::optional<std::string> trouble = straceTrouble(result)) {
+      GTEST_SKIP() << *trouble;
+    }
+    ASSERT_THAT(result, ExitedWith(0)) << "log there: " << logThere;
+    std::vector<std::string> paths = syncedPaths(readFileBytes(trace));
+    std::string log = synced.tree.host("TARNVEK.LOG");
+    std::string drive = synced.tree.host("");
+    auto firstLog = std::find(paths.begin(), paths.end(), log);
+    ASSERT_NE(paths.end(), firstLog) << "log there: " << logThere;
+    EXPECT_EQ(logThere ? paths.end() : firstLog + 1,
+              std::find(paths.begin(), paths.end(), drive))
+        << "log there: " << logThere;
+    // FDPOINT.PVT's directory, whatever name the file had when synced.
+    EXPECT_THAT(paths, Contains(synced.tree.host("FD/NODELIST")));
+  }
+}
+
+struct FailingSyncCase {
+  const char* name;
+  const char* injection;  // strace's inject= for fsync
+  const char* told;       // what standard error says; empty: nothing
+};
+
+class FailingSyncTest : public testing::TestWithParam<FailingSyncCase> {};
+
+// A failing fsync, of the data or of the directory, is failure 57. EINVAL
+// says the file system cannot sync at all: no promise is broken, so the
+// run goes on as if it had.
+TEST_P(FailingSyncTest, IsFailure57UnlessTheFileSystemCannotSync) {
+  std::optional<std::string> strace = straceProgram();
+  if (!strace) {
+    GTEST_SKIP() << noStraceReason();
+  }
+  ConfinedTree failing;
+  ProcessResult result = runProcess(
+      underStrace(*strace, failing.tree.options({"/I=POINTS"}),
+                  {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                   std::string("inject=fsync:") + GetParam().injection}));
+  if (std::optional<std::string> trouble = straceTrouble(result)) {
+    GTEST_SKIP() << *trouble;
+  }
+  if (std::string(GetParam().told).empty()) {
+    EXPECT_THAT(result, ExitedWith(0));
+    EXPECT_THAT(result.standardError, IsEmpty());
+    EXPECT_EQ(kLookupConverted, failing.tree.read("FD/NODELIST/FDPOINT.PVT"));
+    return;
+  }
+  EXPECT_TRUE(result.exited && result.exitStatus != 0) << result.standardError;
+  std::vector<int> numbers = failureNumbers(result.standardError);
+  ASSERT_THAT(numbers, Not(IsEmpty()));
+  EXPECT_EQ(57, numbers.front());
+  EXPECT_THAT(result.standardError,
+              HasSubstr(std::string("failure 57 (Device I/O error): ") +
+                        GetParam().told));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, FailingSyncTest,
+    testing::Values(
+        FailingSyncCase{"DataSyncFails", "error=EIO:when=1", "syncing C:\\"},
+        // The second fsync is that of the directory of the first file the
+        // run created (FDPOINT.$$$).
+        FailingSyncCase{"DirectorySyncFails", "error=EIO:when=2",
+                        "syncing the directory of C:\\"},
+        FailingSyncCase{"FileSystemCannotSync", "error=EINVAL", ""}),
+    [](const testing::TestParamInfo<FailingSyncCase>& info) {
+      return info.param.name;
+    });
+
+}  // namespace
+}  // namespace tarnvek
