@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CommandLineCase>& info) {
       return info.param.name;
     });
+
+TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
+  tree.addInstallation();
+  // A boss address of code page 437 text, left out without a lookup.
+  tree.put("FD/NODELIST/POINTS.123",
+           "Host,1,\x8e/5,N,P,1-1,9600\r\n,1,N,P,S,1-2,9600\r\n" + kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+  tree.put("TARNVEK.LOG", "? an entry of an earlier run\r\n");
+
+  ProcessResult result = tree.run({"--dry-run", "/NOLOOK", "/I=POINTS"});
+
+  EXPECT_THAT(result, ExitedWith(0));
+  // The entries as the log would hold them, one line each, in the host's
+  // characters; then the old file's warning.
+  std::string boss = hostIsPosix() ? "\xc3\x84/5" : "\x8e/5";
+  std::vector<std::string> lines;
+  std::istringstream text(result.standardError);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();  // Windows' C library ends its lines in CR LF
+    }
+    lines.push_back(maskClock(line));
+  }
+  EXPECT_THAT(lines,
+              ElementsAre(StartsWith("----------  TARNVEK v1.00, "),
+                          "+ hh:mm:ss  converting POINTS.123",
+                          "? hh:mm:ss  Error at " + boss + " , canceled !",
+                          "tarnvek: warning: FDPOINT.PVT is left as it was"));
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+  EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
+  EXPECT_THAT(tree.names("FD/NODELIST"),
+              ElementsAre("FDPOINT.PVT", "POINTS.123"));
+}
 
 TEST_F(ExecutableTest, ListsNotFoundEndWithStatus1AndAWarning) {
   tree.addInstallation();
