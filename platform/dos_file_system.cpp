@@ -394,6 +394,12 @@ void DosFileSystem::remove(const std::string& name) {
   place.directory->remove(place.name, place.dosPath);
 }
 
+void DosFileSystem::checkReplaceable(const std::string& name) {
+  // The host judges the entry by its own kind: a link is replaced itself.
+  Place place = resolveFile(name, "opening for reading", true);
+  place.directory->checkReplaceable(place.name, place.dosPath);
+}
+
 void DosFileSystem::replace(const std::string& from, const std::string& to) {
   const char* doing = "replacing";
   Place old = resolveFile(from, doing, false);
@@ -416,6 +422,11 @@ void DosFileSystem::replace(const std::string& from, const std::string& to) {
       old.directory, old.drive, old.directoryNames, toName,
       shownText(dosPathOf(old.drive, toNames, toNames.size())), doing, true);
   old.directory->rename(old.name, target.name, target.dosPath);
+}
+
+void DosFileSystem::makeEntryDurable(const std::string& name) {
+  Place place = resolveFile(name, "syncing the directory of", true);
+  place.directory->makeDurable(place.dosPath);
 }
 
 std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(

@@ -39,7 +39,9 @@ class DosFileSystem : public FileSystem {
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                              Deny deny) override;
   void remove(const std::string& name) override;
+  void checkReplaceable(const std::string& name) override;
   void replace(const std::string& from, const std::string& to) override;
+  void makeEntryDurable(const std::string& name) override;
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& directory) override;
 

@@ -12,6 +12,7 @@ namespace tarnvek {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 int failureOf(const std::function<void()>& operation) {
   try {
@@ -334,7 +335,13 @@ TEST_F(DosFileSystemTest, ReplaceRenamesOverTheOldFileBesideIt) {
   files.replace("new.$$$", "FDPOINT.PVT");  // the stored spelling is kept
   EXPECT_EQ("new", host.content("/srv/dos/fd/fdpoint.pvt"));
   EXPECT_FALSE(host.hasFile("/srv/dos/fd/NEW.$$$"));
+  // The new name is made durable on its own, so that a failing sync is
+  // told apart from a replace that did not take place.
+  EXPECT_THAT(host.madeDurable(), IsEmpty());
+  files.makeEntryDurable("FDPOINT.PVT");
   EXPECT_THAT(host.madeDurable(), ElementsAre("/srv/dos/fd"));
+  host.failNextDirectorySync("/srv/dos/fd", 57);
+  EXPECT_EQ(57, failureOf([&] { files.makeEntryDurable("FDPOINT.PVT"); }));
   // A missing old file is no failure; the new name is upper case.
   host.addFile("/srv/dos/fd/X.$$$", "x");
   files.replace("C:\\FD\\X.$$$", "other.pvt");

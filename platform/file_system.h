@@ -58,14 +58,22 @@ class FileSystem {
   /// holds it) or a link, the link itself and never what it points at; a
   /// directory or any other entry is 75. Other failures as for open.
   virtual void remove(const std::string& name) = 0;
+  /// Judges the entry `name` by its own kind, as a replace over it would,
+  /// and changes nothing: 70 while another open holds the file there, 75
+  /// for a directory or another entry that is no file. A link (which a
+  /// replace takes itself, never what it points at) or no entry at all is
+  /// no failure. Other failures as for open.
+  virtual void checkReplaceable(const std::string& name) = 0;
   /// Renames the file `from` over `to` in one step, so that `to` is the old
   /// file or the new one at every moment. `to` is taken in the very
   /// directory of `from` and may be missing (it is then created in upper
-  /// case); a link there is replaced itself, a directory or another entry
-  /// that is no file is 75. The replace keeps the sharing modes as a delete
-  /// does: 70 while another open holds the old `to`. The directory's new
-  /// entry is made durable (57 when that fails).
+  /// case); it is judged as checkReplaceable judges it. When this returns,
+  /// `to` is the new file; its name survives a power cut only once
+  /// makeEntryDurable has made it durable.
   virtual void replace(const std::string& from, const std::string& to) = 0;
+  /// Makes the directory entry `name` durable as it is now, after a
+  /// replace: its directory is synced. 57 when that fails.
+  virtual void makeEntryDurable(const std::string& name) = 0;
   /// Claims `directory` ("" for the current one) until the claim goes:
   /// failure 70 while another claim holds it, 76 when it does not exist.
   /// Where the host cannot lock directories the claim is skipped (null).

@@ -52,13 +52,21 @@ class HostDirectory {
   /// file (70 while another open holds it under the protocol) or a link,
   /// the link itself. A directory or any other entry is 75, none 53.
   virtual void remove(const std::string& name, const std::string& dosName) = 0;
+  /// Judges the entry `name` by its own kind, a link never followed, as a
+  /// rename over it would: 70 while another open holds the file under the
+  /// protocol, 75 for a directory or another entry that is no file; a link
+  /// or no entry is no failure. Changes nothing.
+  virtual void checkReplaceable(const std::string& name,
+                                const std::string& dosName) = 0;
   /// Renames the file `from` over `to` in one step, so that `to` is the old
-  /// entry or the new one at every moment; a link at `to` is replaced
-  /// itself. 70 while another open holds the old `to` under the protocol,
-  /// 75 when `to` is a directory or another entry that is no file. The
-  /// directory is made durable afterwards (57 when that fails).
+  /// entry or the new one at every moment; `to` is judged as
+  /// checkReplaceable judges it, and a link there is replaced itself. A
+  /// failure means the rename did not take place.
   virtual void rename(const std::string& from, const std::string& to,
                       const std::string& dosTo) = 0;
+  /// Makes this directory's entries durable as they are now (57 when that
+  /// fails, naming `dosName`, the entry it was done for).
+  virtual void makeDurable(const std::string& dosName) = 0;
   /// Claims this directory for one run at a time until the claim goes; 70
   /// while another claim holds it. Null where the host cannot lock
   /// directories.

@@ -525,11 +525,20 @@ class PosixDirectory : public HostDirectory {
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
                              const std::string& dosName) override;
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override;
   void rename(const std::string& from, const std::string& to,
               const std::string& dosTo) override;
+  void makeDurable(const std::string& dosName) override;
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override;
 
  private:
+  /// The open a replace holds on the old file `name` while it takes its
+  /// place, as a delete does; null where there is nothing to hold.
+  std::unique_ptr<PosixFile> holdReplaced(const std::string& name,
+                                          const char* doing,
+                                          const std::string& dosName);
+
   int fd_;
   // The listing stays open: the nodelist directory is listed before every
   // lookup, and reading it again costs a rewind and a read.
@@ -709,27 +718,63 @@ void PosixDirectory::remove(const std::string& name,
   }
 }
 
+std::unique_ptr<PosixFile> PosixDirectory::holdReplaced(
+    const std::string& name, const char* doing, const std::string& dosName) {
+  // Judged by its own kind, as a delete judges it: a link is replaced
+  // itself, whatever it points at, and nothing there is nothing to hold.
+  struct stat own {};
+  if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      return nullptr;
+    }
+    raiseHostError(errno, doing, dosName);
+  }
+  if (S_ISLNK(own.st_mode)) {
+    return nullptr;
+  }
+  if (S_ISDIR(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a directory, not a file");
+  }
+  if (!S_ISREG(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": not a regular file");
+  }
+  int opened = openWithoutWaiting(fd_, name, O_RDONLY | O_NOFOLLOW);
+  if (opened >= 0) {
+    return holdAll(opened, doing, dosName);
+  }
+  // ELOOP: a link took the file's place meanwhile; it is replaced itself.
+  // ENOENT: gone meanwhile. EACCES: no file this user may check.
+  if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
+    raiseOpenError(errno, fd_, name, false, doing, dosName);
+  }
+  return nullptr;
+}
+
+void PosixDirectory::checkReplaceable(const std::string& name,
+                                      const std::string& dosName) {
+  if (std::unique_ptr<PosixFile> held =
+          holdReplaced(name, "opening for reading", dosName)) {
+    held->close();
+  }
+}
+
 void PosixDirectory::rename(const std::string& from, const std::string& to,
                             const std::string& dosTo) {
   const char* doing = "replacing";
-  // As a delete: the old file is held, denying all to others, while the
-  // new one takes its name.
-  std::unique_ptr<PosixFile> old;
-  int opened = openWithoutWaiting(fd_, to, O_RDONLY | O_NOFOLLOW);
-  if (opened >= 0) {
-    old = holdAll(opened, doing, dosTo);
-  } else if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
-    // ELOOP: a link, which the rename replaces itself.
-    raiseOpenError(errno, fd_, to, false, doing, dosTo);
-  }
+  // The old file is held, denying all to others, while the new one takes
+  // its name.
+  std::unique_ptr<PosixFile> old = holdReplaced(to, doing, dosTo);
   if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
     raiseHostError(errno, doing, dosTo);
   }
+  // The hold ends with `old`, without a failure: the rename took place.
+}
+
+void PosixDirectory::makeDurable(const std::string& dosName) {
   if (!directorySynced(fd_)) {
-    raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosTo);
-  }
-  if (old) {
-    old->close();
+    raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosName);
   }
 }
 

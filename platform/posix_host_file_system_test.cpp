@@ -627,6 +627,64 @@ TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   EXPECT_EQ("newest", fileContents(fresh));
 }
 
+// What a replace would refuse, told before anything changes: the entry by
+// its own kind, a link never followed, whatever holds what it points at.
+TEST_F(PosixHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
+  ScopedTempDir outside;
+  std::string target = outside.path() + "/victim";
+  putFile(target, "precious");
+  std::filesystem::create_directory(outside.path() + "/DIR");
+  LockingChild holder(target, {kReadsByte, kDeniesWriteByte});
+  ASSERT_TRUE(holder.locked);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    int failure;  // 0: a replace may take its place
+  };
+  int listening = -1;
+  const Case cases[] = {
+      {"a file", [&] { putFile(file, "old"); }, 0},
+      {"a link to a held file",
+       [&] { std::filesystem::create_symlink(target, file); }, 0},
+      {"a dangling link",
+       [&] { std::filesystem::create_symlink(outside.path() + "/none", file); },
+       0},
+      {"a link to a directory",
+       [&] {
+         std::filesystem::create_directory_symlink(outside.path() + "/DIR",
+                                                   file);
+       },
+       0},
+      {"a directory", [&] { std::filesystem::create_directory(file); }, 75},
+      {"a FIFO", [&] { ::mkfifo(file.c_str(), 0666); }, 75},
+      {"a socket", [&] { listening = listeningSocket(file); }, 75},
+      {"nothing", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    auto before = std::filesystem::symlink_status(file).type();
+    try {
+      directory.checkReplaceable("POINTS.PVT", "P");
+      EXPECT_EQ(0, c.failure) << c.name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.failure, failure.number()) << c.name;
+    }
+    EXPECT_EQ(before, std::filesystem::symlink_status(file).type()) << c.name;
+    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    std::filesystem::remove(file);
+    if (listening >= 0) {
+      ::close(listening);
+      listening = -1;
+    }
+  }
+  putFile(file, "held");
+  LockingChild reader(file, {kReadsByte});
+  ASSERT_TRUE(reader.locked);
+  EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
+              throwsFailure(70));
+  EXPECT_EQ("held", fileContents(file));
+}
+
 TEST_F(PosixHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   std::string target = dir.path() + "/target";
   putFile(target, "elsewhere");

@@ -269,13 +269,24 @@ class WindowsDirectory : public HostDirectory {
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
                              const std::string& dosName) override;
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override {
+    checkReplaced(name, "opening for reading", dosName);
+  }
   void rename(const std::string& from, const std::string& to,
               const std::string& dosTo) override;
+  // MOVEFILE_WRITE_THROUGH: the move has reached the disk when it returns,
+  // and XP has no call that syncs a directory; nothing is left to do.
+  void makeDurable(const std::string&) override {}
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     return std::make_unique<WindowsDirectoryClaim>(path_, dosName);
   }
 
  private:
+  /// Judges the old `name` as a replace over it does, by its own kind.
+  void checkReplaced(const std::string& name, const char* doing,
+                     const std::string& dosName);
+
   std::string path_;
   std::shared_ptr<const Pin> pin_;
 };
@@ -453,23 +464,41 @@ void WindowsDirectory::remove(const std::string& name,
   }
 }
 
-void WindowsDirectory::rename(const std::string& from, const std::string& to,
-                              const std::string& dosTo) {
-  const char* doing = "replacing";
-  std::wstring toPath = windowsPath(childPath(path_, to));
+void WindowsDirectory::checkReplaced(const std::string& name, const char* doing,
+                                     const std::string& dosName) {
+  std::wstring path = windowsPath(childPath(path_, name));
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  // Nothing there, or a reparse point, which the move replaces itself.
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return;
+  }
+  if (kindOfAttributes(attributes) != HostKind::kFile) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                ? ": a directory, not a file"
+                                : ": not a regular file"));
+  }
   // An old file another program holds refuses the replace as it refuses a
-  // delete: an open that shares nothing finds it held (70). A link there
-  // is looked at itself, as the move replaces it itself.
+  // delete: an open that shares nothing finds it held (70).
   HANDLE old = ::CreateFileW(
-      toPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+      path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (old != INVALID_HANDLE_VALUE) {
     ::CloseHandle(old);
   } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-    raiseLastError(doing, dosTo);
+    raiseLastError(doing, dosName);
   }
+}
+
+void WindowsDirectory::rename(const std::string& from, const std::string& to,
+                              const std::string& dosTo) {
+  const char* doing = "replacing";
+  checkReplaced(to, doing, dosTo);
+  // One call: a failure means the file was not moved. In one directory the
+  // move is a rename, which either takes place or does not.
   if (!::MoveFileExW(windowsPath(childPath(path_, from)).c_str(),
-                     toPath.c_str(),
+                     windowsPath(childPath(path_, to)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     raiseLastError(doing, dosTo);
   }

@@ -19,6 +19,7 @@ enum class OldOutput {
   kNotReached,   // the run has not come to step 16's check
   kChecked,      // checked there; the run may still replace it
   kReplaced,     // FDPOINT.$$$ took its place
+  kNotDurable,   // took its place, but its directory is not synced (yet)
   kLeftAsItWas,  // the run ended without replacing it, and said so
 };
 

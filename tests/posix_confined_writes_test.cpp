@@ -70,6 +70,16 @@ std::vector<std::string> namesIn(const std::string& directory) {
   return names;
 }
 
+/// Standard error, line by line.
+std::vector<std::string> linesOf(const std::string& standardError) {
+  std::vector<std::string> lines;
+  std::istringstream stream(standardError);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 /// A drive C: with FrontDoor on it and a list that needs the nodelist, and
 /// a directory outside every drive holding a file a planted link aims at.
 struct ConfinedTree {
@@ -175,63 +185,185 @@ bool readUntil(int fd, const std::string& text, std::string& read) {
   return true;
 }
 
-// --- Links planted at the logs ----------------------------------------------
+// --- Links planted where the run writes -------------------------------------
 
-struct PlantedLogCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  const char* log;     // where the link is planted, below the drive
-  const char* dosLog;  // its DOS name, as the failure gives it
-  bool dangling;       // the link leads nowhere (else to the victim)
+/// Where a planted link leads.
+enum class Aim {
+  kFileOutside,       // the victim, a file the run could write
+  kNowhere,           // a name outside the drive that does not exist
+  kDirectoryOutside,  // an empty directory outside the drive
 };
 
-class PlantedLogTest : public testing::TestWithParam<PlantedLogCase> {};
+struct PlantedLinkCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* at;  // where the link is planted, below the drive
+  Aim aim;
+  int exitStatus;
+  std::vector<std::string> lines;  // standard error, line by line
+  bool replaced;  // FDPOINT.PVT is the run's new file (else as it was)
+};
 
-// The log cannot be opened: the general failure's entry has no log to go
-// to, so the run stops; no byte reaches what the link points at.
-TEST_P(PlantedLogTest, IsFailure75AndNothingLeavesTheDrive) {
-  const PlantedLogCase& example = GetParam();
-  ConfinedTree planted;
-  std::string target =
-      example.dangling ? planted.outside.path() + "/nowhere" : planted.victim;
-  fs::create_directories(
-      fs::path(planted.tree.host(example.log)).parent_path());
-  fs::create_symlink(target, planted.tree.host(example.log));
+const char kOldOutput[] = "Boss,2:240/1\r\n,1,Yesterday,x,y,z,9600,\r\n";
+const char kOutputPath[] = "FD/NODELIST/FDPOINT.PVT";
+const char kWorkFilePath[] = "FD/NODELIST/FDPOINT.$$$";
 
-  ProcessResult result = planted.tree.run(example.arguments);
-
-  EXPECT_THAT(result, ExitedWith(255));
-  EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(75, 52));
-  EXPECT_THAT(result.standardError,
-              HasSubstr(std::string("appending ") + example.dosLog));
-  EXPECT_EQ("precious\r\n", readFileBytes(planted.victim));
-  EXPECT_THAT(namesIn(planted.outside.path()), ElementsAre("victim"));
-  EXPECT_TRUE(fs::is_symlink(planted.tree.host(example.log)));
+/// Every name below `directory`, with '/' between the levels, sorted.
+std::vector<std::string> namesBelow(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(directory)) {
+    names.push_back(fs::relative(entry.path(), directory).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
+class PlantedLinkTest : public testing::TestWithParam<PlantedLinkCase> {};
+
+// Whatever a planted link leads to, no byte goes there and nothing is made
+// outside the drive; the run ends as told, and FDPOINT.PVT is the old file
+// or the new one, whole. A link at FDPOINT.PVT is the old file's place: a
+// run that succeeds replaces the link itself.
+TEST_P(PlantedLinkTest, NothingReachesWhatItLeadsTo) {
+  const PlantedLinkCase& example = GetParam();
+  ConfinedTree planted;
+  DriveTree& tree = planted.tree;
+  const std::string outside = planted.outside.path();
+  fs::create_directory(outside + "/directory");
+  const std::string aim = example.aim == Aim::kFileOutside ? planted.victim
+                          : example.aim == Aim::kNowhere
+                              ? outside + "/nowhere"
+                              : outside + "/directory";
+  const bool atOutput = std::string(example.at) == kOutputPath;
+  if (!atOutput) {
+    tree.put(kOutputPath, kOldOutput);
+  }
+  fs::create_directories(fs::path(tree.host(example.at)).parent_path());
+  fs::create_symlink(aim, tree.host(example.at));
+  ASSERT_EQ(0, ::access(planted.victim.c_str(), W_OK)) << "writable";
+
+  ProcessResult result = tree.run(example.arguments);
+
+  EXPECT_THAT(result, ExitedWith(example.exitStatus));
+  EXPECT_EQ(example.lines, linesOf(result.standardError));
+  EXPECT_EQ("precious\r\n", readFileBytes(planted.victim));
+  EXPECT_THAT(namesBelow(outside), ElementsAre("directory", "victim"));
+  const std::string output = tree.host(kOutputPath);
+  if (example.replaced) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output)));
+    EXPECT_EQ(kLookupConverted, tree.read(kOutputPath));
+  } else if (atOutput) {
+    EXPECT_TRUE(fs::is_symlink(output));
+    EXPECT_EQ(aim, fs::read_symlink(output).string());
+  } else {
+    EXPECT_EQ(kOldOutput, tree.read(kOutputPath));
+  }
+  if (!atOutput) {
+    // A leftover FDPOINT.$$$ goes itself; a log stays as it was planted.
+    bool isWorkFile = fs::path(example.at).filename() == "FDPOINT.$$$";
+    EXPECT_EQ(!isWorkFile, fs::is_symlink(tree.host(example.at)));
+  }
+  EXPECT_FALSE(
+      fs::exists(fs::symlink_status(tree.host("FD/NODELIST/FDPOINT.$$$"))));
+}
+
+const std::vector<std::string> kRunArguments = {"/I=POINTS"};
+const std::vector<std::string> kSwitchLogArguments = {"/I=POINTS",
+                                                      "/L=C:\\LOGS\\RUN.LOG"};
+
+/// The lines of a run whose log is refused with `why`: the general
+/// failure's entry has no log to go to, so the run stops.
+std::vector<std::string> refusedLog(const std::string& log,
+                                    const std::string& shownLog,
+                                    const std::string& why) {
+  return {
+      "tarnvek: failure 75 (Path/File access error): opening for "
+      "appending " +
+          log + ": " + why,
+      "tarnvek: failure 52 (Bad file name or number): writing to the run "
+      "log " +
+          shownLog + ", which could not be opened"};
+}
+
+const char kRunLog[] = "C:\\TARNVEK.LOG";
+const char kSwitchLog[] = "C:\\LOGS\\RUN.LOG";
+const char kLinkWhy[] = "a link, which no write follows";
+
 INSTANTIATE_TEST_SUITE_P(
-    Executable, PlantedLogTest,
-    testing::Values(PlantedLogCase{"RunLogToAFile",
-                                   {"/I=POINTS"},
-                                   "TARNVEK.LOG",
-                                   "C:\\TARNVEK.LOG",
-                                   false},
-                    PlantedLogCase{"RunLogDangling",
-                                   {"/I=POINTS"},
-                                   "TARNVEK.LOG",
-                                   "C:\\TARNVEK.LOG",
-                                   true},
-                    PlantedLogCase{"SwitchLogToAFile",
-                                   {"/I=POINTS", "/L=C:\\LOGS\\RUN.LOG"},
-                                   "LOGS/RUN.LOG",
-                                   "C:\\LOGS\\RUN.LOG",
-                                   false},
-                    PlantedLogCase{"SwitchLogDangling",
-                                   {"/I=POINTS", "/L=C:\\LOGS\\RUN.LOG"},
-                                   "LOGS/RUN.LOG",
-                                   "C:\\LOGS\\RUN.LOG",
-                                   true}),
-    [](const testing::TestParamInfo<PlantedLogCase>& info) {
+    Executable, PlantedLinkTest,
+    testing::Values(
+        // The log the run writes before /L= applies, and the /L= log: a
+        // link is 75, told as what the name leads to.
+        PlantedLinkCase{"RunLogToAFile", kRunArguments, "TARNVEK.LOG",
+                        Aim::kFileOutside, 255,
+                        refusedLog(kRunLog, "TARNVEK.LOG", kLinkWhy), false},
+        PlantedLinkCase{
+            "RunLogDangling", kRunArguments, "TARNVEK.LOG", Aim::kNowhere, 255,
+            refusedLog(kRunLog, "TARNVEK.LOG", "not a regular file"), false},
+        PlantedLinkCase{
+            "RunLogToADirectory", kRunArguments, "TARNVEK.LOG",
+            Aim::kDirectoryOutside, 255,
+            refusedLog(kRunLog, "TARNVEK.LOG", "a directory, not a file"),
+            false},
+        PlantedLinkCase{"SwitchLogToAFile", kSwitchLogArguments, "LOGS/RUN.LOG",
+                        Aim::kFileOutside, 255,
+                        refusedLog(kSwitchLog, kSwitchLog, kLinkWhy), false},
+        PlantedLinkCase{
+            "SwitchLogDangling", kSwitchLogArguments, "LOGS/RUN.LOG",
+            Aim::kNowhere, 255,
+            refusedLog(kSwitchLog, kSwitchLog, "not a regular file"), false},
+        PlantedLinkCase{
+            "SwitchLogToADirectory", kSwitchLogArguments, "LOGS/RUN.LOG",
+            Aim::kDirectoryOutside, 255,
+            refusedLog(kSwitchLog, kSwitchLog, "a directory, not a file"),
+            false},
+        // FDPOINT.PVT: the link is the old file's place, replaced itself.
+        PlantedLinkCase{"OutputToAFile",
+                        kRunArguments,
+                        kOutputPath,
+                        Aim::kFileOutside,
+                        0,
+                        {},
+                        true},
+        PlantedLinkCase{"OutputDangling",
+                        kRunArguments,
+                        kOutputPath,
+                        Aim::kNowhere,
+                        0,
+                        {},
+                        true},
+        PlantedLinkCase{"OutputToADirectory",
+                        kRunArguments,
+                        kOutputPath,
+                        Aim::kDirectoryOutside,
+                        0,
+                        {},
+                        true},
+        // A leftover FDPOINT.$$$: removed itself at step 16, then created
+        // anew.
+        PlantedLinkCase{"WorkFileToAFile",
+                        kRunArguments,
+                        kWorkFilePath,
+                        Aim::kFileOutside,
+                        0,
+                        {},
+                        true},
+        PlantedLinkCase{"WorkFileDangling",
+                        kRunArguments,
+                        kWorkFilePath,
+                        Aim::kNowhere,
+                        0,
+                        {},
+                        true},
+        PlantedLinkCase{"WorkFileToADirectory",
+                        kRunArguments,
+                        kWorkFilePath,
+                        Aim::kDirectoryOutside,
+                        0,
+                        {},
+                        true}),
+    [](const testing::TestParamInfo<PlantedLinkCase>& info) {
       return info.param.name;
     });
 

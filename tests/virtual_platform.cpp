@@ -198,8 +198,11 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
                              const std::string& dosName) override;
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override;
   void rename(const std::string& from, const std::string& to,
               const std::string& dosTo) override;
+  void makeDurable(const std::string& dosName) override;
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     if (host_.claimed_.count(id_) > 0) {
       raiseFailure(failures::kPermissionDenied, "claiming the directory",
@@ -305,6 +308,22 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
   host_.files_.erase(file);
 }
 
+void MemoryHostFileSystem::MemoryDirectory::checkReplaceable(
+    const std::string& name, const std::string& dosName) {
+  std::string path = at(name);
+  if (host_.links_.count(path) > 0) {
+    return;  // a rename takes the link itself
+  }
+  if (host_.directories_.count(path) > 0 || host_.specials_.count(path) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "opening for reading",
+                 dosName);
+  }
+  if (host_.files_.count(path) > 0) {
+    // The hosts hold it with an open that denies all, as a rename does.
+    open(name, OpenMode::kRead, Deny::kReadWrite, dosName)->close();
+  }
+}
+
 void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
                                                    const std::string& to,
                                                    const std::string& dosTo) {
@@ -332,7 +351,18 @@ void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
   host_.files_.erase(fromPath);
   host_.stamps_[toPath] = host_.stamps_[fromPath];
   host_.stamps_.erase(fromPath);
-  host_.durables_.push_back(host_.pathOfDirectory(id_).value_or("?"));
+}
+
+void MemoryHostFileSystem::MemoryDirectory::makeDurable(
+    const std::string& dosName) {
+  std::string path = host_.pathOfDirectory(id_).value_or("?");
+  auto failure = host_.syncFailures_.find(path);
+  if (failure != host_.syncFailures_.end()) {
+    int number = failure->second;
+    host_.syncFailures_.erase(failure);
+    raiseFailure(number, "syncing the directory of", dosName);
+  }
+  host_.durables_.push_back(path);
 }
 
 std::unique_ptr<HostDirectory> MemoryHostFileSystem::openDirectory(

@@ -79,6 +79,11 @@ class MemoryHostFileSystem : public HostFileSystem {
   void failNextRename(const std::string& hostTo, int number) {
     renameFailures_[hostTo] = number;
   }
+  /// The next sync of the directory `hostDirectory` fails with `number`,
+  /// as a disk that loses a write does (57).
+  void failNextDirectorySync(const std::string& hostDirectory, int number) {
+    syncFailures_[hostDirectory] = number;
+  }
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
   void failNextOpen(const std::string& hostPath, int number, int skip = 0);
@@ -95,8 +100,8 @@ class MemoryHostFileSystem : public HostFileSystem {
     memoryExhausted_[hostPath] = from;
   }
   /// The paths made durable, in order: files, and the directories whose
-  /// entries were (after a rename, or when a file this host created was
-  /// made durable).
+  /// entries were (synced after a replace, or when a file this host
+  /// created was made durable).
   const std::vector<std::string>& madeDurable() const { return durables_; }
   /// "path mode deny" for every open, in order.
   const std::vector<std::string>& opens() const { return opens_; }
@@ -123,6 +128,7 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> removed_;
   std::map<std::string, int> renameFailures_;
+  std::map<std::string, int> syncFailures_;
   // A stamp per file, changed by every change, standing in for the host's
   // modification time.
   std::map<std::string, std::int64_t> stamps_;
