@@ -8,7 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -364,6 +368,156 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         true}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) {
+      return info.param.name;
+    });
+
+// --- A planting process racing the run --------------------------------------
+
+/// A process of its own that keeps planting a link to `aim` at each of
+/// `names` (host paths) whenever the name is missing, as a user who may
+/// write the nodelist directory could, until it goes: it is killed and
+/// reaped however the test leaves.
+class PlantingRacer {
+ public:
+  PlantingRacer(const std::string& aim, const std::vector<std::string>& names)
+      : aim_(aim), names_(names) {
+    void* shared = ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+      return;
+    }
+    planted_ = static_cast<volatile long*>(shared);
+    pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Gone with the test process, should that die first.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) {
+        ::_exit(0);
+      }
+      for (;;) {
+        for (const std::string& name : names_) {
+          if (::symlink(aim_.c_str(), name.c_str()) == 0) {
+            *planted_ = *planted_ + 1;  // this process is the one writer
+          }
+        }
+        ::sched_yield();
+      }
+    }
+  }
+  ~PlantingRacer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (planted_ != nullptr) {
+      ::munmap(const_cast<long*>(planted_), sizeof(long));
+    }
+  }
+  PlantingRacer(const PlantingRacer&) = delete;
+  PlantingRacer& operator=(const PlantingRacer&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  /// The links planted so far.
+  long planted() const { return planted_ != nullptr ? *planted_ : 0; }
+
+ private:
+  std::string aim_;
+  std::vector<std::string> names_;
+  volatile long* planted_ = nullptr;
+  pid_t pid_ = -1;
+};
+
+struct RaceCase {
+  const char* name;
+  bool plantsWorkFile;  // FDPOINT.$$$ too, not only FDPOINT.PVT
+  bool oldThere;        // an old FDPOINT.PVT before each run
+};
+
+class RacingPlanterTest : public testing::TestWithParam<RaceCase> {};
+
+// Whatever the interleaving, no byte reaches the file the racer's links
+// lead to (one the run could write), nothing is made outside the drive,
+// and FDPOINT.PVT is the old file or the new one, whole; without an old
+// file, the racer's own link at FDPOINT.PVT stands for it. A run either
+// succeeds or, where the racer plants FDPOINT.$$$, may find it planted
+// again between step 16's remove and its create (75) and leave FDPOINT.PVT
+// as it was; which of the two is not asserted.
+TEST_P(RacingPlanterTest, NoByteReachesWhatItsLinksLeadTo) {
+  constexpr int kRuns = 12;
+  const RaceCase& example = GetParam();
+  ConfinedTree raced;
+  DriveTree& tree = raced.tree;
+  const std::string output = tree.host(kOutputPath);
+  const std::string old = tree.host("OLD.PVT");
+  std::vector<std::string> names = {output};
+  if (example.plantsWorkFile) {
+    names.push_back(tree.host(kWorkFilePath));
+  }
+  auto putOldOutput = [&] {
+    // In one step: once there, the name is never missing.
+    writeFileBytes(old, kOldOutput);
+    fs::rename(old, output);
+  };
+  if (example.oldThere) {
+    putOldOutput();
+  }
+  PlantingRacer racer(raced.victim, names);
+  ASSERT_TRUE(racer.started());
+  int refused = 0;
+  for (int run = 1; run <= kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    if (example.oldThere) {
+      putOldOutput();
+    } else {
+      fs::remove(output);
+    }
+
+    ProcessResult result = tree.run({"/I=POINTS"});
+
+    EXPECT_EQ("precious\r\n", readFileBytes(raced.victim));
+    EXPECT_THAT(namesIn(raced.outside.path()), ElementsAre("victim"));
+    fs::file_status status = fs::symlink_status(output);
+    if (!example.plantsWorkFile || result.exitStatus == 0) {
+      EXPECT_THAT(result, ExitedWith(0));
+      EXPECT_THAT(result.standardError, IsEmpty());
+      EXPECT_TRUE(fs::is_regular_file(status));
+      EXPECT_EQ(kLookupConverted, readFileBytes(output));
+      continue;
+    }
+    ++refused;
+    EXPECT_THAT(result, ExitedWith(1));
+    // The create refused, shown and passed over; the first record then has
+    // no file.
+    EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(75, 52))
+        << result.standardError;
+    EXPECT_THAT(result.standardError,
+                HasSubstr("creating C:\\FD\\NODELIST\\FDPOINT.$$$"));
+    EXPECT_THAT(warnings(result.standardError),
+                ElementsAre("FDPOINT.PVT is left as it was"));
+    if (example.oldThere) {
+      EXPECT_TRUE(fs::is_regular_file(status));
+      EXPECT_EQ(kOldOutput, readFileBytes(output));
+    } else {
+      EXPECT_FALSE(fs::is_regular_file(status));
+    }
+  }
+  if (example.oldThere && !example.plantsWorkFile) {
+    // The old name is replaced in one step: there is never a moment
+    // without it for a link to take.
+    EXPECT_EQ(0, racer.planted());
+  }
+  RecordProperty("refused", refused);
+  RecordProperty("planted", static_cast<int>(racer.planted()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, RacingPlanterTest,
+    testing::Values(RaceCase{"BothNamesWithAnOldFile", true, true},
+                    RaceCase{"BothNamesWithoutAnOldFile", true, false},
+                    RaceCase{"OutputWithAnOldFile", false, true},
+                    RaceCase{"OutputWithoutAnOldFile", false, false}),
+    [](const testing::TestParamInfo<RaceCase>& info) {
       return info.param.name;
     });
 
