@@ -101,11 +101,11 @@ void replaceOldOutput(Run& run) {
   run.files.replace(kWorkFileName, target);
   state.workFileCreated = false;
   state.oldOutput = OldOutput::kNotDurable;
+  run.files.makeEntryDurable(target);
+  state.oldOutput = OldOutput::kReplaced;
   for (std::size_t index = 1; index < spellings.size(); ++index) {
     run.files.remove(spellings[index]);
   }
-  run.files.makeEntryDurable(target);
-  state.oldOutput = OldOutput::kReplaced;
 }
 
 void keepOldOutput(Run& run) {

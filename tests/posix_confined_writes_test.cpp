@@ -676,51 +676,71 @@ TEST(ExecutableDurability, ACreatedLogsDirectoryIsSyncedAfterIt) {
 struct FailingSyncCase {
   const char* name;
   const char* injection;  // strace's inject= for fsync
-  const char* told;       // what standard error says; empty: nothing
+  int exitStatus;
+  std::vector<std::string> lines;  // standard error, line by line
+  bool replaced;  // FDPOINT.PVT is the run's new file (else the old one)
 };
 
 class FailingSyncTest : public testing::TestWithParam<FailingSyncCase> {};
 
-// A failing fsync, of the data or of the directory, is failure 57. EINVAL
+// A failing fsync, of the data or of a directory, is failure 57. EINVAL
 // says the file system cannot sync at all: no promise is broken, so the
-// run goes on as if it had.
+// run goes on as if it had. FDPOINT.PVT is the old file whole unless the
+// rename took place: then it is the new one, and the run says that a power
+// cut may still take it back.
 TEST_P(FailingSyncTest, IsFailure57UnlessTheFileSystemCannotSync) {
   std::optional<std::string> strace = straceProgram();
   if (!strace) {
     GTEST_SKIP() << noStraceReason();
   }
+  const FailingSyncCase& example = GetParam();
   ConfinedTree failing;
+  failing.tree.put(kOutputPath, kOldOutput);
   ProcessResult result = runProcess(
       underStrace(*strace, failing.tree.options({"/I=POINTS"}),
                   {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                   std::string("inject=fsync:") + GetParam().injection}));
+                   std::string("inject=fsync:") + example.injection}));
   if (std::optional<std::string> trouble = straceTrouble(result)) {
     GTEST_SKIP() << *trouble;
   }
-  if (std::string(GetParam().told).empty()) {
-    EXPECT_THAT(result, ExitedWith(0));
-    EXPECT_THAT(result.standardError, IsEmpty());
-    EXPECT_EQ(kLookupConverted, failing.tree.read("FD/NODELIST/FDPOINT.PVT"));
-    return;
-  }
-  EXPECT_TRUE(result.exited && result.exitStatus != 0) << result.standardError;
-  std::vector<int> numbers = failureNumbers(result.standardError);
-  ASSERT_THAT(numbers, Not(IsEmpty()));
-  EXPECT_EQ(57, numbers.front());
-  EXPECT_THAT(result.standardError,
-              HasSubstr(std::string("failure 57 (Device I/O error): ") +
-                        GetParam().told));
+  EXPECT_THAT(result, ExitedWith(example.exitStatus));
+  EXPECT_EQ(example.lines, linesOf(result.standardError));
+  EXPECT_EQ(example.replaced ? kLookupConverted : kOldOutput,
+            failing.tree.read(kOutputPath));
+  EXPECT_FALSE(failing.tree.exists(kWorkFilePath));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Executable, FailingSyncTest,
     testing::Values(
-        FailingSyncCase{"DataSyncFails", "error=EIO:when=1", "syncing C:\\"},
+        FailingSyncCase{"DataSyncFails",
+                        "error=EIO:when=1",
+                        1,
+                        {"tarnvek: failure 57 (Device I/O error): syncing "
+                         "C:\\FD\\NODELIST\\FDPOINT.$$$; in POINTS.123, line 5",
+                         kLeftAsItWas},
+                        false},
         // The second fsync is that of the directory of the first file the
         // run created (FDPOINT.$$$).
-        FailingSyncCase{"DirectorySyncFails", "error=EIO:when=2",
-                        "syncing the directory of C:\\"},
-        FailingSyncCase{"FileSystemCannotSync", "error=EINVAL", ""}),
+        FailingSyncCase{
+            "DirectorySyncFails",
+            "error=EIO:when=2",
+            1,
+            {"tarnvek: failure 57 (Device I/O error): syncing the directory "
+             "of C:\\FD\\NODELIST\\FDPOINT.$$$; in POINTS.123, line 5",
+             kLeftAsItWas},
+            false},
+        // The third: the directory once FDPOINT.$$$ has become FDPOINT.PVT.
+        // Nothing is left to remove, and the old file is gone.
+        FailingSyncCase{
+            "DirectorySyncAfterTheReplaceFails",
+            "error=EIO:when=3",
+            1,
+            {"tarnvek: failure 57 (Device I/O error): syncing the directory "
+             "of C:\\FD\\NODELIST\\FDPOINT.PVT",
+             kNewButNotDurable},
+            true},
+        FailingSyncCase{"FileSystemCannotSync", "error=EINVAL", 0, {}, true}),
     [](const testing::TestParamInfo<FailingSyncCase>& info) {
       return info.param.name;
     });
