@@ -181,15 +181,28 @@ TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
     ASSERT_TRUE(other.taken());
     EXPECT_THAT([&] { directory.remove("POINTS.PVT", "POINTS.PVT"); },
                 throwsFailure(70));
+    EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
+                throwsFailure(70));
     EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "POINTS.PVT", "P"); },
                 throwsFailure(70));
   }
   EXPECT_EQ("x", readFileBytes(file));
+  EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
   directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
   EXPECT_EQ("new", readFileBytes(file));
   EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
+  EXPECT_NO_THROW(directory.makeDurable("P"));  // written through already
   directory.remove("POINTS.PVT", "POINTS.PVT");
   EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
+  EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
+  // A directory at the name is no file to replace.
+  std::filesystem::create_directory(dir + "/NET");
+  writeFileBytes(dir + "/FDPOINT.$$$", "newer");
+  EXPECT_THAT([&] { directory.checkReplaceable("NET", "NET"); },
+              throwsFailure(75));
+  EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "NET", "NET"); },
+              throwsFailure(75));
+  EXPECT_EQ("newer", readFileBytes(dir + "/FDPOINT.$$$"));
 }
 
 TEST_F(WindowsHostFileSystemTest, OneClaimPerDirectoryAndItsFilesStayFree) {

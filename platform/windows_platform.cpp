@@ -110,7 +110,9 @@ DriveMap windowsDriveMap(Environment& environment) {
     std::optional<std::string> value =
         environment.get(std::string("TARNVEK_DRIVE_") + letter);
     if (value && !value->empty()) {
-      drives[drive] = windowsRealDirectory(*value);
+      // A value that names no directory stays as it was set: the drive
+      // does not exist, and its failure says what the variable names.
+      drives[drive] = windowsRealDirectory(*value).value_or(*value);
     } else if ((present & (DWORD{1} << drive)) != 0) {
       drives[drive] = std::string(1, letter) + ":/";
     }

@@ -46,8 +46,9 @@ TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
   };
   DriveMap drives = windowsDriveMap(environment);
   EXPECT_EQ(real + "/Dos", drives['D' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['E' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['F' - 'A']);
+  // Set, but naming no directory: kept as set, for the failure to tell.
+  EXPECT_EQ(dir.path() + "/missing", drives['E' - 'A']);
+  EXPECT_EQ(dir.path() + "/file.txt", drives['F' - 'A']);
   // The system drive is the real one, its root kept whole.
   wchar_t system[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(system, MAX_PATH), 0u);
