@@ -1,8 +1,10 @@
 // tests/posix_confined_writes_test.cpp: the built program keeps its writes
-// inside the drives: links planted at its logs, the nodelist directory
-// swapped for a link while it runs (stopped there by strace), standard
-// descriptors closed at start, and what it makes durable, and says when
-// that fails, as strace sees and bends its system calls.
+// inside the drives: links planted at its logs, at FDPOINT.PVT and at a
+// leftover FDPOINT.$$$, a process planting them while it runs, the
+// nodelist directory swapped for a link while it runs (stopped there by
+// strace), standard descriptors closed at start, and what it makes
+// durable, and says when that fails, as strace sees and bends its system
+// calls.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -204,8 +206,8 @@ struct PlantedLinkCase {
   const char* at;  // where the link is planted, below the drive
   Aim aim;
   int exitStatus;
-  std::vector<std::string> lines;  // standard error, line by line
   bool replaced;  // FDPOINT.PVT is the run's new file (else as it was)
+  std::vector<std::string> lines = {};  // standard error, line by line
 };
 
 const char kOldOutput[] = "Boss,2:240/1\r\n,1,Yesterday,x,y,z,9600,\r\n";
@@ -263,13 +265,12 @@ TEST_P(PlantedLinkTest, NothingReachesWhatItLeadsTo) {
   } else {
     EXPECT_EQ(kOldOutput, tree.read(kOutputPath));
   }
-  if (!atOutput) {
-    // A leftover FDPOINT.$$$ goes itself; a log stays as it was planted.
-    bool isWorkFile = fs::path(example.at).filename() == "FDPOINT.$$$";
-    EXPECT_EQ(!isWorkFile, fs::is_symlink(tree.host(example.at)));
+  if (!atOutput && std::string(example.at) != kWorkFilePath) {
+    EXPECT_TRUE(fs::is_symlink(tree.host(example.at))) << "a log stays";
   }
-  EXPECT_FALSE(
-      fs::exists(fs::symlink_status(tree.host("FD/NODELIST/FDPOINT.$$$"))));
+  // A leftover one goes itself, and the run's own became FDPOINT.PVT or
+  // went.
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.host(kWorkFilePath))));
 }
 
 const std::vector<std::string> kRunArguments = {"/I=POINTS"};
@@ -300,73 +301,41 @@ INSTANTIATE_TEST_SUITE_P(
         // The log the run writes before /L= applies, and the /L= log: a
         // link is 75, told as what the name leads to.
         PlantedLinkCase{"RunLogToAFile", kRunArguments, "TARNVEK.LOG",
-                        Aim::kFileOutside, 255,
-                        refusedLog(kRunLog, "TARNVEK.LOG", kLinkWhy), false},
+                        Aim::kFileOutside, 255, false,
+                        refusedLog(kRunLog, "TARNVEK.LOG", kLinkWhy)},
         PlantedLinkCase{
             "RunLogDangling", kRunArguments, "TARNVEK.LOG", Aim::kNowhere, 255,
-            refusedLog(kRunLog, "TARNVEK.LOG", "not a regular file"), false},
+            false, refusedLog(kRunLog, "TARNVEK.LOG", "not a regular file")},
         PlantedLinkCase{
             "RunLogToADirectory", kRunArguments, "TARNVEK.LOG",
-            Aim::kDirectoryOutside, 255,
-            refusedLog(kRunLog, "TARNVEK.LOG", "a directory, not a file"),
-            false},
+            Aim::kDirectoryOutside, 255, false,
+            refusedLog(kRunLog, "TARNVEK.LOG", "a directory, not a file")},
         PlantedLinkCase{"SwitchLogToAFile", kSwitchLogArguments, "LOGS/RUN.LOG",
-                        Aim::kFileOutside, 255,
-                        refusedLog(kSwitchLog, kSwitchLog, kLinkWhy), false},
+                        Aim::kFileOutside, 255, false,
+                        refusedLog(kSwitchLog, kSwitchLog, kLinkWhy)},
         PlantedLinkCase{
             "SwitchLogDangling", kSwitchLogArguments, "LOGS/RUN.LOG",
-            Aim::kNowhere, 255,
-            refusedLog(kSwitchLog, kSwitchLog, "not a regular file"), false},
+            Aim::kNowhere, 255, false,
+            refusedLog(kSwitchLog, kSwitchLog, "not a regular file")},
         PlantedLinkCase{
             "SwitchLogToADirectory", kSwitchLogArguments, "LOGS/RUN.LOG",
-            Aim::kDirectoryOutside, 255,
-            refusedLog(kSwitchLog, kSwitchLog, "a directory, not a file"),
-            false},
+            Aim::kDirectoryOutside, 255, false,
+            refusedLog(kSwitchLog, kSwitchLog, "a directory, not a file")},
         // FDPOINT.PVT: the link is the old file's place, replaced itself.
-        PlantedLinkCase{"OutputToAFile",
-                        kRunArguments,
-                        kOutputPath,
-                        Aim::kFileOutside,
-                        0,
-                        {},
-                        true},
-        PlantedLinkCase{"OutputDangling",
-                        kRunArguments,
-                        kOutputPath,
-                        Aim::kNowhere,
-                        0,
-                        {},
-                        true},
-        PlantedLinkCase{"OutputToADirectory",
-                        kRunArguments,
-                        kOutputPath,
-                        Aim::kDirectoryOutside,
-                        0,
-                        {},
-                        true},
+        PlantedLinkCase{"OutputToAFile", kRunArguments, kOutputPath,
+                        Aim::kFileOutside, 0, true},
+        PlantedLinkCase{"OutputDangling", kRunArguments, kOutputPath,
+                        Aim::kNowhere, 0, true},
+        PlantedLinkCase{"OutputToADirectory", kRunArguments, kOutputPath,
+                        Aim::kDirectoryOutside, 0, true},
         // A leftover FDPOINT.$$$: removed itself at step 16, then created
         // anew.
-        PlantedLinkCase{"WorkFileToAFile",
-                        kRunArguments,
-                        kWorkFilePath,
-                        Aim::kFileOutside,
-                        0,
-                        {},
-                        true},
-        PlantedLinkCase{"WorkFileDangling",
-                        kRunArguments,
-                        kWorkFilePath,
-                        Aim::kNowhere,
-                        0,
-                        {},
-                        true},
-        PlantedLinkCase{"WorkFileToADirectory",
-                        kRunArguments,
-                        kWorkFilePath,
-                        Aim::kDirectoryOutside,
-                        0,
-                        {},
-                        true}),
+        PlantedLinkCase{"WorkFileToAFile", kRunArguments, kWorkFilePath,
+                        Aim::kFileOutside, 0, true},
+        PlantedLinkCase{"WorkFileDangling", kRunArguments, kWorkFilePath,
+                        Aim::kNowhere, 0, true},
+        PlantedLinkCase{"WorkFileToADirectory", kRunArguments, kWorkFilePath,
+                        Aim::kDirectoryOutside, 0, true}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) {
       return info.param.name;
     });
