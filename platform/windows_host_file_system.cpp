@@ -275,8 +275,8 @@ class WindowsDirectory : public HostDirectory {
   }
   void rename(const std::string& from, const std::string& to,
               const std::string& dosTo) override;
-  // MOVEFILE_WRITE_THROUGH: the move has reached the disk when it returns,
-  // and XP has no call that syncs a directory; nothing is left to do.
+  // The move itself is written through (MOVEFILE_WRITE_THROUGH), and XP
+  // has no call that syncs a directory: nothing is left that could be done.
   void makeDurable(const std::string&) override {}
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     return std::make_unique<WindowsDirectoryClaim>(path_, dosName);
