@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::size_t kLongestHostName = 255;
 
-std::string joinHost(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') {
-    return directory + name;
-  }
-  return directory + "/" + name;
-}
-
 std::string doingText(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
@@ -67,10 +60,12 @@ std::optional<std::vector<std::string>> componentsBelow(
 }  // namespace
 
 DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
-                             const std::string& hostCurrentDirectory)
+                             const std::string& hostCurrentDirectory,
+                             const DriveMap& driveDirectories)
     : host_(host), drives_(std::move(drives)) {
   std::size_t bestLength = 0;
   int bestDrive = -1;
+  std::vector<std::string> start;
   for (int drive = 0; drive < 26; ++drive) {
     if (!drives_[drive]) {
       continue;
@@ -85,22 +80,34 @@ DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
     if (below && (bestDrive < 0 || length > bestLength)) {
       bestDrive = drive;
       bestLength = length;
-      currentDirectories_[drive] = *below;
+      start = *below;
     }
   }
   if (bestDrive < 0) {
     for (int drive = 0; drive < 26 && bestDrive < 0; ++drive) {
-      if (drives_[drive] &&
-          host_.kind(*drives_[drive]) == HostKind::kDirectory) {
+      if (driveRoot(drive)) {
         bestDrive = drive;
       }
     }
   }
   currentDrive_ = bestDrive < 0 ? 25 : bestDrive;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (drive == currentDrive_) {
+      currentDirectories_[drive] = start;
+    } else if (drives_[drive] && driveDirectories[drive]) {
+      currentDirectories_[drive] =
+          componentsBelow(*drives_[drive], *driveDirectories[drive])
+              .value_or(std::vector<std::string>());
+    }
+  }
 }
 
-std::string DosFileSystem::hostRoot(int drive) const {
-  return drives_[drive] ? *drives_[drive] : std::string();
+std::shared_ptr<HostDirectory> DosFileSystem::driveRoot(int drive) {
+  if (!driveRoots_[drive] && drives_[drive]) {
+    driveRoots_[drive] =
+        host_.openDirectory(*drives_[drive], dosPathOf(drive, {}, 0));
+  }
+  return driveRoots_[drive];
 }
 
 std::string DosFileSystem::dosPathOf(int drive,
@@ -118,33 +125,15 @@ std::string DosFileSystem::dosPathOf(int drive,
   return text;
 }
 
-std::string DosFileSystem::dosPathOfHost(const std::string& hostPath) const {
-  std::optional<std::vector<std::string>> best;
-  int bestDrive = 0;
-  std::size_t bestLength = 0;
-  for (int drive = 0; drive < 26; ++drive) {
-    if (!drives_[drive]) {
-      continue;
-    }
-    std::optional<std::vector<std::string>> below =
-        componentsBelow(*drives_[drive], hostPath);
-    if (below && (!best || drives_[drive]->size() > bestLength)) {
-      best = below;
-      bestDrive = drive;
-      bestLength = drives_[drive]->size();
-    }
-  }
-  return best ? dosPathOf(bestDrive, *best, best->size()) : std::string();
-}
-
-std::optional<std::vector<HostEntry>> DosFileSystem::listHost(
-    const std::string& hostDirectory) {
+std::vector<HostEntry> DosFileSystem::listHost(
+    HostDirectory& directory, int drive,
+    const std::vector<std::string>& directoryNames) {
   try {
-    return host_.list(hostDirectory);
+    return directory.list();
   } catch (const Failure& failure) {
     // The host names its own path; the user knows the DOS one.
     raiseFailure(failure.number(), "reading the directory",
-                 dosPathOfHost(hostDirectory));
+                 dosPathOf(drive, directoryNames, directoryNames.size()));
   }
 }
 
@@ -166,18 +155,19 @@ void DosFileSystem::changeDrive(char letter) {
                  "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" +
                      name + " to its host directory");
   }
-  const std::string& root = *drives_[drive];
-  if (HostKind kind = host_.kind(root); kind != HostKind::kDirectory) {
+  if (!driveRoot(drive)) {
     // Mapped, but to nothing usable: say what the mapping names. Only a
     // variable maps a drive to anything but a host root.
+    const std::string& root = *drives_[drive];
     raiseFailure(
         failures::kDeviceUnavailable,
         isHostRoot(root)
             ? "drive " + name + ": is not ready (no directory at " + root + ")"
             : "drive " + name + ": names no directory: TARNVEK_DRIVE_" + name +
                   "=" + root +
-                  (kind == HostKind::kMissing ? " does not exist"
-                                              : " is not a directory"));
+                  (host_.kind(root) == HostKind::kMissing
+                       ? " does not exist"
+                       : " is not a directory"));
   }
   currentDrive_ = drive;
 }
@@ -219,19 +209,16 @@ DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
 }
 
 std::optional<std::string> DosFileSystem::matchEntry(
-    const std::string& hostDirectory, const std::string& name, HostKind* kind) {
-  std::string exact = joinHost(hostDirectory, name);
-  HostKind exactKind = host_.kind(exact);
+    HostDirectory& directory, int drive,
+    const std::vector<std::string>& directoryNames, const std::string& name,
+    HostKind* kind) {
+  HostKind exactKind = directory.kind(name);
   if (exactKind != HostKind::kMissing) {
     *kind = exactKind;
     return name;
   }
-  std::optional<std::vector<HostEntry>> entries = listHost(hostDirectory);
-  if (!entries) {
-    return std::nullopt;
-  }
   // The entries come in byte order, so the first match is DOS's.
-  for (const HostEntry& entry : *entries) {
+  for (const HostEntry& entry : listHost(directory, drive, directoryNames)) {
     if (sameNameIgnoringCase(entry.name, name)) {
       *kind = entry.kind;
       return entry.name;
@@ -240,39 +227,43 @@ std::optional<std::string> DosFileSystem::matchEntry(
   return std::nullopt;
 }
 
-std::optional<std::string> DosFileSystem::resolveDirectory(
+std::shared_ptr<HostDirectory> DosFileSystem::resolveDirectory(
     int drive, const std::vector<std::string>& components, std::size_t count,
     std::vector<std::string>* storedNames) {
-  if (!drives_[drive]) {
-    return std::nullopt;
-  }
   const std::vector<std::string>& current = currentDirectories_[drive];
-  // The current directory was resolved when it was made current, and its
-  // components are the names as stored.
-  if (currentHostPaths_[drive] && count == current.size() &&
-      std::equal(current.begin(), current.end(), components.begin())) {
-    if (storedNames != nullptr) {
-      storedNames->insert(storedNames->end(), current.begin(), current.end());
+  // The current directory's components are the names as stored.
+  bool isCurrent =
+      count == current.size() &&
+      std::equal(current.begin(), current.end(), components.begin());
+  std::shared_ptr<HostDirectory> directory;
+  std::vector<std::string> stored;
+  if (isCurrent && currentHostDirectories_[drive]) {
+    directory = currentHostDirectories_[drive];
+    stored = current;
+  } else {
+    directory = driveRoot(drive);
+    for (std::size_t i = 0; i < count && directory; ++i) {
+      HostKind kind = HostKind::kMissing;
+      std::optional<std::string> name =
+          matchEntry(*directory, drive, stored, components[i], &kind);
+      if (!name || kind != HostKind::kDirectory) {
+        return nullptr;
+      }
+      stored.push_back(*name);
+      directory = directory->openDirectory(
+          *name, dosPathOf(drive, stored, stored.size()));
     }
-    return currentHostPaths_[drive];
-  }
-  std::string hostPath = hostRoot(drive);
-  if (host_.kind(hostPath) != HostKind::kDirectory) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    HostKind kind = HostKind::kMissing;
-    std::optional<std::string> stored =
-        matchEntry(hostPath, components[i], &kind);
-    if (!stored || kind != HostKind::kDirectory) {
-      return std::nullopt;
+    if (!directory) {
+      return nullptr;
     }
-    if (storedNames != nullptr) {
-      storedNames->push_back(*stored);
+    if (isCurrent) {
+      currentHostDirectories_[drive] = directory;
     }
-    hostPath = joinHost(hostPath, *stored);
   }
-  return hostPath;
+  if (storedNames != nullptr) {
+    storedNames->insert(storedNames->end(), stored.begin(), stored.end());
+  }
+  return directory;
 }
 
 void DosFileSystem::changeDirectory(const std::string& path) {
@@ -282,32 +273,29 @@ void DosFileSystem::changeDirectory(const std::string& path) {
   Location location = parse(path);
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;
-  std::optional<std::string> hostPath = resolveDirectory(
+  std::shared_ptr<HostDirectory> directory = resolveDirectory(
       location.drive, location.components, location.components.size(), &stored);
-  if (!hostPath) {
+  if (!directory) {
     // The path may come from a setup file that has no end.
     raiseFailure(failures::kPathNotFound, "directory not found:",
                  shownText(dosPathOf(location.drive, location.components,
                                      location.components.size())));
   }
   currentDirectories_[location.drive] = std::move(stored);
-  currentHostPaths_[location.drive] = std::move(hostPath);
+  currentHostDirectories_[location.drive] = std::move(directory);
 }
 
 std::optional<std::vector<std::string>> DosFileSystem::listFiles(
     const std::string& directory) {
   Location location = parse(directory);
-  std::optional<std::string> hostPath = resolveDirectory(
-      location.drive, location.components, location.components.size());
-  if (!hostPath) {
-    return std::nullopt;
-  }
-  std::optional<std::vector<HostEntry>> entries = listHost(*hostPath);
-  if (!entries) {
+  std::vector<std::string> stored;
+  std::shared_ptr<HostDirectory> host = resolveDirectory(
+      location.drive, location.components, location.components.size(), &stored);
+  if (!host) {
     return std::nullopt;
   }
   std::vector<std::string> names;
-  for (const HostEntry& entry : *entries) {
+  for (const HostEntry& entry : listHost(*host, location.drive, stored)) {
     if (entry.kind == HostKind::kFile) {
       names.push_back(entry.name);
     }
@@ -315,9 +303,9 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
   return names;
 }
 
-std::string DosFileSystem::resolveFile(const std::string& name,
-                                       const std::string& doing, bool mayCreate,
-                                       std::string* dosPath) {
+DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,
+                                                const std::string& doing,
+                                                bool mayCreate) {
   if (name.empty()) {
     raiseFailure(failures::kBadFileNameOrNumber,
                  doing + " a file with no name");
@@ -341,79 +329,111 @@ std::string DosFileSystem::resolveFile(const std::string& name,
       raiseFailure(failures::kBadFileName, doing, full + ": a name too long");
     }
   }
-  std::vector<std::string> storedNames;
-  std::optional<std::string> directory =
-      resolveDirectory(location.drive, location.components,
-                       location.components.size() - 1, &storedNames);
+  std::size_t depth = location.components.size() - 1;
+  std::vector<std::string> stored;
+  std::shared_ptr<HostDirectory> directory =
+      resolveDirectory(location.drive, location.components, depth, &stored);
   if (!directory) {
-    raiseFailure(failures::kPathNotFound, doing,
-                 full + ": directory " +
-                     shownText(dosPathOf(location.drive, location.components,
-                                         location.components.size() - 1)) +
-                     " not found");
+    raiseFailure(
+        failures::kPathNotFound, doing,
+        full + ": directory " +
+            shownText(dosPathOf(location.drive, location.components, depth)) +
+            " not found");
   }
-  HostKind kind = HostKind::kMissing;
+  return entryIn(std::move(directory), location.drive, stored,
+                 location.components.back(), full, doing, mayCreate);
+}
+
+DosFileSystem::Place DosFileSystem::entryIn(
+    std::shared_ptr<HostDirectory> directory, int drive,
+    const std::vector<std::string>& directoryNames, const std::string& name,
+    const std::string& shownName, const std::string& doing, bool mayCreate) {
+  Place place;
+  place.drive = drive;
+  place.directoryNames = directoryNames;
+  place.shownName = shownName;
   std::optional<std::string> stored =
-      matchEntry(*directory, location.components.back(), &kind);
+      matchEntry(*directory, drive, directoryNames, name, &place.kind);
+  std::vector<std::string> names = directoryNames;
   if (!stored) {
     if (!mayCreate) {
-      raiseFailure(failures::kFileNotFound, doing, full);
+      raiseFailure(failures::kFileNotFound, doing, shownName);
     }
     // DOS stores the names it creates in upper case.
-    stored = dosUpper(location.components.back());
-  } else if (kind != HostKind::kFile) {
-    // Only regular files are files: a FIFO, socket or device is refused as
-    // a directory is, so that no open waits for a partner process.
-    raiseFailure(
-        failures::kPathFileAccessError, doing,
-        full + (kind == HostKind::kDirectory ? ": a directory, not a file"
-                                             : ": not a regular file"));
+    stored = dosUpper(name);
   }
-  if (dosPath != nullptr) {
-    storedNames.push_back(*stored);
-    *dosPath = dosPathOf(location.drive, storedNames, storedNames.size());
-  }
-  return joinHost(*directory, *stored);
+  names.push_back(*stored);
+  place.directory = std::move(directory);
+  place.name = std::move(*stored);
+  place.dosPath = dosPathOf(drive, names, names.size());
+  return place;
 }
 
 std::unique_ptr<File> DosFileSystem::open(const std::string& name,
                                           OpenMode mode, Deny deny) {
-  std::string dosPath;
-  std::string hostPath =
-      resolveFile(name, doingText(mode), mode != OpenMode::kRead, &dosPath);
-  return host_.open(hostPath, mode, deny, dosPath);
+  std::string doing = doingText(mode);
+  Place place = resolveFile(name, doing, mode != OpenMode::kRead);
+  if (place.kind != HostKind::kMissing && place.kind != HostKind::kFile) {
+    // Only regular files are files: a FIFO, socket or device is refused as
+    // a directory is, so that no open waits for a partner process.
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 place.shownName + (place.kind == HostKind::kDirectory
+                                        ? ": a directory, not a file"
+                                        : ": not a regular file"));
+  }
+  return place.directory->open(place.name, mode, deny, place.dosPath);
 }
 
 void DosFileSystem::remove(const std::string& name) {
-  std::string dosPath;
-  std::string hostPath = resolveFile(name, "deleting", false, &dosPath);
-  host_.remove(hostPath, dosPath);
+  // The host judges the entry by its own kind: a link goes itself.
+  Place place = resolveFile(name, "deleting", false);
+  place.directory->remove(place.name, place.dosPath);
+}
+
+void DosFileSystem::checkReplaceable(const std::string& name) {
+  // The host judges the entry by its own kind: a link is replaced itself.
+  Place place = resolveFile(name, "opening for reading", true);
+  place.directory->checkReplaceable(place.name, place.dosPath);
 }
 
 void DosFileSystem::replace(const std::string& from, const std::string& to) {
-  std::string fromDos;
-  std::string hostFrom = resolveFile(from, "replacing", false, &fromDos);
-  // The new name lies beside the old: only its last component counts.
-  std::size_t split = fromDos.find_last_of('\\');
-  std::size_t toSplit = to.find_last_of("\\/:");
-  std::string toName =
-      toSplit == std::string::npos ? to : to.substr(toSplit + 1);
-  std::string toDos;
-  std::string hostTo = resolveFile(fromDos.substr(0, split + 1) + toName,
-                                   "replacing", true, &toDos);
-  host_.rename(hostFrom, hostTo, toDos);
+  const char* doing = "replacing";
+  Place old = resolveFile(from, doing, false);
+  if (old.kind != HostKind::kFile) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 old.shownName + ": not a regular file");
+  }
+  // The new name lies beside the old, in the very directory that holds it:
+  // only its last component counts.
+  std::size_t split = to.find_last_of("\\/:");
+  std::string toName = split == std::string::npos ? to : to.substr(split + 1);
+  if (toName.empty() || !isValidDosName(toName, false) ||
+      toName.size() > kLongestHostName) {
+    raiseFailure(failures::kBadFileName, doing,
+                 shownText(to) + ": not a valid DOS file name");
+  }
+  std::vector<std::string> toNames = old.directoryNames;
+  toNames.push_back(toName);
+  Place target = entryIn(
+      old.directory, old.drive, old.directoryNames, toName,
+      shownText(dosPathOf(old.drive, toNames, toNames.size())), doing, true);
+  old.directory->rename(old.name, target.name, target.dosPath);
+}
+
+void DosFileSystem::makeEntryDurable(const std::string& name) {
+  Place place = resolveFile(name, "syncing the directory of", true);
+  place.directory->makeDurable(place.dosPath);
 }
 
 std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(
     const std::string& directory) {
   Location location = parse(directory);
-  std::optional<std::string> hostPath = resolveDirectory(
+  std::shared_ptr<HostDirectory> host = resolveDirectory(
       location.drive, location.components, location.components.size());
-  if (!hostPath) {
+  if (!host) {
     raiseFailure(failures::kPathNotFound, "claiming the directory", directory);
   }
-  return host_.claimDirectory(
-      *hostPath, directory.empty() ? currentDirectory() : directory);
+  return host->claim(directory.empty() ? currentDirectory() : directory);
 }
 
 }  // namespace tarnvek

@@ -2,10 +2,12 @@
 // top of a host file system. Each drive letter maps to a host directory and
 // owns its current directory; names are resolved one component at a time,
 // an exact match first, else the first match in byte order without regard
-// to case. This is the one place where DOS path rules live.
+// to case, each directory opened from the one above it. This is the one
+// place where DOS path rules live.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +24,12 @@ class DosFileSystem : public FileSystem {
  public:
   /// `hostCurrentDirectory` becomes the start directory, written on the
   /// drive whose directory is its longest prefix (the lowest mapped drive's
-  /// root when none holds it).
+  /// root when none holds it). Every other drive starts at the host
+  /// directory `driveDirectories` gives it (Windows: the one cmd keeps for
+  /// it), else, or when that lies outside the drive, at its root.
   DosFileSystem(HostFileSystem& host, DriveMap drives,
-                const std::string& hostCurrentDirectory);
+                const std::string& hostCurrentDirectory,
+                const DriveMap& driveDirectories = {});
 
   std::string currentDirectory() override;
   void changeDrive(char letter) override;
@@ -34,7 +39,9 @@ class DosFileSystem : public FileSystem {
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                              Deny deny) override;
   void remove(const std::string& name) override;
+  void checkReplaceable(const std::string& name) override;
   void replace(const std::string& from, const std::string& to) override;
+  void makeEntryDurable(const std::string& name) override;
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& directory) override;
 
@@ -43,40 +50,64 @@ class DosFileSystem : public FileSystem {
     int drive = 0;
     std::vector<std::string> components;  // from the drive's root
   };
+  /// Where a file is: the directory that holds it, held open, and its name
+  /// there (as stored, or in upper case when it is to be created).
+  struct Place {
+    std::shared_ptr<HostDirectory> directory;
+    int drive = 0;
+    std::vector<std::string> directoryNames;  // as stored, from the root
+    std::string name;
+    HostKind kind = HostKind::kMissing;  // kMissing: to be created
+    std::string dosPath;                 // the whole DOS path, as stored
+    std::string shownName;  // the path asked for, as failures show it
+  };
   Location parse(const std::string& path);
-  /// The host path of a directory given by its first `count` components,
-  /// matching each; nothing when one is missing or no directory. The names
-  /// as stored go to `storedNames` when given.
-  std::optional<std::string> resolveDirectory(
+  /// The directory of `drive`, opened on first use and held from then on;
+  /// null when it does not exist.
+  std::shared_ptr<HostDirectory> driveRoot(int drive);
+  /// The directory given by the first `count` components, each matched
+  /// and opened from the drive's directory down; the held one when they
+  /// name the drive's current directory. Null when one is missing or no
+  /// directory. The names as stored go to `storedNames` when given.
+  std::shared_ptr<HostDirectory> resolveDirectory(
       int drive, const std::vector<std::string>& components, std::size_t count,
       std::vector<std::string>* storedNames = nullptr);
-  std::optional<std::string> matchEntry(const std::string& hostDirectory,
-                                        const std::string& name,
-                                        HostKind* kind);
-  std::string hostRoot(int drive) const;
+  /// The stored name in `directory` (on `drive`, stored as `directoryNames`)
+  /// that `name` matches, and its kind; nothing when none does.
+  std::optional<std::string> matchEntry(
+      HostDirectory& directory, int drive,
+      const std::vector<std::string>& directoryNames, const std::string& name,
+      HostKind* kind);
   /// The listing of a host directory; a failure names it by its DOS path.
-  std::optional<std::vector<HostEntry>> listHost(
-      const std::string& hostDirectory);
-  /// The DOS path of a host path on the drive that holds it most closely.
-  std::string dosPathOfHost(const std::string& hostPath) const;
+  std::vector<HostEntry> listHost(
+      HostDirectory& directory, int drive,
+      const std::vector<std::string>& directoryNames);
   /// "C:\NET\X" for a drive and its first `count` components.
   static std::string dosPathOf(int drive,
                                const std::vector<std::string>& components,
                                std::size_t count);
-  /// The host path of the file `name`, matched or (when `mayCreate`) to be
-  /// created in upper case; its whole DOS path goes to `dosPath`. Raises as
-  /// open() does.
-  std::string resolveFile(const std::string& name, const std::string& doing,
-                          bool mayCreate, std::string* dosPath);
+  /// The place of the file `name`, its directory resolved; missing only
+  /// when `mayCreate`. Raises as open() does, but leaves the kind of an
+  /// entry that is there to the caller.
+  Place resolveFile(const std::string& name, const std::string& doing,
+                    bool mayCreate);
+  /// The place of the entry `name` in `directory`, as resolveFile;
+  /// `shownName` names it in failures.
+  Place entryIn(std::shared_ptr<HostDirectory> directory, int drive,
+                const std::vector<std::string>& directoryNames,
+                const std::string& name, const std::string& shownName,
+                const std::string& doing, bool mayCreate);
 
   HostFileSystem& host_;
   DriveMap drives_;
   int currentDrive_ = 25;
   std::array<std::vector<std::string>, 26> currentDirectories_;
-  // The host path of each drive's current directory once changeDirectory
-  // has found it: it is not looked for again, component by component, for
-  // every name in it.
-  std::array<std::optional<std::string>, 26> currentHostPaths_;
+  std::array<std::shared_ptr<HostDirectory>, 26> driveRoots_;
+  // Each drive's current directory, held from the moment it was first
+  // resolved: every name in it is taken from that one directory, whatever
+  // is renamed or linked in its place meanwhile, and it is not looked for
+  // again, component by component, for every name.
+  std::array<std::shared_ptr<HostDirectory>, 26> currentHostDirectories_;
 };
 
 /// The drive map of an environment: TARNVEK_DRIVE_A to TARNVEK_DRIVE_Z, Z:

@@ -12,6 +12,7 @@ namespace tarnvek {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 int failureOf(const std::function<void()>& operation) {
   try {
@@ -87,6 +88,35 @@ TEST_F(DosFileSystemTest, EachDriveKeepsItsCurrentDirectory) {
             DosFileSystem(host, twoDrives, "/elsewhere").currentDirectory());
 }
 
+TEST_F(DosFileSystemTest, OtherDrivesStartWhereTheyAreGivenElseAtTheRoot) {
+  host.addDirectory("/other/Sub");
+  auto currentOf = [](DosFileSystem& files, char drive) {
+    files.changeDrive(drive);
+    return files.currentDirectory();
+  };
+  // B: (a letter before the start drive) and Z: hold the start directory
+  // too, but only the start drive starts in it.
+  drives[1] = "/srv";
+  DosFileSystem plain(host, drives, "/srv/dos/fd/util");
+  EXPECT_EQ("B:\\", currentOf(plain, 'B'));
+  EXPECT_EQ("Z:\\", currentOf(plain, 'Z'));
+  EXPECT_EQ("D:\\", currentOf(plain, 'D'));
+  EXPECT_EQ("C:\\fd\\util", currentOf(plain, 'C'));
+
+  DriveMap given;
+  given[2] = "/srv/dos";    // the start drive: the start directory wins
+  given[3] = "/other/Sub";  // as stored
+  given[25] = "/srv/dos/fd";
+  DosFileSystem files(host, drives, "/srv/dos/fd/util", given);
+  EXPECT_EQ("C:\\fd\\util", files.currentDirectory());
+  EXPECT_EQ("D:\\Sub", currentOf(files, 'D'));
+  EXPECT_EQ("Z:\\srv\\dos\\fd", currentOf(files, 'Z'));
+  // Outside the drive's directory: its root.
+  given[3] = "/srv/dos/fd";
+  DosFileSystem outside(host, drives, "/srv/dos/fd/util", given);
+  EXPECT_EQ("D:\\", currentOf(outside, 'D'));
+}
+
 TEST_F(DosFileSystemTest, DriveAndDirectoryFailures) {
   DosFileSystem files(host, drives, "/srv/dos");
   EXPECT_EQ(5, failureOf([&] { files.changeDrive('1'); }));
@@ -133,18 +163,6 @@ std::string failureTextOf(const std::function<void()>& operation) {
   }
   return "no failure";
 }
-
-// A host whose listing of one directory fails, as an unreadable one does.
-struct UnlistableHost : MemoryHostFileSystem {
-  std::optional<std::vector<HostEntry>> list(
-      const std::string& hostDirectory) override {
-    if (hostDirectory == unlistable) {
-      raiseFailure(failures::kPathFileAccessError, "listing", hostDirectory);
-    }
-    return MemoryHostFileSystem::list(hostDirectory);
-  }
-  std::string unlistable;
-};
 
 TEST_F(DosFileSystemTest, DriveMappedToNoDirectorySaysWhatItNames) {
   host.addFile("/srv/file.txt", "");
@@ -216,10 +234,8 @@ TEST_F(DosFileSystemTest, FailuresNameDosPathsInFullAndNoHostPath) {
 }
 
 TEST_F(DosFileSystemTest, UnlistableDirectoryIsNamedByItsDosPath) {
-  UnlistableHost failing;
-  failing.addDirectory("/srv/dos/fd/util");
-  failing.unlistable = "/srv/dos/fd";
-  DosFileSystem files(failing, drives, "/srv/dos");
+  host.failListing("/srv/dos/fd", failures::kPathFileAccessError);
+  DosFileSystem files(host, drives, "/srv/dos");
   EXPECT_EQ(
       "tarnvek: failure 75 (Path/File access error): reading the directory "
       "C:\\fd",
@@ -319,7 +335,13 @@ TEST_F(DosFileSystemTest, ReplaceRenamesOverTheOldFileBesideIt) {
   files.replace("new.$$$", "FDPOINT.PVT");  // the stored spelling is kept
   EXPECT_EQ("new", host.content("/srv/dos/fd/fdpoint.pvt"));
   EXPECT_FALSE(host.hasFile("/srv/dos/fd/NEW.$$$"));
+  // The new name is made durable on its own, so that a failing sync is
+  // told apart from a replace that did not take place.
+  EXPECT_THAT(host.madeDurable(), IsEmpty());
+  files.makeEntryDurable("FDPOINT.PVT");
   EXPECT_THAT(host.madeDurable(), ElementsAre("/srv/dos/fd"));
+  host.failNextDirectorySync("/srv/dos/fd", 57);
+  EXPECT_EQ(57, failureOf([&] { files.makeEntryDurable("FDPOINT.PVT"); }));
   // A missing old file is no failure; the new name is upper case.
   host.addFile("/srv/dos/fd/X.$$$", "x");
   files.replace("C:\\FD\\X.$$$", "other.pvt");
@@ -336,6 +358,80 @@ TEST_F(DosFileSystemTest, CreateNewRefusesAnyEntryOfTheName) {
   EXPECT_EQ("planted", host.content("/srv/dos/taken.$$$"));
   files.open("FRESH.$$$", OpenMode::kCreateNew, Deny::kReadWrite)->close();
   EXPECT_TRUE(host.hasFile("/srv/dos/FRESH.$$$"));
+}
+
+// Reads follow a link; writes never do, and a delete takes the link
+// itself, never what it points at.
+TEST_F(DosFileSystemTest, WritesRefuseALinkThatReadsFollow) {
+  host.addFile("/other/victim", "precious");
+  host.addLink("/srv/dos/fd/TARNVEK.LOG", "/other/victim");
+  host.addLink("/srv/dos/fd/GONE.LOG", "/other/nowhere");
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  for (OpenMode mode :
+       {OpenMode::kAppend, OpenMode::kCreate, OpenMode::kCreateNew}) {
+    EXPECT_EQ(75,
+              failureOf([&] { files.open("tarnvek.log", mode, Deny::kWrite); }))
+        << static_cast<int>(mode);
+    EXPECT_EQ(75, failureOf([&] { files.open("GONE.LOG", mode, Deny::kNone); }))
+        << static_cast<int>(mode);
+  }
+  char buffer[16];
+  EXPECT_EQ(8u, files.open("TARNVEK.LOG", OpenMode::kRead, Deny::kNone)
+                    ->read(buffer, sizeof buffer));
+  EXPECT_THAT(*files.listFiles(""), ElementsAre("TARNVEK.LOG"));
+  files.remove("TARNVEK.LOG");
+  files.remove("GONE.LOG");
+  EXPECT_FALSE(host.isLink("/srv/dos/fd/TARNVEK.LOG"));
+  EXPECT_FALSE(host.isLink("/srv/dos/fd/GONE.LOG"));
+  EXPECT_EQ("precious", host.content("/other/victim"));
+  EXPECT_FALSE(host.hasFile("/other/nowhere"));
+}
+
+TEST_F(DosFileSystemTest, DeleteRefusesWhatIsNoFileNorLink) {
+  host.addDirectory("/srv/dos/fd/FDPOINT.$$$");
+  host.addSpecial("/srv/dos/fd/FIFO.$$$");
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  EXPECT_EQ(75, failureOf([&] { files.remove("fdpoint.$$$"); }));
+  EXPECT_EQ(75, failureOf([&] { files.remove("FIFO.$$$"); }));
+  EXPECT_EQ(HostKind::kDirectory, host.kind("/srv/dos/fd/FDPOINT.$$$"));
+}
+
+// An entry planted between the look at a name and the open of it: the
+// exclusive create meets it and refuses.
+TEST_F(DosFileSystemTest, EntryPlantedJustBeforeACreateIsRefused) {
+  host.addFile("/other/victim", "precious");
+  host.beforeOpen("/srv/dos/fd/FDPOINT.$$$", [&] {
+    host.addLink("/srv/dos/fd/FDPOINT.$$$", "/other/victim");
+  });
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  EXPECT_EQ(75, failureOf([&] {
+              files.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite);
+            }));
+  EXPECT_EQ("precious", host.content("/other/victim"));
+}
+
+// The current directory is resolved when it is made current and held: moved
+// away and replaced by a link, it is still the one every name is taken in.
+TEST_F(DosFileSystemTest, CurrentDirectoryHeldWhenSwappedForALink) {
+  host.addFile("/srv/dos/fd/POINTS.123", "points");
+  host.addFile("/other/POINTS.123", "planted");
+  DosFileSystem files(host, drives, "/srv/dos");
+  files.changeDirectory("FD");
+  host.moveDirectory("/srv/dos/fd", "/srv/dos/moved");
+  host.addLink("/srv/dos/fd", "/other");
+  char buffer[16];
+  auto read = [&](const std::string& name) {
+    auto file = files.open(name, OpenMode::kRead, Deny::kNone);
+    return std::string(buffer, file->read(buffer, sizeof buffer));
+  };
+  EXPECT_EQ("points", read("POINTS.123"));
+  EXPECT_EQ("points", read("C:\\fd\\POINTS.123"));
+  files.open("FDPOINT.PVT", OpenMode::kAppend, Deny::kReadWrite)->close();
+  EXPECT_THAT(*files.listFiles(""), ElementsAre("FDPOINT.PVT", "POINTS.123"));
+  EXPECT_TRUE(host.hasFile("/srv/dos/moved/FDPOINT.PVT"));
+  EXPECT_FALSE(host.hasFile("/other/FDPOINT.PVT"));
+  // Another spelling is another path, resolved as the tree is now.
+  EXPECT_EQ("planted", read("C:\\FD\\POINTS.123"));
 }
 
 }  // namespace

@@ -49,18 +49,31 @@ class FileSystem {
       const std::string& directory) = 0;
   /// Opens `name`; raises 52 for an empty name, 64 for an invalid one, 53
   /// for a missing file, 76 for a missing directory, 70 for a refused
-  /// sharing mode. A created file gets its name in upper case.
+  /// sharing mode, 75 for anything but a regular file. A read follows a
+  /// link at the name; a writing open never does (75). A created file gets
+  /// its name in upper case, and making it durable makes its name durable.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny) = 0;
-  /// Deletes `name`; failures as for open, and 70 while another open holds
-  /// the file.
+  /// Deletes `name`, judged by its own kind: a file (70 while another open
+  /// holds it) or a link, the link itself and never what it points at; a
+  /// directory or any other entry is 75. Other failures as for open.
   virtual void remove(const std::string& name) = 0;
+  /// Judges the entry `name` by its own kind, as a replace over it would,
+  /// and changes nothing: 70 while another open holds the file there, 75
+  /// for a directory or another entry that is no file. A link (which a
+  /// replace takes itself, never what it points at) or no entry at all is
+  /// no failure. Other failures as for open.
+  virtual void checkReplaceable(const std::string& name) = 0;
   /// Renames the file `from` over `to` in one step, so that `to` is the old
-  /// file or the new one at every moment. `to` is taken in the directory of
-  /// `from` and may be missing (it is then created in upper case). The
-  /// replace keeps the sharing modes as a delete does: 70 while another
-  /// open holds the old `to`. The directory's new entry is made durable.
+  /// file or the new one at every moment. `to` is taken in the very
+  /// directory of `from` and may be missing (it is then created in upper
+  /// case); it is judged as checkReplaceable judges it. When this returns,
+  /// `to` is the new file; its name survives a power cut only once
+  /// makeEntryDurable has made it durable.
   virtual void replace(const std::string& from, const std::string& to) = 0;
+  /// Makes the directory entry `name` durable as it is now, after a
+  /// replace: its directory is synced. 57 when that fails.
+  virtual void makeEntryDurable(const std::string& name) = 0;
   /// Claims `directory` ("" for the current one) until the claim goes:
   /// failure 70 while another claim holds it, 76 when it does not exist.
   /// Where the host cannot lock directories the claim is skipped (null).

@@ -1,10 +1,12 @@
-// platform/host_file_system.h: the thin host layer under DosFileSystem.
-// Host paths are absolute and use '/'. PosixHostFileSystem talks to the
-// operating system; tests use an in-memory one (tests/virtual_platform.h).
+// platform/host_file_system.h: the thin host layer under DosFileSystem. A
+// drive's directory is opened once by its absolute host path ('/'
+// separated); everything in it is reached through directories held open,
+// one entry name at a time. PosixHostFileSystem and WindowsHostFileSystem
+// talk to the operating system; tests use an in-memory one
+// (tests/virtual_platform.h).
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,36 +24,70 @@ struct HostEntry {
   HostKind kind = HostKind::kMissing;
 };
 
+/// A host directory held open. Every `name` given to it is one entry of it
+/// (no separator, not "." or ".."). What is done through it stays in this
+/// directory even when the directory is renamed, or a link is put in its
+/// place, after it was opened. `dosName` names the file in failures.
+class HostDirectory {
+ public:
+  virtual ~HostDirectory() = default;
+
+  /// What the entry `name` is, a link followed; kOther for a dangling link,
+  /// kMissing for no entry.
+  virtual HostKind kind(const std::string& name) = 0;
+  /// The entries, without "." and "..", in byte order of their names, links
+  /// followed for their kind. Raises for host errors.
+  virtual std::vector<HostEntry> list() = 0;
+  /// The subdirectory `name`, a link there followed now, once; null when
+  /// there is none (nor one behind a link). Raises for other host errors.
+  virtual std::unique_ptr<HostDirectory> openDirectory(
+      const std::string& name, const std::string& dosName) = 0;
+  /// Opens the file `name` with the sharing modes of the platform contract
+  /// (70 for a refused one). A read follows a link at the name; a writing
+  /// open never does: a link there is 75, and kCreateNew refuses any entry
+  /// of the name with 75. Anything but a regular file is 75.
+  virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
+                                     Deny deny, const std::string& dosName) = 0;
+  /// Deletes the entry `name` by its own kind, a link never followed: a
+  /// file (70 while another open holds it under the protocol) or a link,
+  /// the link itself. A directory or any other entry is 75, none 53.
+  virtual void remove(const std::string& name, const std::string& dosName) = 0;
+  /// Judges the entry `name` by its own kind, a link never followed, as a
+  /// rename over it would: 70 while another open holds the file under the
+  /// protocol, 75 for a directory or another entry that is no file; a link
+  /// or no entry is no failure. Changes nothing.
+  virtual void checkReplaceable(const std::string& name,
+                                const std::string& dosName) = 0;
+  /// Renames the file `from` over `to` in one step, so that `to` is the old
+  /// entry or the new one at every moment; `to` is judged as
+  /// checkReplaceable judges it, and a link there is replaced itself. A
+  /// failure means the rename did not take place.
+  virtual void rename(const std::string& from, const std::string& to,
+                      const std::string& dosTo) = 0;
+  /// Makes this directory's entries durable as they are now (57 when that
+  /// fails, naming `dosName`, the entry it was done for).
+  virtual void makeDurable(const std::string& dosName) = 0;
+  /// Claims this directory for one run at a time until the claim goes; 70
+  /// while another claim holds it. Null where the host cannot lock
+  /// directories.
+  virtual std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) {
+    (void)dosName;
+    return nullptr;
+  }
+};
+
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
 
+  /// The directory at the absolute host path `hostPath`, links in it
+  /// followed now, once; null when there is none. Raises for other host
+  /// errors, naming it `dosName`.
+  virtual std::unique_ptr<HostDirectory> openDirectory(
+      const std::string& hostPath, const std::string& dosName) = 0;
+  /// What the absolute host path `hostPath` is, links followed; kOther for
+  /// a dangling link. Only to say what a drive's mapping names.
   virtual HostKind kind(const std::string& hostPath) = 0;
-  /// The entries of a directory, without "." and "..", in byte order of
-  /// their names; nothing when it does not exist or is no directory.
-  /// Raises for other host errors.
-  virtual std::optional<std::vector<HostEntry>> list(
-      const std::string& hostDirectory) = 0;
-  /// Opens a host file with the sharing protocol of the platform contract.
-  /// `dosName` names the file in failures.
-  virtual std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
-                                     Deny deny, const std::string& dosName) = 0;
-  /// Deletes a file; 70 while another open holds it under the protocol.
-  virtual void remove(const std::string& hostPath,
-                      const std::string& dosName) = 0;
-  /// Renames `hostFrom` over `hostTo` (same directory) in one step; 70
-  /// while another open holds the old `hostTo` under the protocol. Syncs
-  /// the directory afterwards where the host can.
-  virtual void rename(const std::string& hostFrom, const std::string& hostTo,
-                      const std::string& dosTo) = 0;
-  /// Claims a host directory for this process (flock on POSIX); 70 while
-  /// another claim holds it. Null where the host cannot lock directories.
-  virtual std::unique_ptr<DirectoryClaim> claimDirectory(
-      const std::string& hostDirectory, const std::string& dosName) {
-    (void)hostDirectory;
-    (void)dosName;
-    return nullptr;
-  }
 };
 
 }  // namespace tarnvek

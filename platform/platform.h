@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -24,6 +25,13 @@ class Platform {
   /// The signal that asked the run to stop (SIGINT, SIGTERM or SIGHUP on
   /// POSIX), 0 while none has. The run asks at whole-record boundaries.
   virtual int stopSignal() { return 0; }
+  /// What the platform met while it was built that a person must know (a
+  /// TARNVEK_SCREEN it could not follow), each the text of one warning
+  /// line. Handed over once: every later call gives none.
+  virtual std::vector<std::string> takeStartWarnings() { return {}; }
+  /// Raises what the platform met while it was built that keeps a run from
+  /// working (Windows: a start directory code page 437 cannot hold).
+  virtual void checkStart() {}
 };
 
 }  // namespace tarnvek

@@ -3,6 +3,7 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,9 +60,16 @@ std::int64_t coarseNanoseconds() {
 PosixConsole::PosixConsole(ConsoleMode mode, Options options)
     : mode_(mode), options_(options) {}
 
-ConsoleMode PosixConsole::processMode(Environment& environment) {
-  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), ::isatty(1) == 1,
-                           environment.get("TERM"));
+ConsoleChoice PosixConsole::processMode(Environment& environment) {
+  ScreenOutput output;
+  output.isTerminal = ::isatty(1) == 1;
+  winsize size{};
+  if (output.isTerminal && ::ioctl(1, TIOCGWINSZ, &size) == 0) {
+    output.columns = size.ws_col;
+    output.rows = size.ws_row;
+  }
+  output.term = environment.get("TERM");
+  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), output);
 }
 
 void PosixConsole::screenChanged(const ScreenImage& image) {

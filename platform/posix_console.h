@@ -36,8 +36,10 @@ class PosixConsole : public Console {
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
 
-  /// The mode of this process, from its standard output and `environment`.
-  static ConsoleMode processMode(Environment& environment);
+  /// The mode of this process, from its standard output (a terminal, and
+  /// its size) and `environment`, with the warning when TARNVEK_SCREEN
+  /// could not be followed.
+  static ConsoleChoice processMode(Environment& environment);
 
   /// Live: draws the changes when the last drawing is old enough.
   void screenChanged(const ScreenImage& image) override;

@@ -24,6 +24,8 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {EISDIR, failures::kPathFileAccessError},
     {EEXIST, failures::kPathFileAccessError},  // a new file's name is taken
     {EROFS, failures::kPathFileAccessError},
+    // A link where none is followed (O_NOFOLLOW), or links without end.
+    {ELOOP, failures::kPathFileAccessError},
     {ENOSPC, failures::kDiskFull},
     {EDQUOT, failures::kDiskFull},
     {EFBIG, failures::kDiskFull},

@@ -39,6 +39,8 @@ TEST(FailureNumberForErrno, MapsEachHostError) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.failure, failureNumberForErrno(c.error)) << "errno " << c.error;
   }
+  // A link met where none is followed (O_NOFOLLOW), or links without end.
+  EXPECT_EQ(75, failureNumberForErrno(ELOOP));
 }
 
 }  // namespace

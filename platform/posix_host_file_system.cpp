@@ -34,31 +34,38 @@ HostKind kindOfMode(mode_t mode) {
   return HostKind::kOther;
 }
 
+// When an open may create its file. A file is only ever created with
+// O_CREAT | O_EXCL, which never follows a link at the name.
+enum class Creation { kNever, kWhenMissing, kAlways };
+
 struct ModeTraits {
-  int flags = 0;
+  int flags = 0;  // for opening the entry that is there
   bool reads = false;
   bool writes = false;
+  Creation creation = Creation::kNever;
   const char* doing = "";
 };
 
 // Writing opens are read-write, so that they can take the shared locks, and
-// append, so that every write lands at the end.
+// append, so that every write lands at the end. They never follow a link at
+// the name (O_NOFOLLOW); reads may.
 ModeTraits traitsOf(OpenMode mode) {
+  constexpr int kWriting = O_RDWR | O_APPEND | O_NOFOLLOW;
   switch (mode) {
     case OpenMode::kRead:
-      return {O_RDONLY, true, false, "opening for reading"};
+      return {O_RDONLY, true, false, Creation::kNever, "opening for reading"};
     case OpenMode::kReadOrCreate:
-      return {O_RDONLY | O_CREAT, true, false, "opening for reading"};
+      return {O_RDONLY, true, false, Creation::kWhenMissing,
+              "opening for reading"};
     case OpenMode::kAppend:
-      return {O_RDWR | O_CREAT | O_APPEND, false, true,
+      return {kWriting, false, true, Creation::kWhenMissing,
               "opening for appending"};
     case OpenMode::kCreateNew:
-      // O_EXCL also refuses a link at the name, dangling or not.
-      return {O_RDWR | O_CREAT | O_EXCL | O_APPEND, false, true, "creating"};
+      return {kWriting, false, true, Creation::kAlways, "creating"};
     case OpenMode::kCreate:
       break;
   }
-  return {O_RDWR | O_CREAT | O_APPEND, false, true, "creating"};
+  return {kWriting, false, true, Creation::kWhenMissing, "creating"};
 }
 
 struct flock sharingLock(short type, int byte) {
@@ -160,6 +167,47 @@ int takeSharing(int fd, const ModeTraits& traits, Deny deny) {
   });
 }
 
+// A directory `path` relative to `base`, opened with `flags`; -1 and errno
+// when the host refuses. O_DIRECTORY: a FIFO there is refused unopened.
+int openDirectoryFd(int base, const char* path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::openat(base, path, flags | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// fsync, again after a signal. EINVAL comes only from a file system that
+// has no way to sync at all: it keeps no such promise for anyone, so
+// nothing is owed and nothing was lost (a lost write shows as EIO). Every
+// other failure is one.
+bool synced(int fd) {
+  int result = 0;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno == EINVAL;
+}
+
+// A directory held without read access (O_PATH) cannot be synced itself:
+// it is synced through a descriptor of its own, where this user may have
+// one.
+bool directorySynced(int fd) {
+  if (synced(fd)) {
+    return true;
+  }
+  if (errno != EBADF) {
+    return false;
+  }
+  int own = openDirectoryFd(fd, ".", O_RDONLY);
+  if (own < 0) {
+    return false;
+  }
+  bool done = synced(own);
+  ::close(own);
+  return done;
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -169,10 +217,15 @@ class PosixFile : public File {
     status_ = status;
     statusKept_ = true;
   }
+  /// This open created the file: its name is durable only once `directory`
+  /// (a descriptor of the directory that holds it, owned from now on) is
+  /// synced too, which makeDurable does.
+  void syncDirectoryWhenDurable(int directory) { directory_ = directory; }
   ~PosixFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
     }
+    dropDirectory();
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -247,9 +300,15 @@ class PosixFile : public File {
   }
 
   void makeDurable() override {
-    // EINVAL: a file system that keeps no such promise; nothing to wait for.
-    if (::fsync(openFd("syncing")) != 0 && errno != EINVAL) {
-      raiseHostError(errno, "syncing", name_);
+    if (!synced(openFd("syncing"))) {
+      raiseFailure(failures::kDeviceIoError, "syncing", name_);
+    }
+    if (directory_ >= 0) {
+      if (!directorySynced(directory_)) {
+        raiseFailure(failures::kDeviceIoError, "syncing the directory of",
+                     name_);
+      }
+      dropDirectory();
     }
   }
 
@@ -259,6 +318,7 @@ class PosixFile : public File {
     }
     int fd = fd_;
     fd_ = -1;
+    dropDirectory();
     // On EINTR the descriptor is gone all the same; retrying could close
     // someone else's.
     if (::close(fd) != 0 && errno != EINTR) {
@@ -270,6 +330,13 @@ class PosixFile : public File {
   int descriptor() const { return fd_; }
 
  private:
+  void dropDirectory() {
+    if (directory_ >= 0) {
+      ::close(directory_);
+      directory_ = -1;
+    }
+  }
+
   int openFd(const char* doing) const {
     if (fd_ < 0) {
       raiseFailure(failures::kBadFileNameOrNumber, doing, name_);
@@ -313,6 +380,7 @@ class PosixFile : public File {
   static constexpr std::size_t kWriteBackStep = 1024 * 1024;
   std::size_t unsynced_ = 0;
   int fd_;
+  int directory_ = -1;
   std::string name_;
   struct stat status_ {};
   bool statusKept_ = false;
@@ -320,114 +388,61 @@ class PosixFile : public File {
 
 }  // namespace
 
-HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
-  struct stat status {};
-  if (::stat(hostPath.c_str(), &status) == 0) {
-    return kindOfMode(status.st_mode);
-  }
-  if (::lstat(hostPath.c_str(), &status) == 0) {
-    return HostKind::kOther;
-  }
-  return HostKind::kMissing;
-}
-
-PosixHostFileSystem::PosixHostFileSystem() = default;
-
-PosixHostFileSystem::~PosixHostFileSystem() {
-  if (kept_ != nullptr) {
-    ::closedir(static_cast<DIR*>(kept_));
-  }
-}
-
-std::optional<std::vector<HostEntry>> PosixHostFileSystem::list(
-    const std::string& hostDirectory) {
-  // The directory listed last stays open: the nodelist directory is listed
-  // before every lookup, and reading it again costs a rewind and a read.
-  DIR* directory = static_cast<DIR*>(kept_);
-  if (directory != nullptr && keptPath_ == hostDirectory) {
-    ::rewinddir(directory);
-  } else {
-    if (directory != nullptr) {
-      ::closedir(directory);
-      kept_ = nullptr;
-    }
-    directory = ::opendir(hostDirectory.c_str());
-    if (directory == nullptr) {
-      if (errno == ENOENT || errno == ENOTDIR) {
-        return std::nullopt;
-      }
-      raiseHostError(errno, "listing", hostDirectory);
-    }
-    kept_ = directory;
-    keptPath_ = hostDirectory;
-  }
-  std::vector<HostEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(directory);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        int error = errno;
-        ::closedir(directory);
-        kept_ = nullptr;
-        raiseHostError(error, "listing", hostDirectory);
-      }
-      break;
-    }
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
-    HostKind kind = HostKind::kOther;
-    switch (entry->d_type) {
-      case DT_REG:
-        kind = HostKind::kFile;
-        break;
-      case DT_DIR:
-        kind = HostKind::kDirectory;
-        break;
-      case DT_LNK:
-      case DT_UNKNOWN: {
-        // Links are followed, and some file systems give no type at all.
-        struct stat status {};
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0) {
-          kind = kindOfMode(status.st_mode);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    entries.push_back({std::move(name), kind});
-  }
-  std::sort(
-      entries.begin(), entries.end(),
-      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-  return entries;
-}
-
 namespace {
 
 // Opens without waiting for a partner process (O_NONBLOCK: a FIFO opens at
 // once); -1 and errno when the host refuses.
-int openWithoutWaiting(const std::string& hostPath, int flags) {
+int openWithoutWaiting(int directory, const std::string& name, int flags) {
   int fd = -1;
   do {
-    fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                0666);
+    fd = ::openat(directory, name.c_str(),
+                  flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
+// Opens the entry `name` as `traits` say; sets *created when this open made
+// the file. A name that turns up between the look and the create (or a
+// dangling link, which a read finds missing and O_EXCL finds there) is
+// looked at once more, then refused.
+int openEntry(int directory, const std::string& name, const ModeTraits& traits,
+              bool* created) {
+  constexpr int kNew = O_CREAT | O_EXCL;
+  if (traits.creation == Creation::kAlways) {
+    int fd = openWithoutWaiting(directory, name, traits.flags | kNew);
+    *created = fd >= 0;
+    return fd;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = openWithoutWaiting(directory, name, traits.flags);
+    if (fd >= 0 || errno != ENOENT || traits.creation == Creation::kNever) {
+      return fd;
+    }
+    fd = openWithoutWaiting(directory, name, traits.flags | kNew);
+    if (fd >= 0 || errno != EEXIST) {
+      *created = fd >= 0;
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // A socket refuses every open (ENXIO); it is no file, so it is refused as
-// a directory is, not as a drive that is not ready.
-[[noreturn]] void raiseOpenError(int error, const std::string& hostPath,
+// a directory is, not as a drive that is not ready. A link met by a write
+// (ELOOP under O_NOFOLLOW) is said to be one.
+[[noreturn]] void raiseOpenError(int error, int directory,
+                                 const std::string& name, bool writes,
                                  const char* doing,
                                  const std::string& dosName) {
   struct stat status {};
-  if (error == ENXIO && ::stat(hostPath.c_str(), &status) == 0 &&
+  if (error == ENXIO && ::fstatat(directory, name.c_str(), &status, 0) == 0 &&
       !S_ISREG(status.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing, dosName);
+  }
+  if (error == ELOOP && writes) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a link, which no write follows");
   }
   raiseHostError(error, doing, dosName);
 }
@@ -459,16 +474,30 @@ std::unique_ptr<PosixFile> regularFile(int fd, bool writes, const char* doing,
   return file;
 }
 
-// A claim is the descriptor of the directory, with its flock.
+// The open that a delete or a replace holds on the file it takes away: it
+// denies all to others, so an open under the protocol refuses the delete
+// (70) and none can slip in between. Null when `name` is no file this user
+// may read (`opened` < 0 with errno EACCES): it cannot be checked, but its
+// directory may still let it go.
+std::unique_ptr<PosixFile> holdAll(int opened, const char* doing,
+                                   const std::string& dosName) {
+  struct stat status {};
+  std::unique_ptr<PosixFile> file =
+      regularFile(opened, false, doing, dosName, status);
+  ModeTraits traits{O_RDONLY, false, true, Creation::kNever, doing};
+  if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
+      failure != 0) {
+    raiseFailure(failure, doing, dosName);
+  }
+  return file;
+}
+
+// A claim is a descriptor of the directory of its own, with its flock; the
+// close ends the flock.
 class PosixDirectoryClaim : public DirectoryClaim {
  public:
   explicit PosixDirectoryClaim(int fd) : fd_(fd) {}
-  ~PosixDirectoryClaim() override {
-    // What the run created in the directory is durable before another run
-    // may take it; the close ends the flock.
-    ::fsync(fd_);
-    ::close(fd_);
-  }
+  ~PosixDirectoryClaim() override { ::close(fd_); }
   PosixDirectoryClaim(const PosixDirectoryClaim&) = delete;
   PosixDirectoryClaim& operator=(const PosixDirectoryClaim&) = delete;
 
@@ -476,15 +505,157 @@ class PosixDirectoryClaim : public DirectoryClaim {
   int fd_;
 };
 
-}  // namespace
+// A directory held as a descriptor; every name is taken relative to it.
+class PosixDirectory : public HostDirectory {
+ public:
+  explicit PosixDirectory(int fd) : fd_(fd) {}
+  ~PosixDirectory() override {
+    if (listing_ != nullptr) {
+      ::closedir(listing_);
+    }
+    ::close(fd_);
+  }
+  PosixDirectory(const PosixDirectory&) = delete;
+  PosixDirectory& operator=(const PosixDirectory&) = delete;
 
-std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
-                                                OpenMode mode, Deny deny,
-                                                const std::string& dosName) {
+  HostKind kind(const std::string& name) override;
+  std::vector<HostEntry> list() override;
+  std::unique_ptr<HostDirectory> openDirectory(
+      const std::string& name, const std::string& dosName) override;
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
+                             const std::string& dosName) override;
+  void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override;
+  void rename(const std::string& from, const std::string& to,
+              const std::string& dosTo) override;
+  void makeDurable(const std::string& dosName) override;
+  std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override;
+
+ private:
+  /// The open a replace holds on the old file `name` while it takes its
+  /// place, as a delete does; null where there is nothing to hold.
+  std::unique_ptr<PosixFile> holdReplaced(const std::string& name,
+                                          const char* doing,
+                                          const std::string& dosName);
+
+  int fd_;
+  // The listing stays open: the nodelist directory is listed before every
+  // lookup, and reading it again costs a rewind and a read.
+  DIR* listing_ = nullptr;
+};
+
+// The directory `path` relative to `base`, links followed. One this user
+// may pass through but not read is held all the same (O_PATH), so that the
+// names in it can still be reached. Null when there is none.
+std::unique_ptr<HostDirectory> directoryAt(int base, const std::string& path,
+                                           const std::string& dosName) {
+  int fd = openDirectoryFd(base, path.c_str(), O_RDONLY);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) {
+    fd = openDirectoryFd(base, path.c_str(), O_PATH);
+  }
+#endif
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
+      return nullptr;
+    }
+    raiseHostError(errno, "opening the directory", dosName);
+  }
+  return std::make_unique<PosixDirectory>(fd);
+}
+
+// What `path` relative to `base` is, a link followed.
+HostKind kindAt(int base, const char* path) {
+  struct stat status {};
+  if (::fstatat(base, path, &status, 0) == 0) {
+    return kindOfMode(status.st_mode);
+  }
+  if (::fstatat(base, path, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return HostKind::kOther;
+  }
+  return HostKind::kMissing;
+}
+
+HostKind PosixDirectory::kind(const std::string& name) {
+  return kindAt(fd_, name.c_str());
+}
+
+std::vector<HostEntry> PosixDirectory::list() {
+  const char* doing = "listing";
+  if (listing_ == nullptr) {
+    // A descriptor of its own, whose position the listing may move.
+    int fd = openDirectoryFd(fd_, ".", O_RDONLY);
+    if (fd < 0) {
+      raiseHostError(errno, doing, ".");
+    }
+    listing_ = ::fdopendir(fd);
+    if (listing_ == nullptr) {
+      int error = errno;
+      ::close(fd);
+      raiseHostError(error, doing, ".");
+    }
+  } else {
+    ::rewinddir(listing_);
+  }
+  std::vector<HostEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing_);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        int error = errno;
+        ::closedir(listing_);
+        listing_ = nullptr;
+        raiseHostError(error, doing, ".");
+      }
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    HostKind kind = HostKind::kOther;
+    switch (entry->d_type) {
+      case DT_REG:
+        kind = HostKind::kFile;
+        break;
+      case DT_DIR:
+        kind = HostKind::kDirectory;
+        break;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        // Links are followed, and some file systems give no type at all.
+        struct stat status {};
+        if (::fstatat(fd_, entry->d_name, &status, 0) == 0) {
+          kind = kindOfMode(status.st_mode);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back({std::move(name), kind});
+  }
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::unique_ptr<HostDirectory> PosixDirectory::openDirectory(
+    const std::string& name, const std::string& dosName) {
+  return directoryAt(fd_, name, dosName);
+}
+
+std::unique_ptr<File> PosixDirectory::open(const std::string& name,
+                                           OpenMode mode, Deny deny,
+                                           const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
-  int opened = openWithoutWaiting(hostPath, traits.flags);
+  bool created = false;
+  int opened = openEntry(fd_, name, traits, &created);
   if (opened < 0) {
-    raiseOpenError(errno, hostPath, traits.doing, dosName);
+    raiseOpenError(errno, fd_, name, traits.writes, traits.doing, dosName);
   }
   struct stat status {};
   std::unique_ptr<PosixFile> file =
@@ -503,89 +674,116 @@ std::unique_ptr<File> PosixHostFileSystem::open(const std::string& hostPath,
   if (mode == OpenMode::kCreate && ::ftruncate(fd, 0) != 0) {
     raiseHostError(errno, traits.doing, dosName);
   }
+  if (created && traits.writes) {
+    int directory = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (directory < 0) {
+      raiseHostError(errno, traits.doing, dosName);
+    }
+    file->syncDirectoryWhenDurable(directory);
+  }
   return file;
 }
 
-void PosixHostFileSystem::remove(const std::string& hostPath,
-                                 const std::string& dosName) {
+void PosixDirectory::remove(const std::string& name,
+                            const std::string& dosName) {
   const char* doing = "deleting";
-  // DOS with file sharing refuses to delete a file that is open. Here the
-  // delete holds an open that denies all to others while it unlinks: an
-  // open under the protocol refuses it, and no open can slip in between.
-  std::unique_ptr<PosixFile> file;
-  int opened = openWithoutWaiting(hostPath, O_RDONLY);
-  if (opened >= 0) {
-    struct stat status {};
-    file = regularFile(opened, false, doing, dosName, status);
-    ModeTraits traits{O_RDONLY, false, true, doing};
-    if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
-        failure != 0) {
-      raiseFailure(failure, doing, dosName);
-    }
-  } else if (errno != EACCES) {
-    raiseOpenError(errno, hostPath, doing, dosName);
-  }
-  // EACCES: a file this user may not read cannot be checked, but its
-  // directory may still let it go, as it always did.
-  if (::unlink(hostPath.c_str()) != 0) {
+  // The entry's own kind counts: a link is removed itself, never what it
+  // points at.
+  struct stat own {};
+  if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
     raiseHostError(errno, doing, dosName);
   }
-  if (file) {
-    file->close();
-  }
-}
-
-void PosixHostFileSystem::rename(const std::string& hostFrom,
-                                 const std::string& hostTo,
-                                 const std::string& dosTo) {
-  const char* doing = "replacing";
-  // As a delete: an open that denies all to others is held on the old file
-  // while the new one takes its name, so an open under the protocol refuses
-  // the replace (70) and none can slip in between.
-  std::unique_ptr<PosixFile> old;
-  int opened = openWithoutWaiting(hostTo, O_RDONLY | O_NOFOLLOW);
-  if (opened >= 0) {
-    struct stat status {};
-    old = regularFile(opened, false, doing, dosTo, status);
-    ModeTraits traits{O_RDONLY, false, true, doing};
-    if (int failure = takeSharing(old->descriptor(), traits, Deny::kReadWrite);
-        failure != 0) {
-      raiseFailure(failure, doing, dosTo);
+  std::unique_ptr<PosixFile> held;
+  if (S_ISDIR(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a directory, not a file");
+  } else if (S_ISREG(own.st_mode)) {
+    // DOS with file sharing refuses to delete a file that is open.
+    int opened = openWithoutWaiting(fd_, name, O_RDONLY | O_NOFOLLOW);
+    if (opened >= 0) {
+      held = holdAll(opened, doing, dosName);
+    } else if (errno != EACCES && errno != ELOOP) {
+      // ELOOP: a link took the file's place meanwhile; it goes itself.
+      raiseOpenError(errno, fd_, name, false, doing, dosName);
     }
-  } else if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
-    // ELOOP: a link, which the rename replaces itself; EACCES: a file this
-    // user may not read, which its directory may still let go.
-    raiseOpenError(errno, hostTo, doing, dosTo);
+  } else if (!S_ISLNK(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": not a regular file");
   }
-  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
-    raiseHostError(errno, doing, dosTo);
+  if (::unlinkat(fd_, name.c_str(), 0) != 0) {
+    raiseHostError(errno, doing, dosName);
   }
-  std::string directory = hostTo.substr(0, hostTo.find_last_of('/') + 1);
-  int fd = -1;
-  do {
-    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    raiseHostError(errno, doing, dosTo);
-  }
-  int synced = ::fsync(fd);
-  int error = errno;
-  ::close(fd);
-  if (synced != 0 && error != EINVAL) {
-    raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosTo);
-  }
-  if (old) {
-    old->close();
+  if (held) {
+    held->close();
   }
 }
 
-std::unique_ptr<DirectoryClaim> PosixHostFileSystem::claimDirectory(
-    const std::string& hostDirectory, const std::string& dosName) {
+std::unique_ptr<PosixFile> PosixDirectory::holdReplaced(
+    const std::string& name, const char* doing, const std::string& dosName) {
+  // Judged by its own kind, as a delete judges it: a link is replaced
+  // itself, whatever it points at, and nothing there is nothing to hold.
+  struct stat own {};
+  if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      return nullptr;
+    }
+    raiseHostError(errno, doing, dosName);
+  }
+  if (S_ISLNK(own.st_mode)) {
+    return nullptr;
+  }
+  if (S_ISDIR(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a directory, not a file");
+  }
+  if (!S_ISREG(own.st_mode)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": not a regular file");
+  }
+  int opened = openWithoutWaiting(fd_, name, O_RDONLY | O_NOFOLLOW);
+  if (opened >= 0) {
+    return holdAll(opened, doing, dosName);
+  }
+  // ELOOP: a link took the file's place meanwhile; it is replaced itself.
+  // ENOENT: gone meanwhile. EACCES: no file this user may check.
+  if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
+    raiseOpenError(errno, fd_, name, false, doing, dosName);
+  }
+  return nullptr;
+}
+
+void PosixDirectory::checkReplaceable(const std::string& name,
+                                      const std::string& dosName) {
+  if (std::unique_ptr<PosixFile> held =
+          holdReplaced(name, "opening for reading", dosName)) {
+    held->close();
+  }
+}
+
+void PosixDirectory::rename(const std::string& from, const std::string& to,
+                            const std::string& dosTo) {
+  const char* doing = "replacing";
+  // The old file is held, denying all to others, while the new one takes
+  // its name.
+  std::unique_ptr<PosixFile> old = holdReplaced(to, doing, dosTo);
+  if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
+    raiseHostError(errno, doing, dosTo);
+  }
+  // The hold ends with `old`, without a failure: the rename took place.
+}
+
+void PosixDirectory::makeDurable(const std::string& dosName) {
+  if (!directorySynced(fd_)) {
+    raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosName);
+  }
+}
+
+std::unique_ptr<DirectoryClaim> PosixDirectory::claim(
+    const std::string& dosName) {
   const char* doing = "claiming the directory";
-  int fd = -1;
-  do {
-    fd = ::open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  // A description of its own: the flock is the claim's, and ends with it
+  // whatever becomes of the held directory.
+  int fd = openDirectoryFd(fd_, ".", O_RDONLY);
   if (fd < 0) {
     raiseHostError(errno, doing, dosName);
   }
@@ -607,6 +805,17 @@ std::unique_ptr<DirectoryClaim> PosixHostFileSystem::claimDirectory(
     return nullptr;
   }
   raiseHostError(errno, doing, dosName);
+}
+
+}  // namespace
+
+std::unique_ptr<HostDirectory> PosixHostFileSystem::openDirectory(
+    const std::string& hostPath, const std::string& dosName) {
+  return directoryAt(AT_FDCWD, hostPath, dosName);
+}
+
+HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
+  return kindAt(AT_FDCWD, hostPath.c_str());
 }
 
 }  // namespace tarnvek

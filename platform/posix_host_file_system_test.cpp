@@ -1,7 +1,8 @@
 // platform/posix_host_file_system_test.cpp: the POSIX host layer on real
 // files in a fresh temporary directory: kinds, listings, open modes, the
-// sharing protocol (within this process and against another), and writes
-// cut back when the host refuses them.
+// sharing protocol (within this process and against another), writes cut
+// back when the host refuses them, links never written through or removed
+// for what they point at, and directories held while they are swapped.
 #include "platform/posix_host_file_system.h"
 
 #include <fcntl.h>
@@ -19,9 +20,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 
+#include "platform/dos_file_system.h"
 #include "run/failure.h"
 #include "tests/posix_process.h"
 #include "tests/process.h"
@@ -62,6 +65,8 @@ struct PosixHostFileSystemTest : testing::Test {
   ScopedTempDir dir;
   std::string file = dir.path() + "/POINTS.PVT";
   PosixHostFileSystem host;
+  std::unique_ptr<HostDirectory> held = host.openDirectory(dir.path(), "C:\\");
+  HostDirectory& directory = *held;
 };
 
 TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
@@ -79,12 +84,12 @@ TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
       {"POINTS.PVT", HostKind::kFile}, {"NET", HostKind::kDirectory},
       {"to-file", HostKind::kFile},    {"to-dir", HostKind::kDirectory},
       {"dangling", HostKind::kOther},  // the name is there, its file is not
-      {"missing", HostKind::kMissing}, {"POINTS.PVT/x", HostKind::kMissing},
+      {"missing", HostKind::kMissing},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.kind, host.kind(dir.path() + "/" + c.name)) << c.name;
+    EXPECT_EQ(c.kind, directory.kind(c.name)) << c.name;
   }
-  EXPECT_EQ(HostKind::kOther, host.kind("/dev/null"));
+  EXPECT_EQ(HostKind::kOther, host.openDirectory("/dev", "")->kind("null"));
 }
 
 TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
@@ -93,27 +98,34 @@ TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
   std::filesystem::create_directory(dir.path() + "/NET");
   std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
   std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
-  auto entries = host.list(dir.path());
-  ASSERT_TRUE(entries);
+  std::vector<HostEntry> entries = directory.list();
   auto entry = [](const char* name, HostKind kind) {
     return testing::AllOf(Field(&HostEntry::name, name),
                           Field(&HostEntry::kind, kind));
   };
-  EXPECT_THAT(*entries, ElementsAre(entry("B.TXT", HostKind::kFile),
-                                    entry("NET", HostKind::kDirectory),
-                                    entry("b.txt", HostKind::kFile),
-                                    entry("link", HostKind::kDirectory),
-                                    entry("x", HostKind::kOther)));
+  EXPECT_THAT(entries, ElementsAre(entry("B.TXT", HostKind::kFile),
+                                   entry("NET", HostKind::kDirectory),
+                                   entry("b.txt", HostKind::kFile),
+                                   entry("link", HostKind::kDirectory),
+                                   entry("x", HostKind::kOther)));
 }
 
-TEST_F(PosixHostFileSystemTest, ListGivesNothingForMissingOrNoDirectory) {
+TEST_F(PosixHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
   putFile(file, "x");
-  EXPECT_EQ(std::nullopt, host.list(dir.path() + "/missing"));
-  EXPECT_EQ(std::nullopt, host.list(file));
-  EXPECT_EQ(std::nullopt, host.list(file + "/below"));
-  auto empty = host.list(dir.path());
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(1u, empty->size());
+  std::filesystem::create_directory(dir.path() + "/NET");
+  putFile(dir.path() + "/NET/IN", "in");
+  std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
+  std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
+  for (const char* name : {"missing", "POINTS.PVT", "x"}) {
+    EXPECT_EQ(nullptr, directory.openDirectory(name, "N")) << name;
+    EXPECT_EQ(nullptr, host.openDirectory(dir.path() + "/" + name, "N"))
+        << name;
+  }
+  EXPECT_EQ(nullptr, host.openDirectory(file + "/below", "N"));
+  // Directories may be links: followed when opened.
+  std::unique_ptr<HostDirectory> linked = directory.openDirectory("link", "L");
+  ASSERT_NE(nullptr, linked);
+  EXPECT_THAT(linked->list(), ElementsAre(Field(&HostEntry::name, "IN")));
 }
 
 TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
@@ -138,7 +150,7 @@ TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
     if (c.exists) {
       putFile(file, "old");
     }
-    auto opened = host.open(file, c.mode, Deny::kNone, "POINTS.PVT");
+    auto opened = directory.open("POINTS.PVT", c.mode, Deny::kNone, "P");
     if (std::string(c.readsBack) != "-") {
       EXPECT_EQ(c.readsBack, readAll(*opened)) << "row " << row;
     } else {
@@ -150,7 +162,13 @@ TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
   }
 }
 
-TEST_F(PosixHostFileSystemTest, ReadMissingFileRaises53WithWhatAndName) {
+// Also where the directory has gone after it was opened: no open creates
+// a file there.
+TEST_F(PosixHostFileSystemTest, MissingFileRaises53WithWhatAndName) {
+  std::filesystem::create_directory(dir.path() + "/GONE");
+  std::unique_ptr<HostDirectory> gone =
+      directory.openDirectory("GONE", "C:\\GONE");
+  std::filesystem::remove(dir.path() + "/GONE");
   struct Case {
     OpenMode mode;
     const char* doing;
@@ -163,21 +181,22 @@ TEST_F(PosixHostFileSystemTest, ReadMissingFileRaises53WithWhatAndName) {
   };
   for (const Case& c : cases) {
     try {
-      host.open(dir.path() + "/missing/FILE", c.mode, Deny::kNone,
-                "C:\\MISSING\\FILE");
+      gone->open("FILE", c.mode, Deny::kNone, "C:\\GONE\\FILE");
       ADD_FAILURE() << c.doing << ": no failure";
     } catch (const Failure& failure) {
       EXPECT_EQ(53, failure.number()) << c.doing;
       EXPECT_EQ(c.doing, failure.doing());
-      EXPECT_EQ("C:\\MISSING\\FILE", failure.name()) << c.doing;
+      EXPECT_EQ("C:\\GONE\\FILE", failure.name()) << c.doing;
     }
   }
 }
 
 TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
-  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
-                        OpenMode::kAppend, OpenMode::kCreate}) {
-    EXPECT_THAT([&] { host.open(dir.path(), mode, Deny::kNone, "NET"); },
+  std::filesystem::create_directory(dir.path() + "/NET");
+  for (OpenMode mode :
+       {OpenMode::kRead, OpenMode::kReadOrCreate, OpenMode::kAppend,
+        OpenMode::kCreate, OpenMode::kCreateNew}) {
+    EXPECT_THAT([&] { directory.open("NET", mode, Deny::kNone, "NET"); },
                 throwsFailure(75))
         << "mode " << static_cast<int>(mode);
   }
@@ -185,7 +204,8 @@ TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
 
 TEST_F(PosixHostFileSystemTest, ReadAtSeekAndIdentity) {
   putFile(file, "0123456789");
-  auto opened = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  auto opened =
+      directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "POINTS.PVT");
   char buffer[4];
   ASSERT_EQ(3u, opened->readAt(7, buffer, sizeof buffer));
   EXPECT_EQ("789", std::string(buffer, 3));
@@ -208,23 +228,13 @@ TEST_F(PosixHostFileSystemTest, ReadAtSeekAndIdentity) {
 
 TEST_F(PosixHostFileSystemTest, WriteToReadingOpenAndUseAfterCloseRaise) {
   putFile(file, "old");
-  auto opened = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  auto opened = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "P");
   EXPECT_THAT([&] { opened->write("x", 1); }, throwsFailure(57));
   opened->close();
   opened->close();  // a second close has nothing left to do
   char buffer[1];
   EXPECT_THAT([&] { opened->read(buffer, 1); }, throwsFailure(52));
   EXPECT_EQ("old", fileContents(file));
-}
-
-TEST_F(PosixHostFileSystemTest, RemoveDeletesFilesOnly) {
-  putFile(file, "x");
-  host.remove(file, "POINTS.PVT");
-  EXPECT_EQ(HostKind::kMissing, host.kind(file));
-  EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(53));
-  std::filesystem::create_directory(dir.path() + "/NET");
-  EXPECT_THAT([&] { host.remove(dir.path() + "/NET", "NET"); },
-              throwsFailure(75));
 }
 
 // The sharing bytes an open holds, as seen by another open of the file:
@@ -267,13 +277,14 @@ TEST_F(PosixHostFileSystemTest, OpenHoldsTheBytesOfItsAccessAndDenyMode) {
   putFile(file, "");
   int row = 0;
   for (const Case& c : cases) {
-    auto opened = host.open(file, c.mode, c.deny, "POINTS.PVT");
+    auto opened = directory.open("POINTS.PVT", c.mode, c.deny, "POINTS.PVT");
     EXPECT_EQ(c.held, heldSharingBytes(file)) << "row " << row;
     opened->close();
     EXPECT_EQ("", heldSharingBytes(file)) << "row " << row << " closed";
     ++row;
   }
-  auto dropped = host.open(file, OpenMode::kRead, Deny::kWrite, "POINTS.PVT");
+  auto dropped =
+      directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
   dropped.reset();  // the destructor closes, and the locks go with it
   EXPECT_EQ("", heldSharingBytes(file));
 }
@@ -310,11 +321,11 @@ const char* const kSharingMatrix[] = {
     "NNNNNN",  // write, deny read and write
 };
 
-// Whether `second` may open `path` now; raises for anything but 70.
-bool opens(HostFileSystem& host, const std::string& path,
+// Whether `second` may open `name` now; raises for anything but 70.
+bool opens(HostDirectory& directory, const std::string& name,
            const OpenKind& second) {
   try {
-    host.open(path, second.mode, second.deny, "POINTS.PVT");
+    directory.open(name, second.mode, second.deny, "POINTS.PVT");
     return true;
   } catch (const Failure& failure) {
     if (failure.number() != failures::kPermissionDenied) {
@@ -327,11 +338,11 @@ bool opens(HostFileSystem& host, const std::string& path,
 TEST_F(PosixHostFileSystemTest, SharingMatrixWithinOneProcess) {
   putFile(file, "data");
   for (int first = 0; first < 6; ++first) {
-    auto held = host.open(file, kOpenKinds[first].mode, kOpenKinds[first].deny,
-                          "POINTS.PVT");
+    auto firstOpen = directory.open("POINTS.PVT", kOpenKinds[first].mode,
+                                    kOpenKinds[first].deny, "POINTS.PVT");
     for (int second = 0; second < 6; ++second) {
       EXPECT_EQ(kSharingMatrix[first][second] == 'Y',
-                opens(host, file, kOpenKinds[second]))
+                opens(directory, "POINTS.PVT", kOpenKinds[second]))
           << "first " << first << ", second " << second;
     }
   }
@@ -387,7 +398,7 @@ TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
     ASSERT_TRUE(child.locked) << "first " << first;
     for (int second = 0; second < 6; ++second) {
       EXPECT_EQ(kSharingMatrix[first][second] == 'Y',
-                opens(host, file, kOpenKinds[second]))
+                opens(directory, "POINTS.PVT", kOpenKinds[second]))
           << "first " << first << ", second " << second;
     }
   }
@@ -395,14 +406,17 @@ TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
 
 TEST_F(PosixHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
   putFile(file, "keep");
-  auto reader = host.open(file, OpenMode::kRead, Deny::kWrite, "POINTS.PVT");
+  auto reader =
+      directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
   EXPECT_THAT(
-      [&] { host.open(file, OpenMode::kCreate, Deny::kReadWrite, "P"); },
+      [&] {
+        directory.open("POINTS.PVT", OpenMode::kCreate, Deny::kReadWrite, "P");
+      },
       throwsFailure(70));
   // The refused create neither emptied the file nor kept its deny-read.
   EXPECT_EQ("keep", fileContents(file));
   EXPECT_EQ("03", heldSharingBytes(file));
-  auto second = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  auto second = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "P");
   EXPECT_EQ("keep", readAll(*second));
 }
 
@@ -426,38 +440,143 @@ int listeningSocket(const std::string& path) {
 // None of these may wait for a partner: with no writer or reader on the
 // FIFO, an open that waited would hang the test.
 TEST_F(PosixHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
-  std::string fifo = dir.path() + "/FIFO.PVT";
-  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0666));
-  std::string socket = dir.path() + "/SOCKET.PVT";
-  int listening = listeningSocket(socket);
+  ASSERT_EQ(0, ::mkfifo(file.c_str(), 0666));
+  int listening = listeningSocket(dir.path() + "/SOCKET.PVT");
   ASSERT_GE(listening, 0);
-  for (const std::string& path : {fifo, socket, std::string("/dev/null")}) {
+  std::unique_ptr<HostDirectory> devices = host.openDirectory("/dev", "");
+  struct Case {
+    HostDirectory& directory;
+    const char* name;
+  };
+  const Case cases[] = {
+      {directory, "POINTS.PVT"}, {directory, "SOCKET.PVT"}, {*devices, "null"}};
+  for (const Case& c : cases) {
     for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOrCreate,
                           OpenMode::kAppend, OpenMode::kCreate}) {
-      EXPECT_THAT([&] { host.open(path, mode, Deny::kNone, "X"); },
+      EXPECT_THAT([&] { c.directory.open(c.name, mode, Deny::kNone, "X"); },
                   throwsFailure(75))
-          << path << " mode " << static_cast<int>(mode);
+          << c.name << " mode " << static_cast<int>(mode);
     }
-    if (path != "/dev/null") {
-      EXPECT_THAT([&] { host.remove(path, "X"); }, throwsFailure(75)) << path;
-      EXPECT_EQ(HostKind::kOther, host.kind(path)) << path;
-    }
+    EXPECT_EQ(HostKind::kOther, c.directory.kind(c.name)) << c.name;
   }
   ::close(listening);
   // A file opened that way reads and writes as ever: blocking was only
   // lifted for the open.
-  auto out = host.open(file, OpenMode::kCreate, Deny::kWrite, "POINTS.PVT");
+  auto out = directory.open("OUT", OpenMode::kCreate, Deny::kWrite, "OUT");
   out->write("abc", 3);
   out->makeDurable();
   out->close();
-  EXPECT_EQ("abc", fileContents(file));
+  EXPECT_EQ("abc", fileContents(dir.path() + "/OUT"));
+}
+
+// What a write meets at its name: a link is never written through, whether
+// it leads to a file, nowhere or a directory; the file behind it keeps its
+// bytes and no file is created where a dangling one points. Reads follow.
+TEST_F(PosixHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
+  ScopedTempDir outside;  // outside every drive
+  std::string target = outside.path() + "/victim";
+  putFile(target, "precious");
+  std::filesystem::create_directory(outside.path() + "/DIR");
+  struct Case {
+    const char* name;
+    std::string target;  // what the link at LINK points to
+    OpenMode mode;
+    int failure;  // 0: the open succeeds
+  };
+  const std::string nowhere = outside.path() + "/nowhere";
+  const std::string directoryTarget = outside.path() + "/DIR";
+  const Case cases[] = {
+      {"append to a link to a file", target, OpenMode::kAppend, 75},
+      {"create over a link to a file", target, OpenMode::kCreate, 75},
+      {"create new at a link to a file", target, OpenMode::kCreateNew, 75},
+      {"append to a dangling link", nowhere, OpenMode::kAppend, 75},
+      {"create at a dangling link", nowhere, OpenMode::kCreate, 75},
+      {"create new at a dangling link", nowhere, OpenMode::kCreateNew, 75},
+      {"read or create at a dangling link", nowhere, OpenMode::kReadOrCreate,
+       75},
+      {"append to a link to a directory", directoryTarget, OpenMode::kAppend,
+       75},
+      {"read through a link", target, OpenMode::kRead, 0},
+      {"read or create through a link", target, OpenMode::kReadOrCreate, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.path() + "/LINK");
+    ASSERT_EQ(0, ::symlink(c.target.c_str(), (dir.path() + "/LINK").c_str()));
+    try {
+      auto opened = directory.open("LINK", c.mode, Deny::kNone, "C:\\LINK");
+      EXPECT_EQ(0, c.failure) << c.name;
+      EXPECT_EQ("precious", readAll(*opened)) << c.name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.failure, failure.number()) << c.name;
+      EXPECT_THAT(failureLine(failure), testing::HasSubstr("C:\\LINK"))
+          << c.name;
+    }
+    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(nowhere)) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(directoryTarget)) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/LINK")) << c.name;
+  }
+}
+
+// A delete judges the entry by its own kind: a file or a link goes (the
+// link itself), anything else is 75 and stays.
+TEST_F(PosixHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
+  ScopedTempDir outside;
+  std::string target = outside.path() + "/victim";
+  putFile(target, "precious");
+  std::filesystem::create_directory(outside.path() + "/DIR");
+  std::string name = dir.path() + "/FDPOINT.$$$";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    int failure;  // 0: removed
+  };
+  int listening = -1;
+  const Case cases[] = {
+      {"a file", [&] { putFile(name, "old"); }, 0},
+      {"a link to a file",
+       [&] { std::filesystem::create_symlink(target, name); }, 0},
+      {"a dangling link",
+       [&] { std::filesystem::create_symlink(outside.path() + "/none", name); },
+       0},
+      {"a link to a directory",
+       [&] {
+         std::filesystem::create_directory_symlink(outside.path() + "/DIR",
+                                                   name);
+       },
+       0},
+      {"a directory", [&] { std::filesystem::create_directory(name); }, 75},
+      {"a FIFO", [&] { ::mkfifo(name.c_str(), 0666); }, 75},
+      {"a socket", [&] { listening = listeningSocket(name); }, 75},
+      {"nothing", [] {}, 53},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    try {
+      directory.remove("FDPOINT.$$$", "C:\\FDPOINT.$$$");
+      EXPECT_EQ(0, c.failure) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(
+          std::filesystem::symlink_status(std::filesystem::path(name))))
+          << c.name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.failure, failure.number()) << c.name;
+    }
+    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(outside.path() + "/DIR"))
+        << c.name;
+    std::filesystem::remove(name);
+    if (listening >= 0) {
+      ::close(listening);
+      listening = -1;
+    }
+  }
 }
 
 TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   putFile(file, "held");
   for (Deny deny : {Deny::kNone, Deny::kWrite, Deny::kReadWrite}) {
-    auto holder = host.open(file, OpenMode::kRead, deny, "POINTS.PVT");
-    EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(70))
+    auto holder = directory.open("POINTS.PVT", OpenMode::kRead, deny, "P");
+    EXPECT_THAT([&] { directory.remove("POINTS.PVT", "P"); }, throwsFailure(70))
         << static_cast<int>(deny);
     EXPECT_EQ("held", fileContents(file));
     EXPECT_EQ(deny == Deny::kNone    ? "0"
@@ -468,10 +587,11 @@ TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   {
     LockingChild writer(file, {kWritesByte});
     ASSERT_TRUE(writer.locked);
-    EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(70));
+    EXPECT_THAT([&] { directory.remove("POINTS.PVT", "P"); },
+                throwsFailure(70));
   }
-  host.remove(file, "POINTS.PVT");
-  EXPECT_EQ(HostKind::kMissing, host.kind(file));
+  directory.remove("POINTS.PVT", "P");
+  EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
 }
 
 TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
@@ -481,13 +601,13 @@ TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   {
     LockingChild reader(file, {kReadsByte});
     ASSERT_TRUE(reader.locked);
-    EXPECT_THAT([&] { host.rename(fresh, file, "POINTS.PVT"); },
+    EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "POINTS.PVT", "P"); },
                 throwsFailure(70));
   }
   EXPECT_EQ("old", fileContents(file));
-  host.rename(fresh, file, "POINTS.PVT");
+  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
   EXPECT_EQ("new", fileContents(file));
-  EXPECT_EQ(HostKind::kMissing, host.kind(fresh));
+  EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
   EXPECT_EQ("", heldSharingBytes(file));  // the check let go of the file
   // A link at the old name is replaced itself, not followed.
   std::string target = dir.path() + "/target";
@@ -495,35 +615,103 @@ TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   ASSERT_EQ(0, ::unlink(file.c_str()));
   ASSERT_EQ(0, ::symlink(target.c_str(), file.c_str()));
   putFile(fresh, "newer");
-  host.rename(fresh, file, "POINTS.PVT");
+  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
   EXPECT_EQ("newer", fileContents(file));
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
   EXPECT_EQ("elsewhere", fileContents(target));
+  // A directory at the old name is no file to replace.
+  putFile(fresh, "newest");
+  std::filesystem::create_directory(dir.path() + "/NET");
+  EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "NET", "NET"); },
+              throwsFailure(75));
+  EXPECT_EQ("newest", fileContents(fresh));
+}
+
+// What a replace would refuse, told before anything changes: the entry by
+// its own kind, a link never followed, whatever holds what it points at.
+TEST_F(PosixHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
+  ScopedTempDir outside;
+  std::string target = outside.path() + "/victim";
+  putFile(target, "precious");
+  std::filesystem::create_directory(outside.path() + "/DIR");
+  LockingChild holder(target, {kReadsByte, kDeniesWriteByte});
+  ASSERT_TRUE(holder.locked);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    int failure;  // 0: a replace may take its place
+  };
+  int listening = -1;
+  const Case cases[] = {
+      {"a file", [&] { putFile(file, "old"); }, 0},
+      {"a link to a held file",
+       [&] { std::filesystem::create_symlink(target, file); }, 0},
+      {"a dangling link",
+       [&] { std::filesystem::create_symlink(outside.path() + "/none", file); },
+       0},
+      {"a link to a directory",
+       [&] {
+         std::filesystem::create_directory_symlink(outside.path() + "/DIR",
+                                                   file);
+       },
+       0},
+      {"a directory", [&] { std::filesystem::create_directory(file); }, 75},
+      {"a FIFO", [&] { ::mkfifo(file.c_str(), 0666); }, 75},
+      {"a socket", [&] { listening = listeningSocket(file); }, 75},
+      {"nothing", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    auto before = std::filesystem::symlink_status(file).type();
+    try {
+      directory.checkReplaceable("POINTS.PVT", "P");
+      EXPECT_EQ(0, c.failure) << c.name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.failure, failure.number()) << c.name;
+    }
+    EXPECT_EQ(before, std::filesystem::symlink_status(file).type()) << c.name;
+    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    std::filesystem::remove(file);
+    if (listening >= 0) {
+      ::close(listening);
+      listening = -1;
+    }
+  }
+  putFile(file, "held");
+  LockingChild reader(file, {kReadsByte});
+  ASSERT_TRUE(reader.locked);
+  EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
+              throwsFailure(70));
+  EXPECT_EQ("held", fileContents(file));
 }
 
 TEST_F(PosixHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   std::string target = dir.path() + "/target";
   putFile(target, "elsewhere");
-  std::string dangling = dir.path() + "/dangling";
-  ASSERT_EQ(0, ::symlink((dir.path() + "/none").c_str(), dangling.c_str()));
-  std::string linked = dir.path() + "/linked";
-  ASSERT_EQ(0, ::symlink(target.c_str(), linked.c_str()));
-  for (const std::string& path : {target, dangling, linked}) {
+  ASSERT_EQ(0, ::symlink((dir.path() + "/none").c_str(),
+                         (dir.path() + "/dangling").c_str()));
+  ASSERT_EQ(0, ::symlink(target.c_str(), (dir.path() + "/linked").c_str()));
+  for (const char* name : {"target", "dangling", "linked"}) {
     EXPECT_THAT(
-        [&] { host.open(path, OpenMode::kCreateNew, Deny::kReadWrite, "X"); },
+        [&] {
+          directory.open(name, OpenMode::kCreateNew, Deny::kReadWrite, "X");
+        },
         throwsFailure(75))
-        << path;
+        << name;
   }
   EXPECT_EQ("elsewhere", fileContents(target));
-  EXPECT_EQ(HostKind::kMissing, host.kind(dir.path() + "/none"));
-  host.open(file, OpenMode::kCreateNew, Deny::kReadWrite, "X")->close();
-  EXPECT_EQ(HostKind::kFile, host.kind(file));
+  EXPECT_EQ(HostKind::kMissing, directory.kind("none"));
+  directory.open("POINTS.PVT", OpenMode::kCreateNew, Deny::kReadWrite, "X")
+      ->close();
+  EXPECT_EQ(HostKind::kFile, directory.kind("POINTS.PVT"));
 }
 
 TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
-  std::unique_ptr<DirectoryClaim> first =
-      host.claimDirectory(dir.path(), "C:\\NODELIST");
+  std::unique_ptr<DirectoryClaim> first = directory.claim("C:\\NODELIST");
   ASSERT_NE(nullptr, first);
-  EXPECT_THAT([&] { host.claimDirectory(dir.path(), "C:\\NODELIST"); },
+  // Also through another descriptor of the same directory.
+  EXPECT_THAT([&] { directory.claim("C:\\NODELIST"); }, throwsFailure(70));
+  EXPECT_THAT([&] { host.openDirectory(dir.path(), "N")->claim("N"); },
               throwsFailure(70));
   // Another process meets the same flock.
   pid_t pid = ::fork();
@@ -536,10 +724,60 @@ TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
   ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   first.reset();
-  EXPECT_NE(nullptr, host.claimDirectory(dir.path(), "C:\\NODELIST"));
-  EXPECT_THAT(
-      [&] { host.claimDirectory(dir.path() + "/GONE", "C:\\NODELIST\\GONE"); },
-      throwsFailure(53));
+  EXPECT_NE(nullptr, directory.claim("C:\\NODELIST"));
+}
+
+// A directory made current is held: renamed away and replaced by a link
+// to somewhere else, every open, listing, delete, replace and claim still
+// lands in it, and nothing reaches where the link leads.
+TEST(PosixHeldDirectory, SwappedForALinkRedirectsNothing) {
+  ScopedTempDir drive;
+  ScopedTempDir outside;
+  std::filesystem::create_directory(drive.path() + "/NET");
+  putFile(drive.path() + "/NET/POINTS.123", "points");
+  putFile(drive.path() + "/NET/FDPOINT.PVT", "old");
+  PosixHostFileSystem host;
+  DriveMap drives;
+  drives[2] = drive.path();
+  DosFileSystem files(host, drives, drive.path());
+  files.changeDirectory("C:\\NET");
+  std::unique_ptr<File> before =
+      files.open("POINTS.123", OpenMode::kRead, Deny::kNone);
+
+  std::filesystem::rename(drive.path() + "/NET", drive.path() + "/MOVED");
+  std::filesystem::create_directory_symlink(outside.path(),
+                                            drive.path() + "/NET");
+  putFile(outside.path() + "/POINTS.123", "planted");
+
+  EXPECT_EQ("points",
+            readAll(*files.open("POINTS.123", OpenMode::kRead, Deny::kNone)));
+  EXPECT_EQ("points", readAll(*files.open("C:\\NET\\POINTS.123",
+                                          OpenMode::kRead, Deny::kNone)));
+  auto out = files.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite);
+  out->write("new", 3);
+  out->makeDurable();
+  out->close();
+  files.open("TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite)->close();
+  EXPECT_THAT(*files.listFiles(""), ElementsAre("FDPOINT.$$$", "FDPOINT.PVT",
+                                                "POINTS.123", "TARNVEK.LOG"));
+  std::unique_ptr<DirectoryClaim> claim = files.claimDirectory("");
+  files.replace("FDPOINT.$$$", "FDPOINT.PVT");
+  files.remove("TARNVEK.LOG");
+
+  EXPECT_EQ("new", fileContents(drive.path() + "/MOVED/FDPOINT.PVT"));
+  EXPECT_THAT(files.listFiles("").value(),
+              ElementsAre("FDPOINT.PVT", "POINTS.123"));
+  std::vector<std::string> outsideNames;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(outside.path())) {
+    outsideNames.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(outsideNames, ElementsAre("POINTS.123"));
+  EXPECT_EQ("planted", fileContents(outside.path() + "/POINTS.123"));
+  // The held directory's own descriptor took the claim.
+  int other = ::open((drive.path() + "/MOVED").c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_NE(0, ::flock(other, LOCK_EX | LOCK_NB));
+  ::close(other);
 }
 
 // Runs `body` in a child process with a file-size limit of `limit` bytes
@@ -574,8 +812,8 @@ TEST_F(PosixHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
   for (const Case& c : cases) {
     int exitStatus = inChildWithSizeLimit(10, [&] {
       try {
-        PosixHostFileSystem childHost;
-        auto out = childHost.open(file, OpenMode::kCreate, Deny::kWrite, "OUT");
+        auto out = directory.open("POINTS.PVT", OpenMode::kCreate, Deny::kWrite,
+                                  "OUT");
         std::string_view first = c.first;
         std::string_view second = c.second;
         out->write(first.data(), first.size());

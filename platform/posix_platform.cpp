@@ -1,8 +1,9 @@
-// platform/posix_platform.cpp: builds the POSIX platform: signals, drive
-// directories normalised with realpath(3), the start directory, the
-// console's mode and the command line.
+// platform/posix_platform.cpp: builds the POSIX platform: the standard
+// descriptors, signals, drive directories normalised with realpath(3), the
+// start directory, the console's mode and the command line.
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
@@ -69,7 +71,27 @@ std::string joinArguments(int argc, const char* const* argv) {
   return line;
 }
 
-PosixPlatform::IgnoredSignals::IgnoredSignals() {
+void fillClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free descriptor: this one, as those below it are open.
+    int null = -1;
+    do {
+      null = ::open("/dev/null", O_RDWR);
+    } while (null < 0 && errno == EINTR);
+    if (null < 0 || (null != fd && ::dup2(null, fd) != fd)) {
+      std::_Exit(1);
+    }
+    if (null != fd) {
+      ::close(null);
+    }
+  }
+}
+
+PosixPlatform::ProcessSetup::ProcessSetup() {
+  fillClosedStandardDescriptors();
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   catchStopSignals();
@@ -79,9 +101,18 @@ int PosixPlatform::stopSignal() {
   return caughtStopSignal();
 }
 
+std::vector<std::string> PosixPlatform::takeStartWarnings() {
+  std::vector<std::string> warnings;
+  if (!screen_.warning.empty()) {
+    warnings.push_back(std::exchange(screen_.warning, {}));
+  }
+  return warnings;
+}
+
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
-      console_(PosixConsole::processMode(environment_)),
+      screen_(PosixConsole::processMode(environment_)),
+      console_(screen_.mode),
       commandLine_(joinArguments(argc, argv)) {}
 
 std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
@@ -27,13 +28,21 @@ std::string hostCurrentDirectory();
 /// The arguments after the program's name, joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
 
+/// Puts /dev/null in the place of each of the standard descriptors 0, 1
+/// and 2 that is closed, so that no file opened later becomes one of them
+/// (a log at descriptor 2 would take the warnings). Where /dev/null cannot
+/// be opened the process ends with status 1: it could not keep its files
+/// apart from its standard error.
+void fillClosedStandardDescriptors();
+
 /// The host of this process: its files, terminal, clock and environment.
 class PosixPlatform : public Platform {
  public:
-  /// The platform of this process run with `argv`. From here on SIGXFSZ
-  /// and SIGPIPE are ignored, so that a file-size limit is a full disk
-  /// (failure 61) and a vanished terminal is a write error, not a death;
-  /// SIGINT, SIGTERM and SIGHUP ask the run to stop.
+  /// The platform of this process run with `argv`. First the closed
+  /// standard descriptors are filled; from there on SIGXFSZ and SIGPIPE
+  /// are ignored, so that a file-size limit is a full disk (failure 61)
+  /// and a vanished terminal is a write error, not a death; SIGINT, SIGTERM
+  /// and SIGHUP ask the run to stop.
   PosixPlatform(int argc, const char* const* argv);
 
   /// The DOS drives over the host's directories.
@@ -48,20 +57,24 @@ class PosixPlatform : public Platform {
   std::string commandLine() override { return commandLine_; }
   /// SIGINT, SIGTERM or SIGHUP once one has come (posix_signals.h).
   int stopSignal() override;
+  /// Why TARNVEK_SCREEN was not followed, once.
+  std::vector<std::string> takeStartWarnings() override;
 
  private:
-  /// Ignores SIGXFSZ and SIGPIPE and catches the stop signals when
-  /// constructed.
-  struct IgnoredSignals {
-    IgnoredSignals();
+  /// Fills the closed standard descriptors, ignores SIGXFSZ and SIGPIPE
+  /// and catches the stop signals when constructed.
+  struct ProcessSetup {
+    ProcessSetup();
   };
 
-  // In this order: the signals before anything can write, and the host
-  // and the environment before the DOS file system that uses them.
-  IgnoredSignals ignoredSignals_;
+  // In this order: the standard descriptors before anything is opened, the
+  // signals before anything can write, and the host and the environment
+  // before the DOS file system that uses them.
+  ProcessSetup setup_;
   PosixEnvironment environment_;
   PosixHostFileSystem host_;
   DosFileSystem files_;
+  ConsoleChoice screen_;  // before the console built in its mode
   PosixConsole console_;
   PosixClock clock_;
   std::string commandLine_;

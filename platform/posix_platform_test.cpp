@@ -1,9 +1,12 @@
 // platform/posix_platform_test.cpp: the pieces the POSIX platform is built
-// from: drive directories from the environment, the start directory and
-// the command line.
+// from: drive directories from the environment, the start directory, the
+// command line and the standard descriptors.
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -113,6 +116,35 @@ TEST(PosixPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
   }
   for (int index = 0; index < 5; ++index) {
     ::sigaction(kSignals[index], &saved[index], nullptr);
+  }
+}
+
+// In a child, so that the test's own descriptors stay as they are: each
+// set of closed standard descriptors is filled with /dev/null, and the
+// next file opened gets a descriptor above them.
+TEST(FillClosedStandardDescriptors, PutsDevNullInTheirPlace) {
+  struct stat null {};
+  ASSERT_EQ(0, ::stat("/dev/null", &null));
+  const std::vector<std::vector<int>> cases = {{2}, {1}, {0}, {0, 1, 2}, {}};
+  for (const std::vector<int>& closed : cases) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int fd : closed) {
+        ::close(fd);
+      }
+      fillClosedStandardDescriptors();
+      for (int fd : closed) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || status.st_rdev != null.st_rdev) {
+          ::_exit(10 + fd);
+        }
+      }
+      ::_exit(::open("/dev/null", O_RDONLY) > 2 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << closed.size();
+    EXPECT_EQ(0, WEXITSTATUS(status)) << testing::PrintToString(closed);
   }
 }
 

@@ -42,12 +42,16 @@ void sendAll(HANDLE handle, const std::string& bytes) {
   }
 }
 
-// A console shows UTF-16 whatever its code page; a pipe or a file gets the
-// UTF-8 bytes, as on Linux.
-void writeSnapshot(const std::string& utf8) {
+// A console shows UTF-16 whatever its code page; a file or a pipe gets
+// code page 437 with CR LF, which `type`, `more` and batch files read.
+void writeSnapshot(const ScreenImage& image) {
   HANDLE handle = output();
-  if (!isConsole(handle) || utf8.empty()) {
-    sendAll(handle, utf8);
+  if (!isConsole(handle)) {
+    sendAll(handle, screenSnapshotCp437(image));
+    return;
+  }
+  std::string utf8 = screenSnapshot(image);
+  if (utf8.empty()) {
     return;
   }
   int size = static_cast<int>(utf8.size());
@@ -69,9 +73,18 @@ std::int64_t nowNanoseconds() {
 
 WindowsConsole::WindowsConsole(ConsoleMode mode) : mode_(mode) {}
 
-ConsoleMode WindowsConsole::processMode(Environment& environment) {
-  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"),
-                           isConsole(output()), environment.get("TERM"));
+ConsoleChoice WindowsConsole::processMode(Environment& environment) {
+  ScreenOutput screen;
+  screen.isTerminal = isConsole(output());
+  screen.liveNeedsTerminal = true;
+  CONSOLE_SCREEN_BUFFER_INFO information{};
+  if (screen.isTerminal &&
+      ::GetConsoleScreenBufferInfo(output(), &information)) {
+    screen.columns = information.srWindow.Right - information.srWindow.Left + 1;
+    screen.rows = information.srWindow.Bottom - information.srWindow.Top + 1;
+  }
+  screen.term = environment.get("TERM");
+  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), screen);
 }
 
 void WindowsConsole::screenChanged(const ScreenImage& image) {
@@ -90,7 +103,7 @@ void WindowsConsole::present(const ScreenImage& image) {
 void WindowsConsole::finish(const ScreenImage& image) {
   if (mode_ != ConsoleMode::kLive) {
     if (mode_ == ConsoleMode::kSnapshot && !finished_) {
-      writeSnapshot(screenSnapshot(image));
+      writeSnapshot(image);
     }
     finished_ = true;
     return;

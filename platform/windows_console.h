@@ -1,8 +1,9 @@
 // platform/windows_console.h: the screen on Windows. Live, it is drawn into
 // the console window through the console API, each code page 437 cell as
 // the Unicode character the Linux terminal shows; as a snapshot, it is
-// written once to standard output at the end. Failure lines go to standard
-// error either way.
+// written once to standard output at the end: to a console in those
+// characters, to a file or a pipe in code page 437 with CR LF, as DOS
+// programs write. Failure lines go to standard error either way.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,10 @@ class WindowsConsole : public Console {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  /// The mode of this process: live when standard output is a console.
-  static ConsoleMode processMode(Environment& environment);
+  /// The mode of this process: live when standard output is a console
+  /// window of at least 80x25, with the warning when TARNVEK_SCREEN could
+  /// not be followed.
+  static ConsoleChoice processMode(Environment& environment);
 
   /// Live: draws the changes when the last drawing is old enough.
   void screenChanged(const ScreenImage& image) override;

@@ -30,6 +30,9 @@ constexpr WindowsFailure kWindowsFailures[] = {
     {ERROR_NOT_READY, failures::kDiskNotReady},
     {ERROR_ACCESS_DENIED, failures::kPathFileAccessError},
     {ERROR_WRITE_PROTECT, failures::kPathFileAccessError},
+    // A new file's name is taken (CREATE_NEW).
+    {ERROR_FILE_EXISTS, failures::kPathFileAccessError},
+    {ERROR_ALREADY_EXISTS, failures::kPathFileAccessError},
     {ERROR_INVALID_NAME, failures::kBadFileName},
     {ERROR_BAD_PATHNAME, failures::kBadFileName},
     {ERROR_FILENAME_EXCED_RANGE, failures::kBadFileName},

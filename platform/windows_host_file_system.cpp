@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/windows_errors.h"
 #include "platform/windows_text.h"
@@ -30,6 +31,7 @@ struct ModeTraits {
   DWORD access = 0;
   DWORD disposition = 0;
   const char* doing = "";
+  bool writes() const { return access != GENERIC_READ; }
 };
 
 // Writing opens ask for writing only, so that a reader who denies reading
@@ -159,10 +161,11 @@ class WindowsFile : public File {
     return identity;
   }
 
-  // FlushFileBuffers is Windows' fsync.
+  // FlushFileBuffers is Windows' fsync; as there, a failure is an I/O
+  // error whatever the cause.
   void makeDurable() override {
-    if (!::FlushFileBuffers(openHandle("writing"))) {
-      raiseLastError("writing", name_);
+    if (!::FlushFileBuffers(openHandle("syncing"))) {
+      raiseFailure(failures::kDeviceIoError, "syncing", name_);
     }
   }
 
@@ -220,46 +223,149 @@ WindowsDirectoryClaim::~WindowsDirectoryClaim() {
   ::CloseHandle(handle_);
 }
 
-std::unique_ptr<DirectoryClaim> WindowsHostFileSystem::claimDirectory(
-    const std::string& hostDirectory, const std::string& dosName) {
-  return std::make_unique<WindowsDirectoryClaim>(hostDirectory, dosName);
+namespace {
+
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_NOT_READY || error == ERROR_INVALID_DRIVE ||
+         error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
+         error == ERROR_DIRECTORY;
 }
 
-HostKind WindowsHostFileSystem::kind(const std::string& hostPath) {
+std::string childPath(const std::string& directory, const std::string& name) {
+  return !directory.empty() && directory.back() == '/' ? directory + name
+                                                       : directory + "/" + name;
+}
+
+// The handles that keep a directory where it is: its own, the reparse
+// point it was reached through (when it was), and its parent's pin. None
+// shares deleting, so none of them can be renamed or removed meanwhile.
+struct Pin {
+  HANDLE directory = INVALID_HANDLE_VALUE;
+  HANDLE link = INVALID_HANDLE_VALUE;
+  std::shared_ptr<const Pin> parent;
+  Pin() = default;
+  ~Pin() {
+    for (HANDLE handle : {directory, link}) {
+      if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+      }
+    }
+  }
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+};
+
+class WindowsDirectory : public HostDirectory {
+ public:
+  WindowsDirectory(std::string path, std::shared_ptr<const Pin> pin)
+      : path_(std::move(path)), pin_(std::move(pin)) {}
+
+  HostKind kind(const std::string& name) override;
+  std::vector<HostEntry> list() override;
+  std::unique_ptr<HostDirectory> openDirectory(
+      const std::string& name, const std::string& dosName) override;
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
+                             const std::string& dosName) override;
+  void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override {
+    checkReplaced(name, "opening for reading", dosName);
+  }
+  void rename(const std::string& from, const std::string& to,
+              const std::string& dosTo) override;
+  // The move itself is written through (MOVEFILE_WRITE_THROUGH), and XP
+  // has no call that syncs a directory: nothing is left that could be done.
+  void makeDurable(const std::string&) override {}
+  std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
+    return std::make_unique<WindowsDirectoryClaim>(path_, dosName);
+  }
+
+ private:
+  /// Judges the old `name` as a replace over it does, by its own kind.
+  void checkReplaced(const std::string& name, const char* doing,
+                     const std::string& dosName);
+
+  std::string path_;
+  std::shared_ptr<const Pin> pin_;
+};
+
+// The directory at `path`, held below `parent`; a reparse point there is
+// followed and held itself. Null when there is none.
+std::unique_ptr<HostDirectory> pinnedDirectory(
+    const std::string& path, std::shared_ptr<const Pin> parent,
+    const std::string& dosName) {
+  const char* doing = "opening the directory";
+  std::wstring wide = windowsPath(path);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (isMissing(::GetLastError())) {
+      return nullptr;
+    }
+    raiseLastError(doing, dosName);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return nullptr;
+  }
+  auto pin = std::make_shared<Pin>();
+  pin->parent = std::move(parent);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // Shared for reading only: nobody may point it elsewhere either.
+    pin->link = ::CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (pin->link == INVALID_HANDLE_VALUE) {
+      raiseLastError(doing, dosName);
+    }
+  }
+  // An access that takes part in the sharing checks (listing, passing
+  // through), so that the missing FILE_SHARE_DELETE keeps renames out.
+  for (DWORD access :
+       {DWORD{FILE_LIST_DIRECTORY | FILE_TRAVERSE}, DWORD{FILE_TRAVERSE}}) {
+    pin->directory = ::CreateFileW(
+        wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (pin->directory != INVALID_HANDLE_VALUE ||
+        ::GetLastError() != ERROR_ACCESS_DENIED) {
+      break;
+    }
+  }
+  if (pin->directory == INVALID_HANDLE_VALUE) {
+    if (isMissing(::GetLastError())) {
+      return nullptr;
+    }
+    raiseLastError(doing, dosName);
+  }
+  return std::make_unique<WindowsDirectory>(path, std::move(pin));
+}
+
+HostKind kindOfPath(const std::string& hostPath) {
   DWORD attributes = ::GetFileAttributesW(windowsPath(hostPath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     return kindOfAttributes(attributes);
   }
-  DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-      error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
-      error == ERROR_NOT_READY || error == ERROR_INVALID_DRIVE ||
-      error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME) {
-    return HostKind::kMissing;
-  }
-  return HostKind::kOther;
+  return isMissing(::GetLastError()) ? HostKind::kMissing : HostKind::kOther;
 }
 
-std::optional<std::vector<HostEntry>> WindowsHostFileSystem::list(
-    const std::string& hostDirectory) {
-  std::string pattern = hostDirectory;
-  if (pattern.empty() || pattern.back() != '/') {
-    pattern += '/';
-  }
+HostKind WindowsDirectory::kind(const std::string& name) {
+  return kindOfPath(childPath(path_, name));
+}
+
+std::vector<HostEntry> WindowsDirectory::list() {
   WIN32_FIND_DATAW found{};
-  HANDLE search =
-      ::FindFirstFileExW(windowsPath(pattern + "*").c_str(), FindExInfoStandard,
-                         &found, FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = ::FindFirstFileExW(windowsPath(childPath(path_, "*")).c_str(),
+                                     FindExInfoStandard, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  std::vector<HostEntry> entries;
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-        error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME ||
-        error == ERROR_NOT_READY) {
-      return std::nullopt;
+    // A held directory removed meanwhile holds nothing.
+    if (isMissing(error)) {
+      return entries;
     }
-    raiseFailure(failureNumberForWindowsError(error), "listing", hostDirectory);
+    raiseFailure(failureNumberForWindowsError(error), "listing", path_);
   }
-  std::vector<HostEntry> entries;
   do {
     std::wstring_view wide(found.cFileName);
     if (wide == L"." || wide == L"..") {
@@ -274,7 +380,7 @@ std::optional<std::vector<HostEntry>> WindowsHostFileSystem::list(
   DWORD error = ::GetLastError();
   ::FindClose(search);
   if (error != ERROR_NO_MORE_FILES) {
-    raiseFailure(failureNumberForWindowsError(error), "listing", hostDirectory);
+    raiseFailure(failureNumberForWindowsError(error), "listing", path_);
   }
   std::sort(
       entries.begin(), entries.end(),
@@ -282,13 +388,36 @@ std::optional<std::vector<HostEntry>> WindowsHostFileSystem::list(
   return entries;
 }
 
-std::unique_ptr<File> WindowsHostFileSystem::open(const std::string& hostPath,
-                                                  OpenMode mode, Deny deny,
-                                                  const std::string& dosName) {
+std::unique_ptr<HostDirectory> WindowsDirectory::openDirectory(
+    const std::string& name, const std::string& dosName) {
+  return pinnedDirectory(childPath(path_, name), pin_, dosName);
+}
+
+std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
+                                             OpenMode mode, Deny deny,
+                                             const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
-  HANDLE handle = ::CreateFileW(windowsPath(hostPath).c_str(), traits.access,
-                                shareFlagsOf(deny), nullptr, traits.disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring path = windowsPath(childPath(path_, name));
+  auto create = [&](DWORD disposition, DWORD flags) {
+    return ::CreateFileW(path.c_str(), traits.access, shareFlagsOf(deny),
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
+                         nullptr);
+  };
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (traits.writes()) {
+    // A write never follows a reparse point: it opens the point itself,
+    // which is refused below.
+    handle = create(traits.disposition, FILE_FLAG_OPEN_REPARSE_POINT);
+  } else {
+    // A read follows a link; a file it creates is created new, so that no
+    // link that leads nowhere makes one where it points.
+    handle = create(OPEN_EXISTING, 0);
+    if (handle == INVALID_HANDLE_VALUE &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND &&
+        traits.disposition == OPEN_ALWAYS) {
+      handle = create(CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+    }
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     raiseLastError(traits.doing, dosName);
   }
@@ -298,6 +427,16 @@ std::unique_ptr<File> WindowsHostFileSystem::open(const std::string& hostPath,
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
   }
+  if (traits.writes()) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) {
+      raiseLastError(traits.doing, dosName);
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      raiseFailure(failures::kPathFileAccessError, traits.doing,
+                   dosName + ": a link, which no write follows");
+    }
+  }
   // Emptied only once the open is granted, so a refused open destroys
   // nothing another open holds.
   if (mode == OpenMode::kCreate && !::SetEndOfFile(handle)) {
@@ -306,31 +445,103 @@ std::unique_ptr<File> WindowsHostFileSystem::open(const std::string& hostPath,
   return file;
 }
 
-void WindowsHostFileSystem::remove(const std::string& hostPath,
-                                   const std::string& dosName) {
-  if (!::DeleteFileW(windowsPath(hostPath).c_str())) {
-    raiseLastError("deleting", dosName);
+void WindowsDirectory::remove(const std::string& name,
+                              const std::string& dosName) {
+  const char* doing = "deleting";
+  std::wstring path = windowsPath(childPath(path_, name));
+  // The entry's own kind counts: DeleteFileW takes a file or a link to one
+  // itself; a link to a directory goes with RemoveDirectoryW, which leaves
+  // what it points at. A real directory is refused (75).
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  constexpr DWORD kDirectoryLink =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  bool removed = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & kDirectoryLink) == kDirectoryLink
+                     ? ::RemoveDirectoryW(path.c_str())
+                     : ::DeleteFileW(path.c_str());
+  if (!removed) {
+    raiseLastError(doing, dosName);
   }
 }
 
-void WindowsHostFileSystem::rename(const std::string& hostFrom,
-                                   const std::string& hostTo,
-                                   const std::string& dosTo) {
-  const char* doing = "replacing";
+void WindowsDirectory::checkReplaced(const std::string& name, const char* doing,
+                                     const std::string& dosName) {
+  std::wstring path = windowsPath(childPath(path_, name));
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  // Nothing there, or a reparse point, which the move replaces itself.
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return;
+  }
+  if (kindOfAttributes(attributes) != HostKind::kFile) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                ? ": a directory, not a file"
+                                : ": not a regular file"));
+  }
   // An old file another program holds refuses the replace as it refuses a
   // delete: an open that shares nothing finds it held (70).
-  HANDLE old =
-      ::CreateFileW(windowsPath(hostTo).c_str(), GENERIC_READ, 0, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE old = ::CreateFileW(
+      path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (old != INVALID_HANDLE_VALUE) {
     ::CloseHandle(old);
   } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-    raiseLastError(doing, dosTo);
+    raiseLastError(doing, dosName);
   }
-  if (!::MoveFileExW(windowsPath(hostFrom).c_str(), windowsPath(hostTo).c_str(),
+}
+
+void WindowsDirectory::rename(const std::string& from, const std::string& to,
+                              const std::string& dosTo) {
+  const char* doing = "replacing";
+  checkReplaced(to, doing, dosTo);
+  // One call: a failure means the file was not moved. In one directory the
+  // move is a rename, which either takes place or does not.
+  if (!::MoveFileExW(windowsPath(childPath(path_, from)).c_str(),
+                     windowsPath(childPath(path_, to)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     raiseLastError(doing, dosTo);
   }
+}
+
+// The root of a host path: "C:/", or "//server/share/" for a share; the
+// whole path when it has neither.
+std::size_t rootLength(const std::string& hostPath) {
+  if (hostPath.size() >= 3 && hostPath[1] == ':' && hostPath[2] == '/') {
+    return 3;
+  }
+  if (hostPath.starts_with("//")) {
+    std::size_t server = hostPath.find('/', 2);
+    std::size_t share =
+        server == std::string::npos ? server : hostPath.find('/', server + 1);
+    return share == std::string::npos ? hostPath.size() : share + 1;
+  }
+  return hostPath.size();
+}
+
+}  // namespace
+
+HostKind WindowsHostFileSystem::kind(const std::string& hostPath) {
+  return kindOfPath(hostPath);
+}
+
+std::unique_ptr<HostDirectory> WindowsHostFileSystem::openDirectory(
+    const std::string& hostPath, const std::string& dosName) {
+  std::size_t end = rootLength(hostPath);
+  std::unique_ptr<HostDirectory> directory =
+      pinnedDirectory(hostPath.substr(0, end), nullptr, dosName);
+  while (directory && end < hostPath.size()) {
+    std::size_t next = hostPath.find('/', end);
+    if (next == std::string::npos) {
+      next = hostPath.size();
+    }
+    if (next > end) {
+      directory =
+          directory->openDirectory(hostPath.substr(end, next - end), dosName);
+    }
+    end = next + 1;
+  }
+  return directory;
 }
 
 }  // namespace tarnvek

@@ -1,7 +1,8 @@
 // platform/windows_host_file_system_test.cpp: the Windows host layer on
 // real files in a fresh temporary directory: kinds, listings, open modes,
-// the share flags against another open, deletes of held files, and the
-// error table.
+// the share flags against another open, deletes and replaces of held
+// files, held directories, links not written through, the standard
+// handles and the error table.
 #include "platform/windows_host_file_system.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 
 #include "platform/windows_errors.h"
 #include "platform/windows_platform.h"
+#include "platform/windows_text.h"
 #include "run/failure.h"
 #include "tests/process.h"
 
@@ -42,37 +44,40 @@ struct WindowsHostFileSystemTest : testing::Test {
   std::string dir = *windowsRealDirectory(scratch.path());
   std::string file = dir + "/POINTS.PVT";
   WindowsHostFileSystem host;
+  std::unique_ptr<HostDirectory> held = host.openDirectory(dir, "C:\\");
+  HostDirectory& directory = *held;
 };
 
 TEST_F(WindowsHostFileSystemTest, KindsAndListingInByteOrder) {
   writeFileBytes(dir + "/b.txt", "b");
   writeFileBytes(dir + "/B.TXT2", "B");
   std::filesystem::create_directory(dir + "/Sub");
-  EXPECT_EQ(HostKind::kFile, host.kind(dir + "/b.txt"));
-  EXPECT_EQ(HostKind::kDirectory, host.kind(dir + "/Sub"));
-  EXPECT_EQ(HostKind::kMissing, host.kind(dir + "/none"));
-  EXPECT_EQ(HostKind::kMissing, host.kind(dir + "/none/deeper"));
-  EXPECT_EQ(HostKind::kDirectory, host.kind(dir.substr(0, 3)));  // "C:/"
-  EXPECT_THAT(*host.list(dir), ElementsAre(Field(&HostEntry::name, "B.TXT2"),
-                                           Field(&HostEntry::name, "Sub"),
-                                           Field(&HostEntry::name, "b.txt")));
-  EXPECT_EQ(std::nullopt, host.list(dir + "/none"));
-  EXPECT_EQ(std::nullopt, host.list(dir + "/b.txt"));
+  EXPECT_EQ(HostKind::kFile, directory.kind("b.txt"));
+  EXPECT_EQ(HostKind::kDirectory, directory.kind("Sub"));
+  EXPECT_EQ(HostKind::kMissing, directory.kind("none"));
+  EXPECT_NE(nullptr, host.openDirectory(dir.substr(0, 3), "C:\\"));  // "C:/"
+  EXPECT_THAT(directory.list(), ElementsAre(Field(&HostEntry::name, "B.TXT2"),
+                                            Field(&HostEntry::name, "Sub"),
+                                            Field(&HostEntry::name, "b.txt")));
+  EXPECT_EQ(nullptr, directory.openDirectory("none", "N"));
+  EXPECT_EQ(nullptr, directory.openDirectory("b.txt", "B"));
+  EXPECT_EQ(nullptr, host.openDirectory(dir + "/none/deeper", "N"));
+  EXPECT_THAT(host.openDirectory(dir + "/Sub", "S")->list(), ElementsAre());
 }
 
 TEST_F(WindowsHostFileSystemTest, NamesAreCodePage437) {
   // 0x81 is u-umlaut in code page 437.
-  host.open(dir + "/M\x81LLER.LOG", OpenMode::kCreate, Deny::kNone, "M")
-      ->close();
+  directory.open("M\x81LLER.LOG", OpenMode::kCreate, Deny::kNone, "M")->close();
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(scratch.path()) /
                                       L"M\u00fcLLER.LOG"));
-  EXPECT_THAT(*host.list(dir),
+  EXPECT_THAT(directory.list(),
               ElementsAre(Field(&HostEntry::name, "M\x81LLER.LOG")));
 }
 
 TEST_F(WindowsHostFileSystemTest, OpenModes) {
   writeFileBytes(file, "old contents");
-  auto reader = host.open(file, OpenMode::kRead, Deny::kNone, "POINTS.PVT");
+  auto reader =
+      directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "POINTS.PVT");
   char buffer[3];
   EXPECT_EQ(3u, reader->readAt(4, buffer, 3));
   EXPECT_EQ("con", std::string(buffer, 3));
@@ -81,35 +86,43 @@ TEST_F(WindowsHostFileSystemTest, OpenModes) {
   reader->close();
   EXPECT_THAT([&] { reader->read(buffer, 1); }, throwsFailure(52));
 
-  auto appender = host.open(file, OpenMode::kAppend, Deny::kWrite, "F");
+  auto appender =
+      directory.open("POINTS.PVT", OpenMode::kAppend, Deny::kWrite, "F");
   appender->write("+1", 2);
   appender->close();
   EXPECT_EQ("old contents+1", readFileBytes(file));
-  auto creator = host.open(file, OpenMode::kCreate, Deny::kReadWrite, "F");
+  auto creator =
+      directory.open("POINTS.PVT", OpenMode::kCreate, Deny::kReadWrite, "F");
   EXPECT_EQ("", readFileBytes(scratch.path() + "/POINTS.PVT"));
   creator->write("new", 3);
+  creator->makeDurable();
   creator->close();
   EXPECT_EQ("new", readFileBytes(file));
-  host.open(dir + "/EMPTY", OpenMode::kReadOrCreate, Deny::kNone, "E")->close();
-  EXPECT_EQ(HostKind::kFile, host.kind(dir + "/EMPTY"));
+  directory.open("EMPTY", OpenMode::kReadOrCreate, Deny::kNone, "E")->close();
+  EXPECT_EQ(HostKind::kFile, directory.kind("EMPTY"));
+  directory.open("NEW", OpenMode::kCreateNew, Deny::kReadWrite, "N")->close();
+  EXPECT_THAT(
+      [&] {
+        directory.open("NEW", OpenMode::kCreateNew, Deny::kReadWrite, "N");
+      },
+      throwsFailure(75));
 }
 
 TEST_F(WindowsHostFileSystemTest, OpenFailures) {
   std::filesystem::create_directory(dir + "/Sub");
   EXPECT_THAT(
-      [&] { host.open(dir + "/none", OpenMode::kRead, Deny::kNone, "N"); },
+      [&] { directory.open("none", OpenMode::kRead, Deny::kNone, "N"); },
       throwsFailure(53));
+  EXPECT_THAT([&] { directory.open("Sub", OpenMode::kRead, Deny::kNone, "S"); },
+              throwsFailure(75));
   EXPECT_THAT(
-      [&] { host.open(dir + "/no/x", OpenMode::kAppend, Deny::kNone, "N"); },
-      throwsFailure(76));
-  EXPECT_THAT(
-      [&] { host.open(dir + "/Sub", OpenMode::kRead, Deny::kNone, "S"); },
+      [&] { directory.open("Sub", OpenMode::kAppend, Deny::kNone, "S"); },
       throwsFailure(75));
   // A device by name is no file.
-  EXPECT_THAT(
-      [&] { host.open(dir + "/NUL", OpenMode::kRead, Deny::kNone, "N"); },
-      throwsFailure(75));
-  EXPECT_THAT([&] { host.remove(dir + "/none", "N"); }, throwsFailure(53));
+  EXPECT_THAT([&] { directory.open("NUL", OpenMode::kRead, Deny::kNone, "N"); },
+              throwsFailure(75));
+  EXPECT_THAT([&] { directory.remove("none", "N"); }, throwsFailure(53));
+  EXPECT_THAT([&] { directory.remove("Sub", "S"); }, throwsFailure(75));
 }
 
 TEST_F(WindowsHostFileSystemTest, ShareFlagsHoldBetweenOpens) {
@@ -138,57 +151,151 @@ TEST_F(WindowsHostFileSystemTest, ShareFlagsHoldBetweenOpens) {
       {"reader denying all then appender", OpenMode::kRead, Deny::kReadWrite,
        OpenMode::kAppend, Deny::kNone, true},
   };
+  auto open = [&](OpenMode mode, Deny deny) {
+    return directory.open("POINTS.PVT", mode, deny, "F");
+  };
   for (const Case& c : cases) {
-    auto first = host.open(file, c.first, c.firstDeny, "F");
+    auto first = open(c.first, c.firstDeny);
     if (c.refused) {
-      EXPECT_THAT([&] { host.open(file, c.second, c.secondDeny, "F"); },
-                  throwsFailure(70))
+      EXPECT_THAT([&] { open(c.second, c.secondDeny); }, throwsFailure(70))
           << c.name;
     } else {
-      EXPECT_NO_THROW(host.open(file, c.second, c.secondDeny, "F")) << c.name;
+      EXPECT_NO_THROW(open(c.second, c.secondDeny)) << c.name;
     }
   }
   // A refused kCreate empties nothing.
   writeFileBytes(file, "kept");
   {
-    auto reader = host.open(file, OpenMode::kRead, Deny::kWrite, "F");
-    EXPECT_THAT([&] { host.open(file, OpenMode::kCreate, Deny::kNone, "F"); },
+    auto reader = open(OpenMode::kRead, Deny::kWrite);
+    EXPECT_THAT([&] { open(OpenMode::kCreate, Deny::kNone); },
                 throwsFailure(70));
   }
   EXPECT_EQ("kept", readFileBytes(file));
 }
 
-TEST_F(WindowsHostFileSystemTest, DeletingAHeldFileIsRefused) {
+TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
   writeFileBytes(file, "x");
+  writeFileBytes(dir + "/FDPOINT.$$$", "new");
   {
     ForeignOpen other(scratch.path() + "/POINTS.PVT", true, false, Deny::kNone);
     ASSERT_TRUE(other.taken());
-    EXPECT_THAT([&] { host.remove(file, "POINTS.PVT"); }, throwsFailure(70));
+    EXPECT_THAT([&] { directory.remove("POINTS.PVT", "POINTS.PVT"); },
+                throwsFailure(70));
+    EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
+                throwsFailure(70));
+    EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "POINTS.PVT", "P"); },
+                throwsFailure(70));
   }
-  host.remove(file, "POINTS.PVT");
-  EXPECT_EQ(HostKind::kMissing, host.kind(file));
+  EXPECT_EQ("x", readFileBytes(file));
+  EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
+  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
+  EXPECT_EQ("new", readFileBytes(file));
+  EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
+  EXPECT_NO_THROW(directory.makeDurable("P"));  // written through already
+  directory.remove("POINTS.PVT", "POINTS.PVT");
+  EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
+  EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
+  // A directory at the name is no file to replace.
+  std::filesystem::create_directory(dir + "/NET");
+  writeFileBytes(dir + "/FDPOINT.$$$", "newer");
+  EXPECT_THAT([&] { directory.checkReplaceable("NET", "NET"); },
+              throwsFailure(75));
+  EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "NET", "NET"); },
+              throwsFailure(75));
+  EXPECT_EQ("newer", readFileBytes(dir + "/FDPOINT.$$$"));
 }
 
 TEST_F(WindowsHostFileSystemTest, OneClaimPerDirectoryAndItsFilesStayFree) {
-  std::string nodelist = dir + "/NODELIST";
-  std::filesystem::create_directory(nodelist);
-  writeFileBytes(nodelist + "/FDPOINT.PVT", "old");
+  std::filesystem::create_directory(dir + "/NODELIST");
+  writeFileBytes(dir + "/NODELIST/FDPOINT.PVT", "old");
+  std::unique_ptr<HostDirectory> nodelist =
+      directory.openDirectory("NODELIST", "C:\\NODELIST");
   {
-    WindowsDirectoryClaim claim(nodelist, "C:\\NODELIST");
-    EXPECT_THAT([&] { WindowsDirectoryClaim(nodelist, "C:\\NODELIST"); },
-                throwsFailure(70));
+    std::unique_ptr<DirectoryClaim> claim = nodelist->claim("C:\\NODELIST");
+    EXPECT_THAT([&] { nodelist->claim("C:\\NODELIST"); }, throwsFailure(70));
     // The run itself, and every other program, still works in it.
-    host.remove(nodelist + "/FDPOINT.PVT", "FDPOINT.PVT");
-    auto created = host.open(nodelist + "/FDPOINT.PVT", OpenMode::kCreate,
-                             Deny::kReadWrite, "FDPOINT.PVT");
+    nodelist->remove("FDPOINT.PVT", "FDPOINT.PVT");
+    auto created = nodelist->open("FDPOINT.PVT", OpenMode::kCreate,
+                                  Deny::kReadWrite, "FDPOINT.PVT");
     created->write("new", 3);
     created->close();
-    EXPECT_THAT(*host.list(nodelist),
+    EXPECT_THAT(nodelist->list(),
                 ElementsAre(Field(&HostEntry::name, "FDPOINT.PVT")));
   }
-  EXPECT_NO_THROW(WindowsDirectoryClaim(nodelist, "C:\\NODELIST"));
-  EXPECT_THAT([&] { WindowsDirectoryClaim(dir + "/none", "C:\\NONE"); },
-              throwsFailure(53));
+  EXPECT_NO_THROW(nodelist->claim("C:\\NODELIST"));
+}
+
+// A directory held cannot be renamed or removed under the run, nor can the
+// directories above it; once it is let go, it can.
+TEST_F(WindowsHostFileSystemTest, HeldDirectoriesStayWhereTheyAre) {
+  std::filesystem::create_directories(dir + "/FD/NODELIST");
+  std::wstring fd = windowsPath(dir + "/FD");
+  std::wstring nodelist = windowsPath(dir + "/FD/NODELIST");
+  std::unique_ptr<HostDirectory> heldNodelist =
+      host.openDirectory(dir + "/FD/NODELIST", "C:\\FD\\NODELIST");
+  ASSERT_NE(nullptr, heldNodelist);
+  EXPECT_FALSE(::MoveFileExW(nodelist.c_str(),
+                             windowsPath(dir + "/FD/MOVED").c_str(), 0));
+  EXPECT_FALSE(
+      ::MoveFileExW(fd.c_str(), windowsPath(dir + "/MOVED").c_str(), 0));
+  EXPECT_FALSE(::RemoveDirectoryW(nodelist.c_str()));
+  heldNodelist.reset();
+  EXPECT_TRUE(::MoveFileExW(nodelist.c_str(),
+                            windowsPath(dir + "/FD/MOVED").c_str(), 0));
+}
+
+// A link to a file, where the host lets the test make one:
+// CreateSymbolicLinkW is not in Windows XP and needs a privilege before
+// Windows 10's developer mode.
+bool makeFileLink(const std::string& link, const std::string& target) {
+  using Create = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+  auto create =
+      reinterpret_cast<Create>(reinterpret_cast<void*>(::GetProcAddress(
+          ::GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
+  if (create == nullptr ||
+      !create(windowsPath(link).c_str(), windowsPath(target).c_str(), 0)) {
+    return false;
+  }
+  // Wine 8 says yes and makes nothing.
+  DWORD attributes = ::GetFileAttributesW(windowsPath(link).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+TEST_F(WindowsHostFileSystemTest, WritesNeverFollowALink) {
+  ScopedTempDir outsideScratch;
+  std::string outside = *windowsRealDirectory(outsideScratch.path());
+  writeFileBytes(outside + "/victim", "precious");
+  if (!makeFileLink(dir + "/LINK", outside + "/victim")) {
+    GTEST_SKIP() << "this host makes no symbolic link here";
+  }
+  for (OpenMode mode :
+       {OpenMode::kAppend, OpenMode::kCreate, OpenMode::kCreateNew}) {
+    EXPECT_THAT([&] { directory.open("LINK", mode, Deny::kNone, "L"); },
+                throwsFailure(75))
+        << static_cast<int>(mode);
+  }
+  EXPECT_EQ("precious", readAll(*directory.open("LINK", OpenMode::kRead,
+                                                Deny::kNone, "L")));
+  EXPECT_EQ("precious", readFileBytes(outside + "/victim"));
+  directory.remove("LINK", "L");  // the link, not what it points at
+  EXPECT_EQ(HostKind::kMissing, directory.kind("LINK"));
+  EXPECT_EQ("precious", readFileBytes(outside + "/victim"));
+}
+
+TEST(WindowsStandardHandles, MissingOnesBecomeNul) {
+  HANDLE saved = ::GetStdHandle(STD_ERROR_HANDLE);
+  ::SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  fillMissingStandardHandles();
+  HANDLE filled = ::GetStdHandle(STD_ERROR_HANDLE);
+  EXPECT_NE(nullptr, filled);
+  EXPECT_NE(INVALID_HANDLE_VALUE, filled);
+  EXPECT_EQ(static_cast<DWORD>(FILE_TYPE_CHAR), ::GetFileType(filled));
+  ::SetStdHandle(STD_ERROR_HANDLE, saved);
+  ::CloseHandle(filled);
+  // One that is there stays.
+  fillMissingStandardHandles();
+  EXPECT_EQ(saved, ::GetStdHandle(STD_ERROR_HANDLE));
 }
 
 TEST(WindowsErrors, MapToFailureNumbers) {
@@ -198,7 +305,8 @@ TEST(WindowsErrors, MapToFailureNumbers) {
       {ERROR_DISK_FULL, 61},           {ERROR_HANDLE_DISK_FULL, 61},
       {ERROR_INVALID_DRIVE, 68},       {ERROR_NOT_READY, 71},
       {ERROR_ACCESS_DENIED, 75},       {ERROR_INVALID_NAME, 64},
-      {ERROR_TOO_MANY_OPEN_FILES, 67}, {ERROR_CRC, 57},  // not in the table
+      {ERROR_TOO_MANY_OPEN_FILES, 67}, {ERROR_FILE_EXISTS, 75},
+      {ERROR_ALREADY_EXISTS, 75},      {ERROR_CRC, 57},  // not in the table
   };
   for (const auto& [error, failure] : cases) {
     EXPECT_EQ(failure, failureNumberForWindowsError(error)) << error;

@@ -1,19 +1,25 @@
-// platform/windows_platform.cpp: builds the Windows platform: error mode
-// and stop keys, the drives, the start directory, the console's mode
-// and the command line.
+// platform/windows_platform.cpp: builds the Windows platform: standard
+// handles, error mode and stop keys, the drives, the start directory, the
+// console's mode and the command line.
 #include "platform/windows_platform.h"
 
 #include <windows.h>
 // shellapi.h needs the types of windows.h before it.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <ctime>
+#include <cwctype>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
+#include "platform/windows_newer_calls.h"
 #include "platform/windows_stop.h"
 #include "platform/windows_text.h"
+#include "run/failure.h"
 
 namespace tarnvek {
 
@@ -56,14 +62,18 @@ std::string WindowsClock::dateText() {
   return localTimeText("%m-%d-%Y");
 }
 
-std::optional<std::string> windowsRealDirectory(const std::string& path) {
-  std::wstring wide = cp437ToWide(path);
-  DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+namespace {
+
+// The full path of an existing directory, links resolved and names in
+// their stored case as far as the system tells; nothing when it is no
+// existing directory.
+std::optional<std::wstring> realDirectoryPath(const std::wstring& path) {
+  DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) {
     return std::nullopt;
   }
   std::wstring full(length, L'\0');
-  length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
   full.resize(length);
   HANDLE handle = ::CreateFileW(
       full.c_str(), FILE_READ_ATTRIBUTES,
@@ -76,17 +86,20 @@ std::optional<std::string> windowsRealDirectory(const std::string& path) {
   bool directory =
       ::GetFileInformationByHandle(handle, &information) &&
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  std::wstring real(32768, L'\0');
-  DWORD realLength = ::GetFinalPathNameByHandleW(
-      handle, real.data(), static_cast<DWORD>(real.size()), VOLUME_NAME_DOS);
+  std::optional<std::wstring> real = finalPathOf(handle, full);
   ::CloseHandle(handle);
   if (!directory) {
     return std::nullopt;
   }
-  real.resize(realLength > 0 && realLength < real.size() ? realLength : 0);
-  std::optional<std::string> host = hostPathOf(real.empty() ? full : real);
   // A trailing separator is the DOS file system's to trim; a root keeps it.
-  return host;
+  return real ? *real : full;
+}
+
+}  // namespace
+
+std::optional<std::string> windowsRealDirectory(const std::string& path) {
+  std::optional<std::wstring> real = realDirectoryPath(cp437ToWide(path));
+  return real ? hostPathOf(*real) : std::nullopt;
 }
 
 DriveMap windowsDriveMap(Environment& environment) {
@@ -97,7 +110,9 @@ DriveMap windowsDriveMap(Environment& environment) {
     std::optional<std::string> value =
         environment.get(std::string("TARNVEK_DRIVE_") + letter);
     if (value && !value->empty()) {
-      drives[drive] = windowsRealDirectory(*value);
+      // A value that names no directory stays as it was set: the drive
+      // does not exist, and its failure says what the variable names.
+      drives[drive] = windowsRealDirectory(*value).value_or(*value);
     } else if ((present & (DWORD{1} << drive)) != 0) {
       drives[drive] = std::string(1, letter) + ":/";
     }
@@ -105,14 +120,44 @@ DriveMap windowsDriveMap(Environment& environment) {
   return drives;
 }
 
-std::string windowsCurrentDirectory() {
+WindowsStart windowsCurrentDirectory() {
   DWORD length = ::GetCurrentDirectoryW(0, nullptr);
   std::wstring current(length, L'\0');
   length = ::GetCurrentDirectoryW(length, current.data());
   current.resize(length);
-  std::optional<std::string> real =
-      windowsRealDirectory(wideToCp437Lossy(current));
-  return real ? *real : "C:/";
+  std::optional<std::wstring> real = realDirectoryPath(current);
+  if (!real) {
+    return {"C:/", ""};
+  }
+  if (std::optional<std::string> host = hostPathOf(*real)) {
+    return {*host, ""};
+  }
+  std::wstring shown = withoutLongPathPrefix(*real);
+  std::string root = "C:/";
+  if (shown.size() >= 2 && shown[1] == L':') {
+    root[0] = static_cast<char>(std::towupper(shown[0]));
+  }
+  return {root, wideToCp437Lossy(shown)};
+}
+
+DriveMap windowsDriveDirectories() {
+  DriveMap directories;
+  for (int drive = 0; drive < 26; ++drive) {
+    // cmd keeps them as hidden variables: "=D:" is "D:\NET" after "cd D:\NET".
+    std::wstring name = L"=?:";
+    name[1] = static_cast<wchar_t>(L'A' + drive);
+    wchar_t value[MAX_PATH + 1] = {};
+    DWORD length = ::GetEnvironmentVariableW(name.c_str(), value, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) {
+      continue;
+    }
+    std::optional<std::wstring> real =
+        realDirectoryPath(std::wstring(value, length));
+    if (real) {
+      directories[drive] = hostPathOf(*real);
+    }
+  }
+  return directories;
 }
 
 std::string windowsCommandLine() {
@@ -130,18 +175,67 @@ std::string windowsCommandLine() {
   return wideToCp437Lossy(line);
 }
 
+void fillMissingStandardHandles() {
+  const DWORD handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                           STD_ERROR_HANDLE};
+  for (int fd = 0; fd < 3; ++fd) {
+    HANDLE handle = ::GetStdHandle(handles[fd]);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      continue;
+    }
+    HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE) {
+      ::ExitProcess(1);
+    }
+    ::SetStdHandle(handles[fd], null);
+    // The C runtime started without the handle too: its descriptor is free,
+    // and the lowest free one is what its next open would get.
+    int crt = ::_wopen(L"NUL", _O_RDWR | _O_BINARY);
+    if (crt >= 0 && crt != fd) {
+      ::_dup2(crt, fd);
+      ::_close(crt);
+    }
+  }
+}
+
 WindowsPlatform::ProcessSetup::ProcessSetup() {
+  fillMissingStandardHandles();
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   catchControlKeys();
 }
 
 WindowsPlatform::WindowsPlatform()
-    : files_(host_, windowsDriveMap(environment_), windowsCurrentDirectory()),
-      console_(WindowsConsole::processMode(environment_)),
+    : start_(windowsCurrentDirectory()),
+      files_(host_, windowsDriveMap(environment_), start_.directory,
+             windowsDriveDirectories()),
+      screen_(WindowsConsole::processMode(environment_)),
+      console_(screen_.mode),
       commandLine_(windowsCommandLine()) {}
 
 int WindowsPlatform::stopSignal() {
   return caughtControlKey();
+}
+
+std::vector<std::string> WindowsPlatform::takeStartWarnings() {
+  std::vector<std::string> warnings;
+  if (!screen_.warning.empty()) {
+    warnings.push_back(std::exchange(screen_.warning, {}));
+  }
+  return warnings;
+}
+
+void WindowsPlatform::checkStart() {
+  if (start_.unnamable.empty()) {
+    return;
+  }
+  Failure failure(failures::kPathNotFound, "the start directory",
+                  start_.unnamable);
+  failure.setPlace(
+      "code page 437 cannot hold its name: start TARNVEK in a directory "
+      "whose name it can hold");
+  throw failure;
 }
 
 std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {

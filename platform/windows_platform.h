@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
@@ -39,19 +40,42 @@ std::optional<std::string> windowsRealDirectory(const std::string& path);
 /// the real Windows drive ("C:/") when there is one.
 DriveMap windowsDriveMap(Environment& environment);
 
-/// The process's current directory as a host path; "C:/" when it has gone.
-std::string windowsCurrentDirectory();
+/// Where the process starts.
+struct WindowsStart {
+  /// The current directory as a host path; "C:/" when it has gone, and
+  /// the root of its drive when code page 437 cannot hold its name.
+  std::string directory;
+  /// The current directory as Windows names it ('?' for each character
+  /// code page 437 cannot hold) when code page 437 cannot hold it; empty
+  /// when it can.
+  std::string unnamable;
+};
+
+/// The process's current directory.
+WindowsStart windowsCurrentDirectory();
+
+/// The current directory cmd keeps for each drive in the "=X:" variables,
+/// as a host path; nothing for a drive without one, or with one that has
+/// gone or that code page 437 cannot hold.
+DriveMap windowsDriveDirectories();
 
 /// The arguments after the program's name (as Windows splits its command
 /// line), joined by single blanks.
 std::string windowsCommandLine();
 
+/// Puts NUL in the place of each standard handle (input, output, error)
+/// that the process was started without, and of the C runtime's
+/// descriptor 0, 1 or 2 beside it, so that no file opened later takes its
+/// place. Where NUL cannot be opened the process ends with status 1.
+void fillMissingStandardHandles();
+
 /// The host of this process: its files, console, clock and environment.
 class WindowsPlatform : public Platform {
  public:
-  /// From here on no critical-error box pops up (a drive without a disk
-  /// is a failure, not a question), and Ctrl-C and Ctrl-Break ask the run
-  /// to stop, as SIGINT does on POSIX.
+  /// First the missing standard handles are filled; from there on no
+  /// critical-error box pops up (a drive without a disk is a failure, not
+  /// a question), and Ctrl-C and Ctrl-Break ask the run to stop, as SIGINT
+  /// does on POSIX.
   WindowsPlatform();
 
   FileSystem& files() override { return files_; }
@@ -62,19 +86,27 @@ class WindowsPlatform : public Platform {
   /// 2 (SIGINT's number) once Ctrl-C or Ctrl-Break asked the run to stop,
   /// else 0.
   int stopSignal() override;
+  /// Why TARNVEK_SCREEN was not followed, once.
+  std::vector<std::string> takeStartWarnings() override;
+  /// Raises 76 for a start directory that code page 437 cannot hold: the
+  /// run cannot name it, and must not work elsewhere in its place.
+  void checkStart() override;
 
  private:
-  /// Sets the error mode and catches the stop keys when constructed.
+  /// Fills the missing standard handles, sets the error mode and catches
+  /// the stop keys when constructed.
   struct ProcessSetup {
     ProcessSetup();
   };
 
-  // In this order: the setup before anything can open, and the host and
-  // the environment before the DOS file system that uses them.
+  // In this order: the setup before anything can open, and the host, the
+  // environment and the start before the DOS file system that uses them.
   ProcessSetup setup_;
   WindowsEnvironment environment_;
   WindowsHostFileSystem host_;
+  WindowsStart start_;
   DosFileSystem files_;
+  ConsoleChoice screen_;  // before the console built in its mode
   WindowsConsole console_;
   WindowsClock clock_;
   std::string commandLine_;

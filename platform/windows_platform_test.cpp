@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "platform/windows_newer_calls.h"
 #include "platform/windows_text.h"
 #include "tests/process.h"
 #include "tests/virtual_platform.h"
@@ -45,8 +46,9 @@ TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
   };
   DriveMap drives = windowsDriveMap(environment);
   EXPECT_EQ(real + "/Dos", drives['D' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['E' - 'A']);
-  EXPECT_EQ(std::nullopt, drives['F' - 'A']);
+  // Set, but naming no directory: kept as set, for the failure to tell.
+  EXPECT_EQ(dir.path() + "/missing", drives['E' - 'A']);
+  EXPECT_EQ(dir.path() + "/file.txt", drives['F' - 'A']);
   // The system drive is the real one, its root kept whole.
   wchar_t system[MAX_PATH] = {};
   ASSERT_GT(::GetWindowsDirectoryW(system, MAX_PATH), 0u);
@@ -55,11 +57,107 @@ TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
             drives[letter]);
 }
 
+// What XP, which lacks GetFinalPathNameByHandleW, gets instead.
+TEST(WindowsLongPath, GivesTheNamesInTheirStoredCase) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() + "/Dos/Fd");
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  std::optional<std::wstring> real = longPathOf(base + L"\\dos\\FD");
+  ASSERT_TRUE(real.has_value());
+  EXPECT_EQ(*longPathOf(base) + L"\\Dos\\Fd", *real);
+  EXPECT_EQ(std::nullopt, longPathOf(base + L"\\missing"));
+}
+
 TEST(WindowsCurrentDirectory, IsTheRealHostPath) {
-  std::string current = windowsCurrentDirectory();
-  EXPECT_EQ(':', current[1]);
-  EXPECT_EQ('/', current[2]);
-  EXPECT_EQ(current, windowsRealDirectory("."));
+  WindowsStart start = windowsCurrentDirectory();
+  EXPECT_EQ(':', start.directory[1]);
+  EXPECT_EQ('/', start.directory[2]);
+  EXPECT_EQ(start.directory, windowsRealDirectory("."));
+  EXPECT_EQ("", start.unnamable);
+}
+
+// Made current for a test, and the test's own current directory again
+// afterwards.
+struct CurrentDirectoryFor {
+  explicit CurrentDirectoryFor(const std::wstring& directory) {
+    ::GetCurrentDirectoryW(MAX_PATH, saved);
+    changed = ::SetCurrentDirectoryW(directory.c_str()) != 0;
+  }
+  ~CurrentDirectoryFor() { ::SetCurrentDirectoryW(saved); }
+  wchar_t saved[MAX_PATH] = {};
+  bool changed = false;
+};
+
+TEST(WindowsCurrentDirectory, ThatCodePage437CannotHoldIsToldAndNotTaken) {
+  ScopedTempDir dir;
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  std::wstring unnamable = base + L"\\\u4e2d\u6587";
+  ASSERT_TRUE(::CreateDirectoryW(unnamable.c_str(), nullptr));
+  WindowsStart start;
+  {
+    CurrentDirectoryFor current(unnamable);
+    ASSERT_TRUE(current.changed);
+    start = windowsCurrentDirectory();
+  }
+  // The root of its drive stands in, so that the drives can be built; the
+  // run is then refused (WindowsPlatform::checkStart).
+  std::string real = *windowsRealDirectory(dir.path());
+  EXPECT_EQ(real.substr(0, 2) + "/", start.directory);
+  std::string shown = real;
+  for (char& c : shown) {
+    c = c == '/' ? '\\' : c;
+  }
+  EXPECT_EQ(shown + "\\??", start.unnamable);
+}
+
+TEST(WindowsDriveDirectories, AreWhatCmdKeepsWhereThereIsOne) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() + "/Net");
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) /
+                                    L"\u4e2d");
+  std::string real = *windowsRealDirectory(dir.path());
+  std::wstring base = std::filesystem::path(dir.path()).wstring();
+  struct Case {
+    std::wstring value;  // of "=Q:"
+    std::optional<std::string> directory;
+  };
+  const Case cases[] = {
+      {base + L"\\NET", real + "/Net"},  // as stored
+      {base + L"\\missing", std::nullopt},
+      {base + L"\\\u4e2d", std::nullopt},  // code page 437 cannot hold it
+  };
+  for (const Case& c : cases) {
+    ::SetEnvironmentVariableW(L"=Q:", c.value.c_str());
+    EXPECT_EQ(c.directory, windowsDriveDirectories()['Q' - 'A'])
+        << std::filesystem::path(c.value).string();
+  }
+  ::SetEnvironmentVariableW(L"=Q:", nullptr);
+  EXPECT_EQ(std::nullopt, windowsDriveDirectories()['Q' - 'A']);
+}
+
+// The command line is split at blanks, so a folder whose name has one is
+// named by its 8.3 short name, as `dir /x` shows it.
+TEST(WindowsShortNames, ReachAFolderWhoseNameHasABlank) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() + "/My Lists");
+  writeFileBytes(dir.path() + "/My Lists/NET.123", "x");
+  std::wstring longName =
+      std::filesystem::path(dir.path() + "/My Lists").wstring();
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(::GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
+  std::string leaf = std::filesystem::path(shortName).filename().string();
+  if (leaf.find(' ') != std::string::npos) {
+    GTEST_SKIP() << "this volume keeps no 8.3 names";
+  }
+  WindowsHostFileSystem host;
+  DriveMap drives;
+  drives['D' - 'A'] = windowsRealDirectory(dir.path());
+  DosFileSystem files(host, drives, *drives['D' - 'A']);
+  char byte = 0;
+  EXPECT_EQ(
+      1u, files.open("D:\\" + leaf + "\\NET.123", OpenMode::kRead, Deny::kNone)
+              ->read(&byte, 1))
+      << leaf;
 }
 
 TEST(WindowsEnvironment, ValuesInCodePage437) {

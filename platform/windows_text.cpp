@@ -102,13 +102,19 @@ std::wstring windowsPath(const std::string& hostPath) {
   return path;
 }
 
-std::optional<std::string> hostPathOf(std::wstring_view windowsPath) {
+std::wstring withoutLongPathPrefix(std::wstring_view windowsPath) {
   std::wstring path(windowsPath);
   if (path.starts_with(L"\\\\?\\UNC\\")) {
-    path = L"\\\\" + path.substr(8);
-  } else if (path.starts_with(L"\\\\?\\")) {
-    path = path.substr(4);
+    return L"\\\\" + path.substr(8);
   }
+  if (path.starts_with(L"\\\\?\\")) {
+    return path.substr(4);
+  }
+  return path;
+}
+
+std::optional<std::string> hostPathOf(std::wstring_view windowsPath) {
+  std::wstring path = withoutLongPathPrefix(windowsPath);
   for (wchar_t& c : path) {
     if (c == L'\\') {
       c = L'/';

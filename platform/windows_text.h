@@ -23,6 +23,9 @@ wchar_t cp437Glyph(unsigned char character);
 /// UTF-16, '\' separators, and "\\?\" before one too long for the plain
 /// form.
 std::wstring windowsPath(const std::string& hostPath);
+/// A Windows path without the "\\?\" or "\\?\UNC\" before a long one
+/// ("\\?\UNC\server\x" is "\\server\x").
+std::wstring withoutLongPathPrefix(std::wstring_view windowsPath);
 /// A Windows path as a host path: '/' separators, the drive letter upper
 /// case, "\\?\" and "\\?\UNC\" taken off; nothing when it has no place in
 /// code page 437.

@@ -47,6 +47,9 @@ bool setErrorText(Run& run, const Failure& failure) {
 
 void handleFailure(Run& run, const Failure& failure) {
   switch (run.state.handlerInForce) {
+    case Handler::kStart:
+      startFailure(run, failure);
+      return;
     case Handler::kEnvironment:
       environmentFailure(run, failure);
       return;
@@ -66,6 +69,14 @@ void handleFailure(Run& run, const Failure& failure) {
       break;
   }
   endRun(stop(run, failure));
+}
+
+void startFailure(Run& run, const Failure& failure) {
+  countFailure(run, failure);
+  whileHandling(run, [&run, &failure] {
+    run.state.errorText = " " + std::to_string(failure.number());
+    endRun(errorEnd(run));
+  });
 }
 
 void environmentFailure(Run& run, const Failure& failure) {

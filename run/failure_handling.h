@@ -59,8 +59,12 @@ bool attempt(Run& run, Operation&& operation) {
   }
 }
 
-// The five handlers, as handleFailure calls them.
+// The handlers, as handleFailure calls them: the five of the DOS program,
+// and the start failure before them.
 
+/// The platform cannot start a run (checkStart): the error end, before
+/// anything is opened or written.
+void startFailure(Run& run, const Failure& failure);
 /// Sets fdEnvironmentFailed, shows the help screen and ends the run.
 void environmentFailure(Run& run, const Failure& failure);
 /// Row 10 names the log, the general-failure entry, then the error end.

@@ -51,9 +51,10 @@ void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
 }
 
 // Refused (70) while another open holds the file at all, a reader too, as
-// the replace itself is: so a refusal comes before anything is changed.
+// the replace itself is: so a refusal comes before anything is changed. A
+// link is no refusal: the replace takes the link itself.
 void checkNoOtherOpen(Run& run, const std::string& name) {
-  run.platform.files().open(name, OpenMode::kRead, Deny::kReadWrite)->close();
+  run.platform.files().checkReplaceable(name);
 }
 
 }  // namespace
@@ -102,6 +103,8 @@ void replaceOldOutput(Run& run) {
   }
   run.platform.files().replace(kWorkFileName, target);
   state.workFileCreated = false;
+  state.oldOutput = OldOutput::kNotDurable;
+  run.platform.files().makeEntryDurable(target);
   state.oldOutput = OldOutput::kReplaced;
   for (std::size_t index = 1; index < spellings.size(); ++index) {
     run.platform.files().remove(spellings[index]);
@@ -122,6 +125,10 @@ void keepOldOutput(Run& run) {
   if (state.oldOutput == OldOutput::kChecked) {
     state.oldOutput = OldOutput::kLeftAsItWas;
     warn(run, "FDPOINT.PVT is left as it was");
+  }
+  if (state.oldOutput == OldOutput::kNotDurable) {
+    state.oldOutput = OldOutput::kReplaced;  // said once
+    warn(run, "FDPOINT.PVT is new but may not survive a power cut");
   }
 }
 

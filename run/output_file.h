@@ -24,13 +24,17 @@ std::unique_ptr<File> openOutput(Run& run);
 
 /// The last step of a run that would end with status 0 and created
 /// FDPOINT.$$$ (and is no dry run): FDPOINT.$$$ becomes FDPOINT.PVT in one
-/// step, and the other spellings of the old file go. Raises 70 while
-/// another open holds the old file, and the run then ends as a failed one.
+/// step, the other spellings of the old file go, and the directory is made
+/// durable. Raises 70 while another open holds the old file, and the run
+/// then ends as a failed one; so it does when the sync fails (57) after
+/// the new file took the old one's place.
 void replaceOldOutput(Run& run);
 
 /// Every other end: FDPOINT.$$$ of this run removed and, once the run has
-/// come to step 16, the warning that FDPOINT.PVT is left as it was. The
-/// output must be closed. Never raises: a failure is reported.
+/// come to step 16, the warning that FDPOINT.PVT is left as it was; or,
+/// when it was replaced but its directory could not be synced, that it is
+/// new but may not survive a power cut. The output must be closed. Never
+/// raises: a failure is reported.
 void keepOldOutput(Run& run);
 
 }  // namespace tarnvek

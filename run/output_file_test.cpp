@@ -108,6 +108,16 @@ const EndCase kEndCases[] = {
      1, nullptr,
      "tarnvek: failure 70 (Permission denied): C:\\NODELIST\\FDPOINT.PVT is "
      "held by another program (replacing"},
+    // The new file took the old one's place, but its directory could not
+    // be synced: a failure, and no FDPOINT.$$$ left to remove.
+    {"DirectorySyncFailsAfterTheReplace", "/I=P",
+     [](VirtualPlatform& platform) {
+       platform.host.failNextDirectorySync("/c/NODELIST",
+                                           failures::kDeviceIoError);
+     },
+     1, ",1,A,A,S,P,300,\r\n",
+     "tarnvek: failure 57 (Device I/O error): syncing the directory of "
+     "C:\\NODELIST\\FDPOINT.PVT"},
     {"DryRun", "--dry-run /I=P", nothing, 0, nullptr, nullptr},
 };
 
@@ -134,7 +144,12 @@ TEST_P(RunEndTest, ReplacesOnlyWhenTheRunSucceeds) {
   }
   if (example.replacedWith != nullptr) {
     EXPECT_THAT(platform.content(kOutput), HasSubstr(example.replacedWith));
-    EXPECT_THAT(lines, IsEmpty());
+    if (example.failure == nullptr) {
+      EXPECT_THAT(lines, IsEmpty());
+    } else {
+      EXPECT_THAT(lines,
+                  ElementsAre(StartsWith(example.failure), kNewButNotDurable));
+    }
     return;
   }
   EXPECT_EQ(kOld, platform.content(kOutput));

@@ -65,6 +65,11 @@ bool asksOnlyForHelp(const std::string& commandLine) {
          earlyRequestOf(commandLine) == EarlyRequest::kHelp;
 }
 
+// The platform can start a run.
+void checkTheStart(Run& run) {
+  run.platform.checkStart();
+}
+
 // Step 5.
 void readTheEnvironment(Run& run) {
   readEnvironment(run.settings, run.platform.environment());
@@ -192,6 +197,8 @@ int runSteps(Run& run) {
   if (asksOnlyForHelp(commandLine)) {  // step 3
     return showHelpScreen(run);
   }
+  // Before the log is opened there: the start directory must have a name.
+  runUnder(run, Handler::kStart, checkTheStart);
   formCommandText(run.settings, commandLine);                // step 4
   runUnder(run, Handler::kEnvironment, readTheEnvironment);  // step 5
   checkForSignal(run);
@@ -229,6 +236,9 @@ int runProgram(Platform& platform) {
     return 0;
   }
   Run run(platform);
+  for (const std::string& text : platform.takeStartWarnings()) {
+    warn(run, text);
+  }
   int status = 0;
   try {
     status = runSteps(run);

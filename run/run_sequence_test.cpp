@@ -194,6 +194,41 @@ TEST_F(RunSequenceTest, GeneralFailureBeforeHeaderEndsThroughErrorEnd) {
   EXPECT_EQ("C:\\", platform.files().currentDirectory());
 }
 
+TEST_F(RunSequenceTest, StartWarningsComeFirstAndOnce) {
+  platform.startWarnings = {"first", "second"};
+  // The version shows no screen: what the screen's setting met waits.
+  EXPECT_EQ(0, runWith(platform, "--version"));
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
+  const std::vector<std::string>& lines = platform.console_.failureLines;
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ("tarnvek: warning: first", lines[0]);
+  EXPECT_EQ("tarnvek: warning: second", lines[1]);
+  EXPECT_THAT(lines[2], StartsWith("tarnvek: warning: pointlist NONE"));
+  platform.console_.failureLines.clear();
+  EXPECT_EQ(1, runWith(platform, "/NOLOOK /I=NONE"));
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("first"))));
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("second"))));
+}
+
+TEST_F(RunSequenceTest, StartFailureIsTheErrorEndBeforeAnythingIsOpened) {
+  platform.startFailure =
+      Failure(failures::kPathNotFound, "starting in", "C:\\Users\\?\\fido");
+  EXPECT_EQ(1, runWith(platform, "/I=POINTS"));
+  EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
+  EXPECT_THAT(platform.host.opens(), IsEmpty());
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre("tarnvek: failure 76 (Path not found): starting in "
+                          "C:\\Users\\?\\fido"));
+  EXPECT_EQ("TARNVEK [0.99c]       Error  76", row(23));
+  EXPECT_EQ(1, platform.console_.finishes);
+  // The help needs no directory: it is still shown.
+  platform.console_.failureLines.clear();
+  EXPECT_EQ(0, runWith(platform, "--help"));
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
+}
+
 TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
   struct Case {
     const char* fd;
@@ -361,10 +396,12 @@ TEST_F(RunSequenceTest, OutputAndLogAreMadeDurableWhenClosed) {
   EXPECT_EQ(0, runWith(platform, "/ZYX /I=P"));
   // FDPOINT.$$$ after the private list and after the pointlist, the
   // nodelist directory when FDPOINT.$$$ has become FDPOINT.PVT, and the
-  // log at the end (the start directory's was never opened).
+  // log at the end (the start directory's was never opened). A file the
+  // run created the first time with its directory.
   EXPECT_THAT(platform.host.madeDurable(),
-              ElementsAre("/c/NODELIST/FDPOINT.$$$", "/c/NODELIST/FDPOINT.$$$",
-                          "/c/NODELIST", "/c/TARNVEK.LOG"));
+              ElementsAre("/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/NODELIST/FDPOINT.$$$", "/c/NODELIST",
+                          "/c/TARNVEK.LOG", "/c"));
 }
 
 // Memory exhausted is failure 7, for whichever handler is in force.

@@ -20,13 +20,22 @@ class OutputWriter;
 /// The failure handler in force: the one a failure goes to (see
 /// run/failure_handling.h). None before the run sequence puts the first in
 /// force; a handler replaces the one before, and handlers do not nest.
-enum class Handler { kNone, kEnvironment, kGeneral, kList, kOutput, kSplit };
+enum class Handler {
+  kNone,
+  kStart,
+  kEnvironment,
+  kGeneral,
+  kList,
+  kOutput,
+  kSplit
+};
 
 /// What became of the old FDPOINT.PVT in this run (run/output_file.h).
 enum class OldOutput {
   kNotReached,   // the run has not come to step 16's check
   kChecked,      // checked there; the run may still replace it
   kReplaced,     // FDPOINT.$$$ took its place
+  kNotDurable,   // took its place, but its directory is not synced (yet)
   kLeftAsItWas,  // the run ended without replacing it, and said so
 };
 

@@ -101,7 +101,8 @@ void RunLog::append(std::string_view entries) {
           line += entries[at];
         }
       }
-      console_->reportFailure(cp437ToUtf8(line));
+      // Code page 437 as the log holds it: the console shows it in its own.
+      console_->reportFailure(line);
       start = end + 2;
     }
     return;

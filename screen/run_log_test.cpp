@@ -91,7 +91,7 @@ TEST(RunLog, DryRunShowsEachEntryOnStandardErrorAndOpensNoFile) {
   EXPECT_THAT(platform.console_.failureLines,
               ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
                           "? 12:34:56  Error at 0/0 , compared  x",
-                          "? 12:34:56  Error at \xe2\x96\x92"));
+                          "? 12:34:56  Error at \xb1"));
 }
 
 TEST(RunLog, NotOpenIsFailure52) {

@@ -10,6 +10,8 @@ cd "$root"
 
 source tests/install_missing.sh
 install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format
+# qemu plays an older processor for the modern build's processor check.
+install_missing --no-install-recommends qemu-user
 
 jobs="$(nproc)"
 sources=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')

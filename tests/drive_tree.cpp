@@ -38,7 +38,9 @@ ProcessResult DriveTree::run(const std::vector<std::string>& arguments,
                              std::optional<std::uint64_t> fileSizeLimit) {
   ProcessOptions child = options(arguments, start);
   child.fileSizeLimit = fileSizeLimit;
-  return runProcess(child);
+  ProcessResult result = runProcess(child);
+  result.standardOutput = asPosixOutput(result.standardOutput);
+  return result;
 }
 
 const std::string kPointlist = dosLines({

@@ -27,7 +27,8 @@ class DriveTree : public ScratchDrive {
   /// directory FD\NODELIST.
   void addInstallation(const std::string& nodelistPath = "C:\\FD\\NODELIST\\");
 
-  /// Runs the program with `arguments` from the directory `start`.
+  /// Runs the program with `arguments` from the directory `start`; its
+  /// standard output as the POSIX program writes it (asPosixOutput).
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::string& start = "",
                     std::optional<std::uint64_t> fileSizeLimit = std::nullopt);

@@ -23,6 +23,7 @@ using tarnvek::PrintTo;  // the tables' cases by their names
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 struct StartDirectoryCase {
   const char* name;
@@ -105,6 +106,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StartDirectoryCase>& info) {
       return info.param.name;
     });
+
+// A directory whose name code page 437 cannot hold ("中文").
+TEST_F(ExecutableTest, StartDirectoryCodePage437CannotHold) {
+  tree.addInstallation();
+  tree.put("FD/NODELIST/POINTS.123", kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+  const std::string kName = "\u4e2d\u6587";  // UTF-8, as the runner takes it
+  const fs::path directory =
+      fs::path(tree.host("")) / fs::path(u8"\u4e2d\u6587");
+  fs::create_directories(directory);
+
+  ProcessResult result = tree.run({"/I=POINTS"}, kName);
+
+  if (hostIsPosix()) {
+    // Names are bytes on POSIX: the run works there, as in any directory.
+    EXPECT_THAT(result, ExitedWith(0));
+    EXPECT_TRUE(fs::exists(directory / "TARNVEK.LOG"));
+    return;
+  }
+  // Windows: no DOS name reaches it, and the run must not work elsewhere.
+  EXPECT_THAT(result, ExitedWith(1));
+  EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(76));
+  EXPECT_THAT(result.standardError,
+              StartsWith("tarnvek: failure 76 (Path not found): the start "
+                         "directory "));
+  EXPECT_THAT(result.standardError,
+              HasSubstr("code page 437 cannot hold its name: start TARNVEK in "
+                        "a directory whose name it can hold\n"));
+  EXPECT_EQ(result.standardOutput,
+            snapshotWith({{23, "TARNVEK [0.99c]       Error  76"}}));
+  EXPECT_FALSE(tree.exists("TARNVEK.LOG"));  // where the old program wrote
+  EXPECT_TRUE(fs::is_empty(directory));
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+}
 
 TEST_F(ExecutableTest, MatchesNamesWithoutRegardToCase) {
   // Stored in mixed case; FD, the setup file's path and the switches in

@@ -136,6 +136,60 @@ TEST(ExecutableLive, StopWaitsForOneKeyAtTheConsole) {
               ElementsAre(76, 52));
 }
 
+struct SmallTerminalCase {
+  const char* name;
+  std::optional<std::string> screen;  // TARNVEK_SCREEN
+  std::vector<std::string> warnings;
+};
+
+class SmallTerminalTest : public testing::TestWithParam<SmallTerminalCase> {};
+
+// A terminal narrower than 80 columns would wrap the live screen into
+// garbage: it gets the snapshot at the end instead.
+TEST_P(SmallTerminalTest, GetsTheSnapshotAtTheEnd) {
+  std::optional<std::string> tmux = tmuxProgram();
+  if (!tmux) {
+    GTEST_SKIP() << noTmuxReason();
+  }
+  DriveTree tree;
+  std::vector<std::string> environment = liveEnvironment(tree, "Q:\\FD");
+  if (GetParam().screen) {
+    environment.push_back("TARNVEK_SCREEN=" + *GetParam().screen);
+  }
+
+  TmuxTerminal terminal(*tmux, 70);
+  terminal.start(tree.host(""), environment, {"/I=POINTS"});
+  std::optional<int> exitStatus = terminal.waitForExit();
+
+  ASSERT_TRUE(exitStatus.has_value()) << "the program did not end";
+  EXPECT_EQ(1, *exitStatus);
+  std::string errors = readFileBytes(terminal.errorFile());
+  EXPECT_THAT(failureNumbers(errors), ElementsAre(68));
+  EXPECT_EQ(GetParam().warnings, warnings(errors));
+  // Nothing was cleared or drawn: the shell's line is still there, under
+  // the snapshot's rows.
+  std::vector<std::string> shown = terminal.rows();
+  std::vector<std::string> expected(25);
+  expected[0] = "left by the shell";
+  expected[23] = "TARNVEK [0.99c]       Error  68";
+  shown.resize(25);
+  EXPECT_EQ(expected, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, SmallTerminalTest,
+    testing::Values(
+        SmallTerminalCase{"Unset", std::nullopt, {}},
+        SmallTerminalCase{
+            "LiveAsked",
+            "Live",
+            {"TARNVEK_SCREEN=live needs a terminal of at least 80x25, this "
+             "one is 70x25: the screen is written once when the run ends "
+             "instead"}}),
+    [](const testing::TestParamInfo<SmallTerminalCase>& info) {
+      return info.param.name;
+    });
+
 struct LiveStopCase {
   const char* name;
   std::vector<std::string> arguments;

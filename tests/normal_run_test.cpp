@@ -1,9 +1,13 @@
 // tests/normal_run_test.cpp: the normal run of the built program: a
-// pointlist converted, its screen, FDPOINT.PVT and the run log.
+// pointlist converted, its screen, FDPOINT.PVT and the run log; the
+// snapshot in the host's form, and the modern build on an older processor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/drive_tree.h"
 #include "tests/log_text.h"
@@ -15,6 +19,7 @@ namespace {
 
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 TEST_F(ExecutableTest, ConvertsAPointlist) {
   tree.addInstallation();
@@ -44,6 +49,80 @@ TEST_F(ExecutableTest, ConvertsAPointlist) {
                                 kMaskedRunHeader +
                                 "+ hh:mm:ss  converting POINTS.123\r\n");
   EXPECT_THAT(log, HasSubstr(", " + dayBefore + "\r\n"));
+}
+
+TEST_F(ExecutableTest, SnapshotIsInTheHostsForm) {
+  tree.environment()["FD"] = "Q:\\FD";
+  ProcessResult result = runProcess(tree.options({"/I=POINTS"}));
+  EXPECT_THAT(result, ExitedWith(1));
+  // POSIX: UTF-8 with LF. Windows: code page 437 with CR LF, as `type`
+  // and batch files read it.
+  const char* lineEnd = hostIsPosix() ? "\n" : "\r\n";
+  std::string expected;
+  for (int row = 1; row < 23; ++row) {
+    expected += lineEnd;
+  }
+  expected += std::string("TARNVEK [0.99c]       Error  68") + lineEnd;
+  EXPECT_EQ(expected, result.standardOutput);
+
+  tree.environment()["FD"] = "C:\\FD";
+  tree.addInstallation();
+  result = runProcess(tree.options({"/I=POINTS"}));
+  EXPECT_THAT(
+      result.standardOutput,
+      StartsWith(hostIsPosix() ? "\u2592\u2592\u2592" : "\xb1\xb1\xb1"));
+}
+
+// The modern build on older processors, emulated by qemu (which faults on
+// an instruction the processor it plays lacks): one line and status 1.
+TEST(ExecutableProcessorCheck, EndsTheModernBuildOnAnOlderProcessor) {
+  std::optional<std::string> qemu =
+      hostIsPosix() ? programOnPath("qemu-x86_64") : std::nullopt;
+  if (!TARNVEK_CHECKS_PROCESSOR) {
+    GTEST_SKIP() << "only the modern build for x86-64 checks the processor";
+  }
+  if (!qemu) {
+    GTEST_SKIP() << "needs qemu-x86_64 (qemu-user) on a POSIX host";
+  }
+  const std::string kLine =
+      "tarnvek: this is the modern build, for x86-64-v3 processors, and this "
+      "one lacks ";
+  struct Case {
+    const char* processor;
+    int exitStatus;
+    std::string standardError;
+    std::string standardOutput;
+  };
+  const Case cases[] = {
+      {"Westmere", 1,
+       kLine + "AVX, AVX2, BMI1, BMI2, FMA, F16C, LZCNT, MOVBE, XSAVE, the "
+               "system's saving of the AVX registers: use the portable build\n",
+       ""},
+      {"SandyBridge", 1,
+       kLine + "AVX2, BMI1, BMI2, FMA, F16C, LZCNT, MOVBE: use the portable "
+               "build\n",
+       ""},
+      {"Haswell-noTSX", 0, "",
+       std::string("tarnvek ") + TARNVEK_VERSION + "\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.program = *qemu;
+    options.arguments = {"-cpu", c.processor, TARNVEK_EXECUTABLE, "--version"};
+    options.environment = {"PATH=/usr/bin:/bin"};
+    ProcessResult result = runProcess(options);
+    // qemu's own warnings of features it cannot play are passed over.
+    std::string errors;
+    std::istringstream lines(result.standardError);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("qemu-x86_64: warning: ")) {
+        errors += line + "\n";
+      }
+    }
+    EXPECT_THAT(result, ExitedWith(c.exitStatus)) << c.processor;
+    EXPECT_EQ(c.standardError, errors) << c.processor;
+    EXPECT_EQ(c.standardOutput, result.standardOutput) << c.processor;
+  }
 }
 
 }  // namespace

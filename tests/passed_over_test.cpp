@@ -306,22 +306,25 @@ TEST_F(PassedOverTest, SetupFileWithoutAnEndIsShownInPart) {
           " in C:\\FD\\setup.fd, which lacks its closing backslash")));
 }
 
+// As the variable sets it, on every host: a drive a variable maps wins
+// over a real drive of that letter, and is not "not mapped".
 TEST_F(PassedOverTest, DriveVariableNamingNoDirectorySaysSo) {
-  if (!hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: on Windows a drive can be real";
-  }
-  drive.environment()["TARNVEK_DRIVE_D"] = drive.host("missing");
+  drive.put("file", "x");
   drive.environment()["FD"] = "D:\\FD";
+  for (const auto& [name, what] :
+       {std::pair<std::string, std::string>{"missing", " does not exist"},
+        {"file", " is not a directory"}}) {
+    drive.environment()["TARNVEK_DRIVE_D"] = drive.host(name);
 
-  ProcessResult result = run({"/I=POINTS"});
+    ProcessResult result = run({"/I=POINTS"});
 
-  EXPECT_THAT(result, ExitedWith(1));
-  EXPECT_THAT(
-      linesOf(result.standardError),
-      ElementsAre("tarnvek: failure 68 (Device unavailable): drive D: names no "
-                  "directory: TARNVEK_DRIVE_D=" +
-                  drive.host("missing") +
-                  " does not exist; FrontDoor's directory, from FD=D:\\FD"));
+    EXPECT_THAT(result, ExitedWith(1)) << name;
+    EXPECT_THAT(linesOf(result.standardError),
+                ElementsAre("tarnvek: failure 68 (Device unavailable): drive "
+                            "D: names no directory: TARNVEK_DRIVE_D=" +
+                            drive.host(name) + what +
+                            "; FrontDoor's directory, from FD=D:\\FD"));
+  }
 }
 
 TEST_F(PassedOverTest, FileHeldByAnotherProgramIsSaidToBeHeld) {

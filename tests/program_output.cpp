@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/cp437.h"
+
 namespace tarnvek {
 
 void PrintTo(const ProcessResult& result, std::ostream* out) {
@@ -42,6 +44,25 @@ std::string snapshotOf(const ScreenRows& screen) {
     }
   }
   return text.substr(0, keep);
+}
+
+std::string asPosixOutput(const std::string& output) {
+  if (hostIsPosix()) {
+    return output;
+  }
+  std::string text;
+  for (std::size_t at = 0; at < output.size(); ++at) {
+    unsigned char c = static_cast<unsigned char>(output[at]);
+    if (output.compare(at, 2, "\r\n") == 0) {
+      text += '\n';
+      ++at;
+    } else if (c < 0x20) {
+      text += static_cast<char>(c);  // the version's LF
+    } else {
+      appendCp437AsUtf8(text, c);
+    }
+  }
+  return text;
 }
 
 std::string snapshotWith(

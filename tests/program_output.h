@@ -51,6 +51,12 @@ void put(ScreenRows& screen, int row, int column, std::string_view text);
 /// trailing blanks and with a LF, the empty rows at the bottom left out.
 std::string snapshotOf(const ScreenRows& screen);
 
+/// A Windows program writes its snapshot into a pipe in code page 437 with
+/// CR LF, as DOS programs write (SnapshotIsInTheHostsForm checks the
+/// bytes): `output` given as UTF-8 with LF, the POSIX program's form, so
+/// that one expectation serves both hosts. POSIX output stays as it is.
+std::string asPosixOutput(const std::string& output);
+
 /// A screen that holds only `rows`, each at column 1.
 std::string snapshotWith(
     std::initializer_list<std::pair<int, std::string>> rows);

@@ -12,6 +12,10 @@ namespace tarnvek {
 /// replace it.
 inline const std::string kLeftAsItWas =
     "tarnvek: warning: FDPOINT.PVT is left as it was";
+/// The warning of a run that replaced it but could not make its directory
+/// durable.
+inline const std::string kNewButNotDurable =
+    "tarnvek: warning: FDPOINT.PVT is new but may not survive a power cut";
 
 /// A setup file holding `nodelistPath` at byte 9904 and `systemName` at
 /// 10070, NUL-terminated, padded to FrontDoor's 14699 bytes.

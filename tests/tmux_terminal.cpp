@@ -37,7 +37,8 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-TmuxTerminal::TmuxTerminal(std::string tmux) : tmux_(std::move(tmux)) {
+TmuxTerminal::TmuxTerminal(std::string tmux, int columns)
+    : tmux_(std::move(tmux)), columns_(columns) {
   writeFileBytes(dir_.path() + "/tmux.conf",
                  "set -g status off\nset -g default-shell /bin/sh\n");
 }
@@ -68,8 +69,9 @@ void TmuxTerminal::start(const std::string& directory,
   line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
           shellQuoted(modesFile("after")) +
           "; printf '\\033]2;exit=%s\\007' $status; exec sleep 600";
-  ProcessResult started = command(
-      {"new-session", "-d", "-x", "80", "-y", "25", "-s", session_, line});
+  ProcessResult started =
+      command({"new-session", "-d", "-x", std::to_string(columns_), "-y", "25",
+               "-s", session_, line});
   EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
 }
 

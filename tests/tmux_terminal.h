@@ -21,10 +21,11 @@ const char* noTmuxReason();
 std::string shellQuoted(const std::string& text);
 
 /// A tmux server of its own (its socket in a scratch directory) with one
-/// detached 80x25 window without a status line. Killed when it goes.
+/// detached window of 25 rows (80 columns unless said otherwise) without a
+/// status line. Killed when it goes.
 class TmuxTerminal {
  public:
-  explicit TmuxTerminal(std::string tmux);
+  explicit TmuxTerminal(std::string tmux, int columns = 80);
   ~TmuxTerminal();
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
@@ -68,6 +69,7 @@ class TmuxTerminal {
   ProcessResult command(const std::vector<std::string>& arguments);
 
   std::string tmux_;
+  int columns_;
   ScopedTempDir dir_;
   // The server is this object's own, so one name serves every session.
   std::string session_ = "tarnvek";

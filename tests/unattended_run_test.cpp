@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,39 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
+  tree.addInstallation();
+  // A boss address of code page 437 text, left out without a lookup.
+  tree.put("FD/NODELIST/POINTS.123",
+           "Host,1,\x8e/5,N,P,1-1,9600\r\n,1,N,P,S,1-2,9600\r\n" + kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+  tree.put("TARNVEK.LOG", "? an entry of an earlier run\r\n");
+
+  ProcessResult result = tree.run({"--dry-run", "/NOLOOK", "/I=POINTS"});
+
+  EXPECT_THAT(result, ExitedWith(0));
+  // The entries as the log would hold them, one line each, in the host's
+  // characters; then the old file's warning.
+  std::string boss = hostIsPosix() ? "\xc3\x84/5" : "\x8e/5";
+  std::vector<std::string> lines;
+  std::istringstream text(result.standardError);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();  // Windows' C library ends its lines in CR LF
+    }
+    lines.push_back(maskClock(line));
+  }
+  EXPECT_THAT(lines,
+              ElementsAre(StartsWith("----------  TARNVEK v1.00, "),
+                          "+ hh:mm:ss  converting POINTS.123",
+                          "? hh:mm:ss  Error at " + boss + " , canceled !",
+                          "tarnvek: warning: FDPOINT.PVT is left as it was"));
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+  EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
+  EXPECT_THAT(tree.names("FD/NODELIST"),
+              ElementsAre("FDPOINT.PVT", "POINTS.123"));
+}
+
 TEST_F(ExecutableTest, ListsNotFoundEndWithStatus1AndAWarning) {
   tree.addInstallation();
   tree.put("FD/NODELIST/POINTS.123", kPointlist);
@@ -190,6 +224,45 @@ TEST_F(ExecutableTest, ScreenNoneIsSilentButForStandardError) {
   EXPECT_THAT(bad, ExitedWith(1));
   EXPECT_THAT(bad.standardOutput, IsEmpty());
   EXPECT_THAT(failureNumbers(bad.standardError), ElementsAre(68));
+}
+
+TEST(ExecutableScreenSetting, IsTakenInAnyCaseAndWarnedOfOtherwise) {
+  struct Case {
+    const char* screen;
+    bool snapshot;  // else nothing on standard output
+    std::vector<std::string> warnings;
+  };
+  const std::string kErrorEnd =
+      snapshotWith({{23, "TARNVEK [0.99c]       Error  68"}});
+  std::vector<Case> cases = {
+      {"NONE", false, {}},
+      {"Snapshot", true, {}},
+      // Standard output is a pipe, as if it were not set: the snapshot.
+      {"lve",
+       true,
+       {"TARNVEK_SCREEN=lve is passed over: it may be live, snapshot or none "
+        "(in any case); the screen is written once when the run ends, as "
+        "without it"}},
+  };
+  if (!hostIsPosix()) {
+    // Windows draws through the console API, which a pipe lacks.
+    cases.push_back({"live",
+                     true,
+                     {"TARNVEK_SCREEN=live needs a console, and standard "
+                      "output is none: the screen is written once when the "
+                      "run ends instead"}});
+  }
+  for (const Case& c : cases) {
+    DriveTree tree;
+    tree.environment()["FD"] = "Q:\\FD";
+    tree.environment()["TARNVEK_SCREEN"] = c.screen;
+    ProcessResult result = tree.run({"/I=POINTS"});
+    EXPECT_THAT(result, ExitedWith(1)) << c.screen;
+    EXPECT_EQ(c.snapshot ? kErrorEnd : "", result.standardOutput) << c.screen;
+    EXPECT_EQ(c.warnings, warnings(result.standardError)) << c.screen;
+    EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(68))
+        << c.screen;
+  }
 }
 
 }  // namespace

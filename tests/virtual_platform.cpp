@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "run/failure.h"
 
@@ -19,6 +20,26 @@ std::string parentOf(const std::string& path) {
   return slash == 0 || (slash == 2 && path[1] == ':')
              ? path.substr(0, slash + 1)
              : path.substr(0, slash);
+}
+
+std::string childPath(const std::string& directory, const std::string& name) {
+  return isRoot(directory) ? directory + name : directory + "/" + name;
+}
+
+// `path` once `from` is moved to `to`: itself when it lies outside.
+std::string movedPath(const std::string& path, const std::string& from,
+                      const std::string& to) {
+  if (path == from) {
+    return to;
+  }
+  if (path.starts_with(from + "/")) {
+    return to + path.substr(from.size());
+  }
+  return path;
+}
+
+bool writes(OpenMode mode) {
+  return mode != OpenMode::kRead && mode != OpenMode::kReadOrCreate;
 }
 
 const char* modeText(OpenMode mode) {
@@ -54,12 +75,13 @@ const char* denyText(Deny deny) {
 class MemoryHostFileSystem::MemoryFile : public File {
  public:
   MemoryFile(MemoryHostFileSystem& host, std::string path, std::string name,
-             Sharing sharing)
+             Sharing sharing, std::optional<int> createdIn)
       : host_(host),
         path_(std::move(path)),
         name_(std::move(name)),
-        sharing_(sharing) {
-    host_.openSharings_.emplace(path_, &sharing_);
+        sharing_(sharing),
+        createdIn_(createdIn) {
+    host_.openFiles_.push_back(this);
   }
   ~MemoryFile() override { release(); }
 
@@ -102,9 +124,23 @@ class MemoryHostFileSystem::MemoryFile : public File {
     identity.inode = std::hash<std::string>()(path_);
     return identity;
   }
-  void makeDurable() override { host_.durables_.push_back(path_); }
+  void makeDurable() override {
+    host_.durables_.push_back(path_);
+    // A file this open created: its directory entry too, once.
+    if (createdIn_) {
+      host_.durables_.push_back(
+          host_.pathOfDirectory(*createdIn_).value_or("?"));
+      createdIn_.reset();
+    }
+  }
   void close() override { release(); }
   const std::string& name() const override { return name_; }
+
+  const std::string& path() const { return path_; }
+  const Sharing& sharing() const { return sharing_; }
+  void moved(const std::string& from, const std::string& to) {
+    path_ = movedPath(path_, from, to);
+  }
 
  private:
   void release() {
@@ -112,44 +148,271 @@ class MemoryHostFileSystem::MemoryFile : public File {
       return;
     }
     open_ = false;
-    auto range = host_.openSharings_.equal_range(path_);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (it->second == &sharing_) {
-        host_.openSharings_.erase(it);
-        break;
-      }
-    }
+    std::erase(host_.openFiles_, this);
   }
 
   MemoryHostFileSystem& host_;
   std::string path_;
   std::string name_;
   Sharing sharing_;
+  std::optional<int> createdIn_;
   std::uint64_t position_ = 0;
   bool open_ = true;
 };
 
 class MemoryHostFileSystem::MemoryClaim : public DirectoryClaim {
  public:
-  MemoryClaim(MemoryHostFileSystem& host, std::string path)
-      : host_(host), path_(std::move(path)) {
-    host_.claimed_.insert(path_);
+  MemoryClaim(MemoryHostFileSystem& host, int id) : host_(host), id_(id) {
+    host_.claimed_.insert(id_);
   }
-  ~MemoryClaim() override { host_.claimed_.erase(path_); }
+  ~MemoryClaim() override { host_.claimed_.erase(id_); }
 
  private:
   MemoryHostFileSystem& host_;
-  std::string path_;
+  int id_;
 };
 
+class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
+ public:
+  MemoryDirectory(MemoryHostFileSystem& host, int id) : host_(host), id_(id) {}
+
+  HostKind kind(const std::string& name) override {
+    return host_.kind(at(name));
+  }
+  std::vector<HostEntry> list() override {
+    std::string path = host_.pathOfDirectory(id_).value_or("");
+    auto failure = host_.listingFailures_.find(path);
+    if (failure != host_.listingFailures_.end()) {
+      raiseFailure(failure->second, "listing", path);
+    }
+    return host_.list(path).value_or(std::vector<HostEntry>());
+  }
+  std::unique_ptr<HostDirectory> openDirectory(const std::string& name,
+                                               const std::string&) override {
+    auto found = host_.directories_.find(host_.followed(at(name)));
+    if (found == host_.directories_.end()) {
+      return nullptr;
+    }
+    return std::make_unique<MemoryDirectory>(host_, found->second);
+  }
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
+                             const std::string& dosName) override;
+  void remove(const std::string& name, const std::string& dosName) override;
+  void checkReplaceable(const std::string& name,
+                        const std::string& dosName) override;
+  void rename(const std::string& from, const std::string& to,
+              const std::string& dosTo) override;
+  void makeDurable(const std::string& dosName) override;
+  std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
+    if (host_.claimed_.count(id_) > 0) {
+      raiseFailure(failures::kPermissionDenied, "claiming the directory",
+                   dosName);
+    }
+    return std::make_unique<MemoryClaim>(host_, id_);
+  }
+
+ private:
+  // The host path of the entry `name`, wherever this directory is now; a
+  // directory that is gone holds nothing.
+  std::string at(const std::string& name) const {
+    std::optional<std::string> path = host_.pathOfDirectory(id_);
+    return path ? childPath(*path, name) : std::string("\n") + name;
+  }
+
+  MemoryHostFileSystem& host_;
+  int id_;
+};
+
+std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
+    const std::string& name, OpenMode mode, Deny deny,
+    const std::string& dosName) {
+  std::string hostPath = at(name);
+  host_.opens_.push_back(hostPath + " " + modeText(mode) + " " +
+                         denyText(deny));
+  auto action = host_.beforeOpens_.find(hostPath);
+  if (action != host_.beforeOpens_.end()) {
+    std::function<void()> plant = std::move(action->second);
+    host_.beforeOpens_.erase(action);
+    plant();
+  }
+  auto failure = host_.failures_.find(hostPath);
+  if (failure != host_.failures_.end() && failure->second.second-- == 0) {
+    int number = failure->second.first;
+    host_.failures_.erase(failure);
+    raiseFailure(number, "opening", dosName);
+  }
+  std::string path = hostPath;
+  if (host_.isLink(hostPath)) {
+    // Reads follow a link; writes never do, nor does a create.
+    path = host_.followed(hostPath);
+    if (writes(mode) || (mode == OpenMode::kReadOrCreate &&
+                         host_.kind(path) == HostKind::kMissing)) {
+      raiseFailure(failures::kPathFileAccessError, "opening",
+                   dosName + ": a link, which no write follows");
+    }
+  }
+  if (host_.specials_.count(path) > 0 || host_.directories_.count(path) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "opening", dosName);
+  }
+  std::optional<int> createdIn;
+  if (host_.files_.count(path) == 0) {
+    if (mode == OpenMode::kRead) {
+      raiseFailure(failures::kFileNotFound, "opening", dosName);
+    }
+    createdIn = id_;
+  } else if (mode == OpenMode::kCreateNew) {
+    raiseFailure(failures::kPathFileAccessError, "creating", dosName);
+  }
+  Sharing sharing;
+  sharing.reads = !writes(mode);
+  sharing.writes = writes(mode);
+  sharing.deniesRead = deny == Deny::kReadWrite;
+  sharing.deniesWrite = deny != Deny::kNone;
+  for (const MemoryFile* file : host_.openFiles_) {
+    const Sharing& other = file->sharing();
+    if (file->path() == path && ((sharing.reads && other.deniesRead) ||
+                                 (sharing.writes && other.deniesWrite) ||
+                                 (sharing.deniesRead && other.reads) ||
+                                 (sharing.deniesWrite && other.writes))) {
+      raiseFailure(failures::kPermissionDenied, "opening", dosName);
+    }
+  }
+  std::string& content = host_.files_[path];
+  if (createdIn || mode == OpenMode::kCreate) {
+    content.clear();
+    host_.stamps_[path] = host_.nextStamp_++;
+  }
+  if (!writes(mode)) {
+    createdIn.reset();  // only a writer makes its file durable
+  }
+  return std::make_unique<MemoryFile>(host_, path, dosName, sharing, createdIn);
+}
+
+void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
+                                                   const std::string& dosName) {
+  std::string path = at(name);
+  if (host_.links_.erase(path) > 0) {
+    return;  // the link itself, never what it points at
+  }
+  if (host_.directories_.count(path) > 0 || host_.specials_.count(path) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "deleting", dosName);
+  }
+  if (host_.isOpen(path)) {
+    raiseFailure(failures::kPermissionDenied, "deleting", dosName);
+  }
+  auto file = host_.files_.find(path);
+  if (file == host_.files_.end()) {
+    raiseFailure(failures::kFileNotFound, "deleting", dosName);
+  }
+  host_.removed_[path] = std::move(file->second);
+  host_.files_.erase(file);
+}
+
+void MemoryHostFileSystem::MemoryDirectory::checkReplaceable(
+    const std::string& name, const std::string& dosName) {
+  std::string path = at(name);
+  if (host_.links_.count(path) > 0) {
+    return;  // a rename takes the link itself
+  }
+  if (host_.directories_.count(path) > 0 || host_.specials_.count(path) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "opening for reading",
+                 dosName);
+  }
+  if (host_.files_.count(path) > 0) {
+    // The hosts hold it with an open that denies all, as a rename does.
+    open(name, OpenMode::kRead, Deny::kReadWrite, dosName)->close();
+  }
+}
+
+void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
+                                                   const std::string& to,
+                                                   const std::string& dosTo) {
+  std::string fromPath = at(from);
+  std::string toPath = at(to);
+  auto failure = host_.renameFailures_.find(toPath);
+  if (failure != host_.renameFailures_.end()) {
+    int number = failure->second;
+    host_.renameFailures_.erase(failure);
+    raiseFailure(number, "replacing", dosTo);
+  }
+  if (host_.directories_.count(toPath) > 0 ||
+      host_.specials_.count(toPath) > 0) {
+    raiseFailure(failures::kPathFileAccessError, "replacing", dosTo);
+  }
+  if (host_.isOpen(toPath)) {
+    raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
+  }
+  auto file = host_.files_.find(fromPath);
+  if (file == host_.files_.end()) {
+    raiseFailure(failures::kFileNotFound, "replacing", dosTo);
+  }
+  host_.links_.erase(toPath);  // a link at the new name goes itself
+  host_.files_[toPath] = std::move(file->second);
+  host_.files_.erase(fromPath);
+  host_.stamps_[toPath] = host_.stamps_[fromPath];
+  host_.stamps_.erase(fromPath);
+}
+
+void MemoryHostFileSystem::MemoryDirectory::makeDurable(
+    const std::string& dosName) {
+  std::string path = host_.pathOfDirectory(id_).value_or("?");
+  auto failure = host_.syncFailures_.find(path);
+  if (failure != host_.syncFailures_.end()) {
+    int number = failure->second;
+    host_.syncFailures_.erase(failure);
+    raiseFailure(number, "syncing the directory of", dosName);
+  }
+  host_.durables_.push_back(path);
+}
+
+std::unique_ptr<HostDirectory> MemoryHostFileSystem::openDirectory(
+    const std::string& hostPath, const std::string&) {
+  auto found = directories_.find(followed(hostPath));
+  if (found == directories_.end()) {
+    return nullptr;
+  }
+  return std::make_unique<MemoryDirectory>(*this, found->second);
+}
+
+std::optional<std::string> MemoryHostFileSystem::pathOfDirectory(int id) const {
+  auto found = directoryPaths_.find(id);
+  if (found == directoryPaths_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+std::string MemoryHostFileSystem::followed(const std::string& hostPath) const {
+  std::string path = hostPath;
+  for (int hop = 0; hop < 8; ++hop) {
+    auto link = links_.find(path);
+    if (link == links_.end()) {
+      break;
+    }
+    path = link->second;
+  }
+  return path;
+}
+
+bool MemoryHostFileSystem::isOpen(const std::string& hostPath) const {
+  return std::any_of(
+      openFiles_.begin(), openFiles_.end(),
+      [&](const MemoryFile* file) { return file->path() == hostPath; });
+}
+
 HostKind MemoryHostFileSystem::kind(const std::string& hostPath) {
-  if (directories_.count(hostPath) > 0) {
+  std::string path = followed(hostPath);
+  if (directories_.count(path) > 0) {
     return HostKind::kDirectory;
   }
-  if (specials_.count(hostPath) > 0) {
+  if (files_.count(path) > 0) {
+    return HostKind::kFile;
+  }
+  // A FIFO and the like, or a link that leads nowhere.
+  if (specials_.count(path) > 0 || isLink(hostPath)) {
     return HostKind::kOther;
   }
-  return files_.count(hostPath) > 0 ? HostKind::kFile : HostKind::kMissing;
+  return HostKind::kMissing;
 }
 
 std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
@@ -158,20 +421,30 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
     return std::nullopt;
   }
   std::vector<HostEntry> entries;
-  for (const std::string& directory : directories_) {
-    if (!isRoot(directory) && parentOf(directory) == hostDirectory) {
-      entries.push_back(
-          {directory.substr(directory.rfind('/') + 1), HostKind::kDirectory});
+  auto inDirectory = [&](const std::string& path) {
+    return !isRoot(path) && parentOf(path) == hostDirectory;
+  };
+  auto nameOf = [](const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+  };
+  for (const auto& [path, id] : directories_) {
+    if (inDirectory(path)) {
+      entries.push_back({nameOf(path), HostKind::kDirectory});
     }
   }
   for (const auto& [path, content] : files_) {
-    if (parentOf(path) == hostDirectory) {
-      entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kFile});
+    if (inDirectory(path)) {
+      entries.push_back({nameOf(path), HostKind::kFile});
     }
   }
   for (const std::string& path : specials_) {
-    if (parentOf(path) == hostDirectory) {
-      entries.push_back({path.substr(path.rfind('/') + 1), HostKind::kOther});
+    if (inDirectory(path)) {
+      entries.push_back({nameOf(path), HostKind::kOther});
+    }
+  }
+  for (const auto& [path, target] : links_) {
+    if (inDirectory(path)) {
+      entries.push_back({nameOf(path), kind(path)});
     }
   }
   std::sort(
@@ -183,89 +456,38 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
 std::unique_ptr<File> MemoryHostFileSystem::open(const std::string& hostPath,
                                                  OpenMode mode, Deny deny,
                                                  const std::string& dosName) {
-  opens_.push_back(hostPath + " " + modeText(mode) + " " + denyText(deny));
-  auto failure = failures_.find(hostPath);
-  if (failure != failures_.end() && failure->second.second-- == 0) {
-    int number = failure->second.first;
-    failures_.erase(failure);
-    raiseFailure(number, "opening", dosName);
+  std::unique_ptr<HostDirectory> directory =
+      openDirectory(parentOf(hostPath), dosName);
+  if (!directory) {
+    raiseFailure(failures::kPathNotFound, "opening", dosName);
   }
-  if (specials_.count(hostPath) > 0 || directories_.count(hostPath) > 0) {
-    raiseFailure(failures::kPathFileAccessError, "opening", dosName);
-  }
-  if (files_.count(hostPath) == 0) {
-    if (mode == OpenMode::kRead) {
-      raiseFailure(failures::kFileNotFound, "opening", dosName);
-    }
-  } else if (mode == OpenMode::kCreateNew) {
-    raiseFailure(failures::kPathFileAccessError, "creating", dosName);
-  }
-  Sharing sharing;
-  sharing.reads = mode == OpenMode::kRead || mode == OpenMode::kReadOrCreate;
-  sharing.writes = !sharing.reads;
-  sharing.deniesRead = deny == Deny::kReadWrite;
-  sharing.deniesWrite = deny != Deny::kNone;
-  auto range = openSharings_.equal_range(hostPath);
-  for (auto it = range.first; it != range.second; ++it) {
-    const Sharing& other = *it->second;
-    if ((sharing.reads && other.deniesRead) ||
-        (sharing.writes && other.deniesWrite) ||
-        (sharing.deniesRead && other.reads) ||
-        (sharing.deniesWrite && other.writes)) {
-      raiseFailure(failures::kPermissionDenied, "opening", dosName);
-    }
-  }
-  std::string& content = files_[hostPath];
-  if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
-    content.clear();
-    stamps_[hostPath] = nextStamp_++;
-  }
-  return std::make_unique<MemoryFile>(*this, hostPath, dosName, sharing);
+  return directory->open(hostPath.substr(hostPath.rfind('/') + 1), mode, deny,
+                         dosName);
 }
 
 void MemoryHostFileSystem::remove(const std::string& hostPath,
                                   const std::string& dosName) {
-  if (openSharings_.count(hostPath) > 0) {
-    raiseFailure(failures::kPermissionDenied, "deleting", dosName);
+  std::unique_ptr<HostDirectory> directory =
+      openDirectory(parentOf(hostPath), dosName);
+  if (!directory) {
+    raiseFailure(failures::kPathNotFound, "deleting", dosName);
   }
-  auto file = files_.find(hostPath);
-  if (file == files_.end()) {
-    raiseFailure(failures::kFileNotFound, "deleting", dosName);
-  }
-  removed_[hostPath] = std::move(file->second);
-  files_.erase(file);
-}
-
-void MemoryHostFileSystem::rename(const std::string& hostFrom,
-                                  const std::string& hostTo,
-                                  const std::string& dosTo) {
-  auto failure = renameFailures_.find(hostTo);
-  if (failure != renameFailures_.end()) {
-    int number = failure->second;
-    renameFailures_.erase(failure);
-    raiseFailure(number, "replacing", dosTo);
-  }
-  if (openSharings_.count(hostTo) > 0) {
-    raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
-  }
-  auto from = files_.find(hostFrom);
-  if (from == files_.end()) {
-    raiseFailure(failures::kFileNotFound, "replacing", dosTo);
-  }
-  files_[hostTo] = std::move(from->second);
-  files_.erase(hostFrom);
-  stamps_[hostTo] = stamps_[hostFrom];
-  stamps_.erase(hostFrom);
-  durables_.push_back(parentOf(hostTo));
+  directory->remove(hostPath.substr(hostPath.rfind('/') + 1), dosName);
 }
 
 std::unique_ptr<DirectoryClaim> MemoryHostFileSystem::claimDirectory(
     const std::string& hostDirectory, const std::string& dosName) {
-  if (claimed_.count(hostDirectory) > 0) {
-    raiseFailure(failures::kPermissionDenied, "claiming the directory",
-                 dosName);
+  std::unique_ptr<HostDirectory> directory =
+      openDirectory(hostDirectory, dosName);
+  if (!directory) {
+    raiseFailure(failures::kPathNotFound, "claiming the directory", dosName);
   }
-  return std::make_unique<MemoryClaim>(*this, hostDirectory);
+  return directory->claim(dosName);
+}
+
+bool MemoryHostFileSystem::isClaimed(const std::string& hostDirectory) const {
+  auto found = directories_.find(hostDirectory);
+  return found != directories_.end() && claimed_.count(found->second) > 0;
 }
 
 void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
@@ -273,12 +495,50 @@ void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
   specials_.insert(hostPath);
 }
 
+void MemoryHostFileSystem::addLink(const std::string& hostPath,
+                                   const std::string& target) {
+  addDirectory(parentOf(hostPath));
+  links_[hostPath] = target;
+}
+
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
-  std::string path = hostPath;
-  for (; !isRoot(path); path = parentOf(path)) {
-    directories_.insert(path);
+  for (std::string path = hostPath;; path = parentOf(path)) {
+    if (directories_.count(path) == 0) {
+      directories_[path] = nextDirectory_;
+      directoryPaths_[nextDirectory_++] = path;
+    }
+    if (isRoot(path)) {
+      break;
+    }
   }
-  directories_.insert(path);
+}
+
+void MemoryHostFileSystem::moveDirectory(const std::string& from,
+                                         const std::string& to) {
+  addDirectory(parentOf(to));
+  auto rekey = [&](auto& entries) {
+    std::remove_reference_t<decltype(entries)> moved;
+    for (auto& entry : entries) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(entry)>,
+                                   std::string>) {
+        moved.insert(movedPath(entry, from, to));
+      } else {
+        moved.emplace(movedPath(entry.first, from, to), entry.second);
+      }
+    }
+    entries = std::move(moved);
+  };
+  rekey(files_);
+  rekey(stamps_);
+  rekey(specials_);
+  rekey(links_);
+  rekey(directories_);
+  for (auto& [id, path] : directoryPaths_) {
+    path = movedPath(path, from, to);
+  }
+  for (MemoryFile* file : openFiles_) {
+    file->moved(from, to);
+  }
 }
 
 void MemoryHostFileSystem::addFile(const std::string& hostPath,

@@ -4,42 +4,73 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/platform.h"
+#include "run/failure.h"
 
 namespace tarnvek {
 
+/// Host files in memory: directories, files, links and entries that are
+/// neither (FIFOs and the like). Directories are held as a host holds
+/// them: one held open goes along when it is moved, and what is done
+/// through it stays in it.
 class MemoryHostFileSystem : public HostFileSystem {
  public:
+  std::unique_ptr<HostDirectory> openDirectory(
+      const std::string& hostPath, const std::string& dosName) override;
+
   HostKind kind(const std::string& hostPath) override;
-  std::optional<std::vector<HostEntry>> list(
-      const std::string& hostDirectory) override;
+
+  // What tests arrange and look at, by host path; links are followed as
+  // the host follows them.
+  std::optional<std::vector<HostEntry>> list(const std::string& hostDirectory);
+  /// Opens, or deletes, a file through its directory, as DosFileSystem
+  /// would.
   std::unique_ptr<File> open(const std::string& hostPath, OpenMode mode,
-                             Deny deny, const std::string& dosName) override;
-  void remove(const std::string& hostPath, const std::string& dosName) override;
-  void rename(const std::string& hostFrom, const std::string& hostTo,
-              const std::string& dosTo) override;
+                             Deny deny, const std::string& dosName);
+  void remove(const std::string& hostPath, const std::string& dosName);
   std::unique_ptr<DirectoryClaim> claimDirectory(
-      const std::string& hostDirectory, const std::string& dosName) override;
+      const std::string& hostDirectory, const std::string& dosName);
 
   /// Creates the file (and its directories) with `content`.
   void addFile(const std::string& hostPath, const std::string& content);
   void addDirectory(const std::string& hostPath);
   /// An entry that is no file and no directory: a FIFO, socket or device.
   void addSpecial(const std::string& hostPath);
-  /// Whether a claim holds the directory now.
-  bool isClaimed(const std::string& hostDirectory) const {
-    return claimed_.count(hostDirectory) > 0;
+  /// A symbolic link at `hostPath` to the host path `target`, which need
+  /// not exist.
+  void addLink(const std::string& hostPath, const std::string& target);
+  /// Renames the directory `from`, with all in it, to `to`: the directories
+  /// held open and the files open in it go along, as with rename(2).
+  void moveDirectory(const std::string& from, const std::string& to);
+  /// Runs `action` once, as the next open of `hostPath` begins (the name
+  /// as opened, not where a link leads): an entry planted or a directory
+  /// swapped at just that moment.
+  void beforeOpen(const std::string& hostPath, std::function<void()> action) {
+    beforeOpens_[hostPath] = std::move(action);
   }
+  /// Every listing of `hostDirectory` fails with `number`, as that of an
+  /// unreadable directory does.
+  void failListing(const std::string& hostDirectory, int number) {
+    listingFailures_[hostDirectory] = number;
+  }
+  /// Whether a claim holds the directory now.
+  bool isClaimed(const std::string& hostDirectory) const;
+  /// Whether a regular file is at `hostPath` itself (not behind a link).
   bool hasFile(const std::string& hostPath) const;
+  bool isLink(const std::string& hostPath) const {
+    return links_.count(hostPath) > 0;
+  }
   const std::string& content(const std::string& hostPath) const;
   /// What the file held when it was last removed; empty when never.
   const std::string& removedContent(const std::string& hostPath) const;
@@ -47,6 +78,11 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// program opens the old file just before it.
   void failNextRename(const std::string& hostTo, int number) {
     renameFailures_[hostTo] = number;
+  }
+  /// The next sync of the directory `hostDirectory` fails with `number`,
+  /// as a disk that loses a write does (57).
+  void failNextDirectorySync(const std::string& hostDirectory, int number) {
+    syncFailures_[hostDirectory] = number;
   }
   /// The next open of `hostPath` fails with `number`; with `skip`, the
   /// open after that many more.
@@ -63,7 +99,9 @@ class MemoryHostFileSystem : public HostFileSystem {
                            std::uint64_t from = 0) {
     memoryExhausted_[hostPath] = from;
   }
-  /// The paths of the files made durable, in order.
+  /// The paths made durable, in order: files, and the directories whose
+  /// entries were (synced after a replace, or when a file this host
+  /// created was made durable).
   const std::vector<std::string>& madeDurable() const { return durables_; }
   /// "path mode deny" for every open, in order.
   const std::vector<std::string>& opens() const { return opens_; }
@@ -76,23 +114,38 @@ class MemoryHostFileSystem : public HostFileSystem {
     bool deniesWrite = false;
   };
   class MemoryFile;
-  friend class MemoryFile;
+  class MemoryDirectory;
   class MemoryClaim;
+  friend class MemoryFile;
+  friend class MemoryDirectory;
+
+  /// The path of a directory known by its number; nothing once it is gone.
+  std::optional<std::string> pathOfDirectory(int id) const;
+  /// `hostPath` with a link at it followed (a few times at most).
+  std::string followed(const std::string& hostPath) const;
+  bool isOpen(const std::string& hostPath) const;
 
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> removed_;
   std::map<std::string, int> renameFailures_;
+  std::map<std::string, int> syncFailures_;
   // A stamp per file, changed by every change, standing in for the host's
   // modification time.
   std::map<std::string, std::int64_t> stamps_;
   std::int64_t nextStamp_ = 1;
-  std::set<std::string> directories_{"/"};
+  // Each directory has a number that stays when it is moved, as an inode.
+  std::map<std::string, int> directories_{{"/", 0}};
+  std::map<int, std::string> directoryPaths_{{0, "/"}};
+  int nextDirectory_ = 1;
   std::set<std::string> specials_;
-  std::set<std::string> claimed_;
+  std::map<std::string, std::string> links_;
+  std::set<int> claimed_;
   std::map<std::string, std::uint64_t> memoryExhausted_;  // from a byte on
   std::vector<std::string> durables_;
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
-  std::multimap<std::string, Sharing*> openSharings_;
+  std::map<std::string, std::function<void()>> beforeOpens_;
+  std::map<std::string, int> listingFailures_;
+  std::vector<MemoryFile*> openFiles_;
   std::optional<std::size_t> spaceLeft_;
   std::string spacePath_;
   std::vector<std::string> opens_;
@@ -164,6 +217,15 @@ class VirtualPlatform : public Platform {
                : 0;
   }
 
+  std::vector<std::string> takeStartWarnings() override {
+    return std::exchange(startWarnings, {});
+  }
+  void checkStart() override {
+    if (startFailure) {
+      throw *startFailure;
+    }
+  }
+
   /// "C:\NET\POINTS.123" → "/c/NET/POINTS.123".
   static std::string hostPathOf(const std::string& dosPath);
   void addFile(const std::string& dosPath, const std::string& content) {
@@ -186,6 +248,10 @@ class VirtualPlatform : public Platform {
   std::string commandLineText;
   int stopSignalNumber = 0;
   int stopAfterAsks = 0;
+  /// What the platform met while it was built: warnings handed over once,
+  /// and a failure checkStart raises.
+  std::vector<std::string> startWarnings;
+  std::optional<Failure> startFailure;
 
  private:
   int stopAsks_ = 0;

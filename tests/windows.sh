@@ -56,6 +56,34 @@ cross_suite() {  # name, toolchain, wine loader, run the tests?, cmake options..
   echo "== $name tests passed in $((SECONDS - step)) s"
 }
 
+# The 32-bit program must load on Windows XP SP3: its header may ask for no
+# newer Windows (subsystem 5.1 at most), and every function it imports must
+# be one of tests/windows_xp_imports.txt, a reviewed list of what XP's DLLs
+# export.
+check_xp_imports() {  # the program
+  local new subsystem
+  subsystem=$(i686-w64-mingw32-objdump -p "$1" |
+    awk '/^MajorSubsystemVersion/ { major = $2 } /^MinorSubsystemVersion/ { minor = $2 }
+         END { print major "." minor }')
+  if ! awk -v version="$subsystem" 'BEGIN { split(version, v, ".");
+         exit !(v[1] < 5 || (v[1] == 5 && v[2] <= 1)) }'; then
+    echo "== $1 asks for Windows subsystem $subsystem; XP runs 5.1 at most"
+    exit 1
+  fi
+  new=$(comm -23 \
+    <(i686-w64-mingw32-objdump -p "$1" |
+      awk '/DLL Name:/ { dll = tolower($3); next }
+           /^\t[0-9a-f]+\t? +[0-9]+ +[A-Za-z_]/ { print dll, $NF }' | sort -u) \
+    <(grep -v -e '^#' -e '^$' tests/windows_xp_imports.txt | sort -u))
+  if [[ -n $new ]]; then
+    echo "$new" | sed 's/^/   not in tests\/windows_xp_imports.txt: /'
+    echo "== $1 imports what the list of XP's exports lacks: list it if XP" \
+      "SP3 has it, else reach it through GetProcAddress (platform/windows_newer_calls.h)"
+    exit 1
+  fi
+  echo "== $1 imports only what Windows XP SP3 exports"
+}
+
 # The ZIP package of a build: its name, its files, CR LF in its texts, and
 # the program in it run from the unpacked folder.
 zip_package() {  # name, bits (32 or 64), wine loader, run it?
@@ -103,6 +131,7 @@ zip_package() {  # name, bits (32 or 64), wine loader, run it?
 }
 
 cross_suite windows-i686 mingw-w64-i686.cmake /usr/lib/wine/wine yes
+check_xp_imports build-check/windows-i686/tarnvek.exe
 zip_package windows-i686 32 /usr/lib/wine/wine yes
 # The modern build needs x86-64-v3; on an older processor it is only built.
 modern=no
