@@ -115,7 +115,7 @@ void handleBossLine(Run& run) {
     // a zone line is no boss of zone 2.
     state.bossRecord = "Boss," + state.bossMarker;
     if (ownZone.empty()) {
-      state.bossRecord += state.zonePrefix;
+      state.bossRecord += state.zonePrefix[state.listIndex - 1];
     } else {
       state.bossRecord += ownZone;
     }

@@ -31,7 +31,7 @@ struct BossLineRun {
                               Deny::kReadWrite),
         run.log);
     run.state.listIndex = 1;
-    run.state.zonePrefix = zonePrefix;
+    run.state.zonePrefix[0] = zonePrefix;
   }
   /// Handles `line`; what FDPOINT.PVT then holds.
   std::string handle(const std::string& line) {

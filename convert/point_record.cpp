@@ -148,7 +148,7 @@ void convertPointLine(Run& run, std::string_view line) {
   std::size_t size = record.size();
   record.writeTo(output.beginLine(size));
   output.endLine(size);
-  run.screen.showEntry(state.zonePrefix, state.bossAddress,
+  run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
                        record.fields.number);
 }
 

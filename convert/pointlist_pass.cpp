@@ -22,7 +22,8 @@ namespace tarnvek {
 namespace {
 
 void handleZoneLine(Run& run) {
-  run.state.zonePrefix = zonePrefixOf(run.state.currentLine);
+  run.state.zonePrefix[run.state.listIndex - 1] =
+      zonePrefixOf(run.state.currentLine);
 }
 
 // The opens of a pass; under the output failure an open that fails leaves
@@ -179,7 +180,7 @@ void convertAllLists(Run& run) {
                     shownText(searchedDirectory(run.platform.files(), name)));
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
-    state.zonePrefix = " 2:";
+    state.zonePrefix[state.listIndex - 1] = " 2:";
     if (!found) {
       continue;
     }

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   run.log.open(run.platform.files(), "C:\\TARNVEK.LOG");
   RunState& state = run.state;
   state.listIndex = 1;
-  state.zonePrefix = " 2:";
+  state.zonePrefix[0] = " 2:";
   state.output = std::make_unique<OutputWriter>(
       run.platform.files().open("FDPOINT.PVT", OpenMode::kAppend,
                                 Deny::kReadWrite),
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           std::string prefix = zonePrefixOf(line);
           FUZZ_CHECK(!prefix.empty() && prefix.size() <= 4 &&
                      prefix.back() == ':' && commasIn(prefix) == 0);
-          state.zonePrefix = prefix;
+          state.zonePrefix[0] = prefix;
           break;
         }
         case LineClass::kBoss: {

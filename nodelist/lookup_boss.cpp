@@ -74,7 +74,8 @@ void lookupBoss(Run& run) {
                                   logTextOf(state.bossAddress) + " , canceled");
     return;
   }
-  state.bossRecord = "Boss," + state.zonePrefix + hit->net + "/" + hit->node;
+  state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
+                     hit->net + "/" + hit->node;
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);

@@ -84,7 +84,7 @@ struct LookupRun : StepRun {
                               Deny::kReadWrite),
         run.log);
     run.state.listIndex = 1;
-    run.state.zonePrefix = " 2:";
+    run.state.zonePrefix[0] = " 2:";
   }
   /// The record a lookup of `phone` writes, or "(no hit)".
   std::string lookUp(const std::string& phone) {
@@ -134,7 +134,7 @@ TEST(LookupBoss, HitIsFirstLineWhoseSixthFieldIsThePhone) {
   for (const Case& c : cases) {
     LookupRun lookup;
     lookup.addNodelistFile("NODELIST.064", kNodelist);
-    lookup.run.state.zonePrefix = c.zonePrefix;
+    lookup.run.state.zonePrefix[0] = c.zonePrefix;
     if (c.record == nullptr) {
       EXPECT_EQ("(no hit)", lookup.lookUp(c.phone)) << "phone: " << c.phone;
       EXPECT_EQ("", lookup.output()) << "phone: " << c.phone;

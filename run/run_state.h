@@ -4,6 +4,7 @@
 // record and you know how far the run has come.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
+#include "run/run_settings.h"
 
 namespace tarnvek {
 
@@ -85,9 +87,9 @@ struct RunState {
   // Steps 17 and 18: the list at hand, the private list (privlist/) or a
   // pointlist (convert/pointlist_pass.h), and its place on the screen.
   int listIndex = 0;  // the slot, 1 to kListSlots (run/run_settings.h)
-  // The zone prefix of the pointlist at hand, " 2:" until its first zone
-  // line; one for all slots, as only the slot at hand's is ever read.
-  std::string zonePrefix;
+  // Each slot's zone prefix, slots 1 to 5 at 0 to 4: " 2:" when its pass
+  // begins, replaced by the zone lines of its pointlist.
+  std::array<std::string, kListSlots> zonePrefix;
   std::string listFileName;  // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
   // Lines read of the list at hand; 0 between lists. Failures name it.
