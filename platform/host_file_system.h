@@ -1,7 +1,7 @@
 // platform/host_file_system.h: the thin host layer under DosFileSystem. A
 // drive's directory is opened once by its absolute host path ('/'
 // separated); everything in it is reached through directories held open,
-// one entry name at a time. PosixHostFileSystem and WindowsHostFileSystem
+// one entry name at a time. LinuxHostFileSystem and WindowsHostFileSystem
 // talk to the operating system; tests use an in-memory one
 // (tests/virtual_platform.h).
 #pragma once

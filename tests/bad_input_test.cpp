@@ -275,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
     heldFileCaseName);
 
 TEST_F(ExecutableTest, FullDiskLeavesTheOldOutput) {
-  if (!hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: a file-size limit (RLIMIT_FSIZE) "
+  if (!hostIsLinux()) {
+    GTEST_SKIP() << "needs a Linux host: a file-size limit (RLIMIT_FSIZE) "
                     "stands in for the full disk";
   }
   tree.addInstallation();

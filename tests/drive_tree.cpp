@@ -39,7 +39,7 @@ ProcessResult DriveTree::run(const std::vector<std::string>& arguments,
   ProcessOptions child = options(arguments, start);
   child.fileSizeLimit = fileSizeLimit;
   ProcessResult result = runProcess(child);
-  result.standardOutput = asPosixOutput(result.standardOutput);
+  result.standardOutput = asLinuxOutput(result.standardOutput);
   return result;
 }
 

@@ -28,7 +28,7 @@ class DriveTree : public ScratchDrive {
   void addInstallation(const std::string& nodelistPath = "C:\\FD\\NODELIST\\");
 
   /// Runs the program with `arguments` from the directory `start`; its
-  /// standard output as the POSIX program writes it (asPosixOutput).
+  /// standard output as the Linux program writes it (asLinuxOutput).
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::string& start = "",
                     std::optional<std::uint64_t> fileSizeLimit = std::nullopt);

@@ -31,16 +31,16 @@ struct StartDirectoryCase {
   const char* start;
   const char* rootLog;  // where /L=\RUN.LOG lands: the start drive's root
   char installationDrive = 'C';  // the drive of the tree's root
-  /// Why a host other than POSIX cannot run the case; none: any can.
-  const char* posixOnly = nullptr;
+  /// Why a host other than Linux cannot run the case; none: any can.
+  const char* linuxOnly = nullptr;
 };
 
 class StartDirectoryTest : public testing::TestWithParam<StartDirectoryCase> {};
 
 TEST_P(StartDirectoryTest, IsOnTheDriveWithTheLongestPrefix) {
   const StartDirectoryCase& example = GetParam();
-  if (example.posixOnly != nullptr && !hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: " << example.posixOnly;
+  if (example.linuxOnly != nullptr && !hostIsLinux()) {
+    GTEST_SKIP() << "needs a Linux host: " << example.linuxOnly;
   }
   DriveTree tree;
   std::string drive(1, example.installationDrive);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
             "sub2/x",
             "RUN.LOG",
             'Z',
-            "Z: is the host root only on POSIX; on Windows it is drive Z:"}),
+            "Z: is the host root only on Linux; on Windows it is drive Z:"}),
     [](const testing::TestParamInfo<StartDirectoryCase>& info) {
       return info.param.name;
     });
@@ -119,8 +119,8 @@ TEST_F(ExecutableTest, StartDirectoryCodePage437CannotHold) {
 
   ProcessResult result = tree.run({"/I=POINTS"}, kName);
 
-  if (hostIsPosix()) {
-    // Names are bytes on POSIX: the run works there, as in any directory.
+  if (hostIsLinux()) {
+    // Names are bytes on Linux: the run works there, as in any directory.
     EXPECT_THAT(result, ExitedWith(0));
     EXPECT_TRUE(fs::exists(directory / "TARNVEK.LOG"));
     return;

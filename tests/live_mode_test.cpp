@@ -26,8 +26,8 @@ using testing::Not;
 using testing::StartsWith;
 
 TEST_F(ExecutableTest, LiveModeDrawsInsteadOfTheSnapshot) {
-  if (!hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: VT100 drawing into a pipe; Windows "
+  if (!hostIsLinux()) {
+    GTEST_SKIP() << "needs a Linux host: VT100 drawing into a pipe; Windows "
                     "draws through the console API, which a pipe lacks";
   }
   tree.addInstallation();

@@ -55,9 +55,9 @@ TEST_F(ExecutableTest, SnapshotIsInTheHostsForm) {
   tree.environment()["FD"] = "Q:\\FD";
   ProcessResult result = runProcess(tree.options({"/I=POINTS"}));
   EXPECT_THAT(result, ExitedWith(1));
-  // POSIX: UTF-8 with LF. Windows: code page 437 with CR LF, as `type`
+  // Linux: UTF-8 with LF. Windows: code page 437 with CR LF, as `type`
   // and batch files read it.
-  const char* lineEnd = hostIsPosix() ? "\n" : "\r\n";
+  const char* lineEnd = hostIsLinux() ? "\n" : "\r\n";
   std::string expected;
   for (int row = 1; row < 23; ++row) {
     expected += lineEnd;
@@ -70,19 +70,19 @@ TEST_F(ExecutableTest, SnapshotIsInTheHostsForm) {
   result = runProcess(tree.options({"/I=POINTS"}));
   EXPECT_THAT(
       result.standardOutput,
-      StartsWith(hostIsPosix() ? "\u2592\u2592\u2592" : "\xb1\xb1\xb1"));
+      StartsWith(hostIsLinux() ? "\u2592\u2592\u2592" : "\xb1\xb1\xb1"));
 }
 
 // The modern build on older processors, emulated by qemu (which faults on
 // an instruction the processor it plays lacks): one line and status 1.
 TEST(ExecutableProcessorCheck, EndsTheModernBuildOnAnOlderProcessor) {
   std::optional<std::string> qemu =
-      hostIsPosix() ? programOnPath("qemu-x86_64") : std::nullopt;
+      hostIsLinux() ? programOnPath("qemu-x86_64") : std::nullopt;
   if (!TARNVEK_CHECKS_PROCESSOR) {
     GTEST_SKIP() << "only the modern build for x86-64 checks the processor";
   }
   if (!qemu) {
-    GTEST_SKIP() << "needs qemu-x86_64 (qemu-user) on a POSIX host";
+    GTEST_SKIP() << "needs qemu-x86_64 (qemu-user) on a Linux host";
   }
   const std::string kLine =
       "tarnvek: this is the modern build, for x86-64-v3 processors, and this "

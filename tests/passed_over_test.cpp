@@ -38,10 +38,10 @@ std::vector<std::string> linesOf(const std::string& standardError) {
   return lines;
 }
 
-/// Code page 437 text as standard error shows it: UTF-8 on a POSIX host,
+/// Code page 437 text as standard error shows it: UTF-8 on a Linux host,
 /// the bytes themselves into a Windows pipe.
 std::string asShown(std::string_view cp437) {
-  if (!hostIsPosix()) {
+  if (!hostIsLinux()) {
     return std::string(cp437);
   }
   std::string text;
@@ -262,8 +262,8 @@ TEST_F(PassedOverTest, FailingLineIsShownReadableAndHarmless) {
 }
 
 TEST_F(PassedOverTest, NameFoundByAPatternIsShownEscaped) {
-  if (!hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: Windows names hold no control bytes";
+  if (!hostIsLinux()) {
+    GTEST_SKIP() << "needs a Linux host: Windows names hold no control bytes";
   }
   drive.put("FD/NODELIST/P\x1b]0;X\x07.123", dosLines({"Host,1,240/5,x,y,z"}));
 
@@ -351,8 +351,8 @@ TEST_F(PassedOverTest, FileHeldByAnotherProgramIsSaidToBeHeld) {
 }
 
 TEST_F(PassedOverTest, FullDiskNamesTheLineWhoseRecordDidNotFit) {
-  if (!hostIsPosix()) {
-    GTEST_SKIP() << "needs a POSIX host: a file-size limit (RLIMIT_FSIZE) "
+  if (!hostIsLinux()) {
+    GTEST_SKIP() << "needs a Linux host: a file-size limit (RLIMIT_FSIZE) "
                     "stands in for the full disk";
   }
   std::string pointlist = dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"});

@@ -41,10 +41,10 @@ struct ProcessOptions {
   std::vector<std::string> environment;
   std::string workingDirectory;  // empty: the caller's
   /// The largest file the child may write (RLIMIT_FSIZE); only a POSIX
-  /// host has such a limit (see hostIsPosix), the Windows runner refuses it.
+  /// host has such a limit (see hostIsLinux), the Windows runner refuses it.
   std::optional<std::uint64_t> fileSizeLimit;
   /// The largest address space of the child (RLIMIT_AS), and the user and
-  /// group it runs as (a root parent only); POSIX hosts only, the Windows
+  /// group it runs as (a root parent only); the Linux host only, the Windows
   /// runner passes over them.
   std::optional<std::uint64_t> addressSpaceLimit;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> user;
@@ -55,7 +55,7 @@ struct ProcessOptions {
 
 /// How the child ended and what it wrote.
 struct ProcessResult {
-  bool exited = false;  // a normal exit; else killed, by `signal` on POSIX
+  bool exited = false;  // a normal exit; else killed, by `signal` on Linux
   int exitStatus = -1;
   int signal = 0;
   bool timedOut = false;
@@ -68,9 +68,9 @@ struct ProcessResult {
 /// on its standard error.
 ProcessResult runProcess(const ProcessOptions& options);
 
-/// Whether the tests run on a POSIX host: file-size limits, /bin/sh and
+/// Whether the tests run on a Linux host: file-size limits, /bin/sh and
 /// terminal programs such as tmux. Tests that need them skip elsewhere.
-bool hostIsPosix();
+bool hostIsLinux();
 
 /// Sends SIGTERM to the process `pid`; false where it cannot be sent (a
 /// host without signals).

@@ -46,8 +46,8 @@ std::string snapshotOf(const ScreenRows& screen) {
   return text.substr(0, keep);
 }
 
-std::string asPosixOutput(const std::string& output) {
-  if (hostIsPosix()) {
+std::string asLinuxOutput(const std::string& output) {
+  if (hostIsLinux()) {
     return output;
   }
   std::string text;

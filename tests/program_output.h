@@ -53,9 +53,9 @@ std::string snapshotOf(const ScreenRows& screen);
 
 /// A Windows program writes its snapshot into a pipe in code page 437 with
 /// CR LF, as DOS programs write (SnapshotIsInTheHostsForm checks the
-/// bytes): `output` given as UTF-8 with LF, the POSIX program's form, so
-/// that one expectation serves both hosts. POSIX output stays as it is.
-std::string asPosixOutput(const std::string& output);
+/// bytes): `output` given as UTF-8 with LF, the Linux program's form, so
+/// that one expectation serves both hosts. Linux output stays as it is.
+std::string asLinuxOutput(const std::string& output);
 
 /// A screen that holds only `rows`, each at column 1.
 std::string snapshotWith(

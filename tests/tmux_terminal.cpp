@@ -21,12 +21,12 @@ constexpr std::chrono::seconds kPatience(60);
 }  // namespace
 
 std::optional<std::string> tmuxProgram() {
-  return hostIsPosix() ? programOnPath("tmux") : std::nullopt;
+  return hostIsLinux() ? programOnPath("tmux") : std::nullopt;
 }
 
 const char* noTmuxReason() {
-  return hostIsPosix() ? "tmux is not on PATH"
-                       : "needs a POSIX host: the terminal is tmux";
+  return hostIsLinux() ? "tmux is not on PATH"
+                       : "needs a Linux host: the terminal is tmux";
 }
 
 std::string shellQuoted(const std::string& text) {

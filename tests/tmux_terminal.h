@@ -11,7 +11,7 @@
 
 namespace tarnvek {
 
-/// tmux, when the tests can drive it: on a POSIX host, and on PATH.
+/// tmux, when the tests can drive it: on a Linux host, and on PATH.
 std::optional<std::string> tmuxProgram();
 
 /// The reason a test without tmux gives.

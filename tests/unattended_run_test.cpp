@@ -138,7 +138,7 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
   EXPECT_THAT(result, ExitedWith(0));
   // The entries as the log would hold them, one line each, in the host's
   // characters; then the old file's warning.
-  std::string boss = hostIsPosix() ? "\xc3\x84/5" : "\x8e/5";
+  std::string boss = hostIsLinux() ? "\xc3\x84/5" : "\x8e/5";
   std::vector<std::string> lines;
   std::istringstream text(result.standardError);
   for (std::string line; std::getline(text, line);) {
@@ -244,7 +244,7 @@ TEST(ExecutableScreenSetting, IsTakenInAnyCaseAndWarnedOfOtherwise) {
         "(in any case); the screen is written once when the run ends, as "
         "without it"}},
   };
-  if (!hostIsPosix()) {
+  if (!hostIsLinux()) {
     // Windows draws through the console API, which a pipe lacks.
     cases.push_back({"live",
                      true,

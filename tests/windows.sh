@@ -22,7 +22,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 
 echo "== windows: not built there, the POSIX host's own tests:" \
-  $(cd "$root" && ls platform/posix_*_test.cpp)
+  $(cd "$root" && ls platform/linux_*_test.cpp)
 
 cross_suite() {  # name, toolchain, wine loader, run the tests?, cmake options...
   local name="$1" toolchain="$2" wine="$3" run="$4" dir="build-check/$1"

@@ -87,7 +87,7 @@ void drain(HANDLE pipe, std::string* sink) {
 
 }  // namespace
 
-bool hostIsPosix() {
+bool hostIsLinux() {
   return false;
 }
 

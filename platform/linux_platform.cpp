@@ -1,7 +1,7 @@
-// platform/posix_platform.cpp: builds the POSIX platform: the standard
+// platform/linux_platform.cpp: builds the Linux platform: the standard
 // descriptors, signals, drive directories normalised with realpath(3), the
 // start directory, the console's mode and the command line.
-#include "platform/posix_platform.h"
+#include "platform/linux_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host_platform.h"
-#include "platform/posix_signals.h"
+#include "platform/linux_signals.h"
 
 namespace tarnvek {
 
@@ -90,18 +90,18 @@ void fillClosedStandardDescriptors() {
   }
 }
 
-PosixPlatform::ProcessSetup::ProcessSetup() {
+LinuxPlatform::ProcessSetup::ProcessSetup() {
   fillClosedStandardDescriptors();
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   catchStopSignals();
 }
 
-int PosixPlatform::stopSignal() {
+int LinuxPlatform::stopSignal() {
   return caughtStopSignal();
 }
 
-std::vector<std::string> PosixPlatform::takeStartWarnings() {
+std::vector<std::string> LinuxPlatform::takeStartWarnings() {
   std::vector<std::string> warnings;
   if (!screen_.warning.empty()) {
     warnings.push_back(std::exchange(screen_.warning, {}));
@@ -109,14 +109,14 @@ std::vector<std::string> PosixPlatform::takeStartWarnings() {
   return warnings;
 }
 
-PosixPlatform::PosixPlatform(int argc, const char* const* argv)
+LinuxPlatform::LinuxPlatform(int argc, const char* const* argv)
     : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
-      screen_(PosixConsole::processMode(environment_)),
+      screen_(LinuxConsole::processMode(environment_)),
       console_(screen_.mode),
       commandLine_(joinArguments(argc, argv)) {}
 
 std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
-  return std::make_unique<PosixPlatform>(argc, argv);
+  return std::make_unique<LinuxPlatform>(argc, argv);
 }
 
 }  // namespace tarnvek

@@ -1,4 +1,4 @@
-// platform/posix_environment.h: the process's environment variables.
+// platform/linux_environment.h: the process's environment variables.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 namespace tarnvek {
 
 /// The environment of this process.
-class PosixEnvironment : public Environment {
+class LinuxEnvironment : public Environment {
  public:
   /// The value of variable `name`; nothing when it is not set.
   std::optional<std::string> get(const std::string& name) override;

@@ -1,7 +1,7 @@
-// platform/posix_platform_test.cpp: the pieces the POSIX platform is built
+// platform/linux_platform_test.cpp: the pieces the Linux platform is built
 // from: drive directories from the environment, the start directory, the
 // command line and the standard descriptors.
-#include "platform/posix_platform.h"
+#include "platform/linux_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST(JoinArguments, JoinsTheArgumentsAfterTheNameWithSingleBlanks) {
   }
 }
 
-TEST(PosixPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
+TEST(LinuxPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
   // The test process gets its own dispositions back at the end, so that an
   // interrupt still ends it.
   const int kSignals[] = {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP};
@@ -95,7 +95,7 @@ TEST(PosixPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
   ::signal(SIGTERM, SIG_DFL);
   {
     const char* argv[] = {"tarnvek", "/zyx", "/i=points"};
-    PosixPlatform platform(3, argv);
+    LinuxPlatform platform(3, argv);
     EXPECT_EQ("/zyx /i=points", platform.commandLine());
     EXPECT_EQ(0, platform.stopSignal());
   }

@@ -1,4 +1,4 @@
-// tests/posix_fault_matrix_test.cpp: the built program on scratch trees, one
+// tests/linux_fault_matrix_test.cpp: the built program on scratch trees, one
 // fault at a time: what each gives as failure number, exit status and standard
 // error line, that no entry the log already held is lost, and that a run
 // that does not succeed leaves the old FDPOINT.PVT as it was, byte for byte.
@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_host_file_system.h"
+#include "platform/linux_host_file_system.h"
 #include "run/failure.h"
+#include "tests/linux_process.h"
 #include "tests/log_text.h"
-#include "tests/posix_process.h"
 #include "tests/process.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"

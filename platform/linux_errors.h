@@ -1,4 +1,4 @@
-// platform/posix_errors.h: the one translation of host errors (errno) into
+// platform/linux_errors.h: the one translation of host errors (errno) into
 // the program's failure numbers. Every POSIX call site in platform/ raises
 // through it, so the mapping lives in a single table.
 #pragma once

@@ -1,7 +1,7 @@
-// platform/posix_host_file_system.cpp: host files through POSIX calls, and
+// platform/linux_host_file_system.cpp: host files through POSIX calls, and
 // the sharing protocol of the platform contract on top of open-file-
 // description locks.
-#include "platform/posix_host_file_system.h"
+#include "platform/linux_host_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/posix_errors.h"
+#include "platform/linux_errors.h"
 #include "run/failure.h"
 
 namespace tarnvek {
@@ -208,9 +208,9 @@ bool directorySynced(int fd) {
   return done;
 }
 
-class PosixFile : public File {
+class LinuxFile : public File {
  public:
-  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  LinuxFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   /// The status taken at the open stands for identity() while nobody may
   /// write the file (this open reads and denies writing).
   void keepStatus(const struct stat& status) {
@@ -221,14 +221,14 @@ class PosixFile : public File {
   /// (a descriptor of the directory that holds it, owned from now on) is
   /// synced too, which makeDurable does.
   void syncDirectoryWhenDurable(int directory) { directory_ = directory; }
-  ~PosixFile() override {
+  ~LinuxFile() override {
     if (fd_ >= 0) {
       ::close(fd_);
     }
     dropDirectory();
   }
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
+  LinuxFile(const LinuxFile&) = delete;
+  LinuxFile& operator=(const LinuxFile&) = delete;
 
   std::size_t read(char* buffer, std::size_t size) override {
     for (;;) {
@@ -453,10 +453,10 @@ int openEntry(int directory, const std::string& name, const ModeTraits& traits,
 // name was resolved is refused too.
 // A read of a regular file never waits for a partner, O_NONBLOCK or not, so
 // only a writing open (once per list, not once per lookup) clears it.
-std::unique_ptr<PosixFile> regularFile(int fd, bool writes, const char* doing,
+std::unique_ptr<LinuxFile> regularFile(int fd, bool writes, const char* doing,
                                        const std::string& dosName,
                                        struct stat& status) {
-  auto file = std::make_unique<PosixFile>(fd, dosName);
+  auto file = std::make_unique<LinuxFile>(fd, dosName);
   if (::fstat(fd, &status) != 0) {
     raiseHostError(errno, doing, dosName);
   }
@@ -479,10 +479,10 @@ std::unique_ptr<PosixFile> regularFile(int fd, bool writes, const char* doing,
 // (70) and none can slip in between. Null when `name` is no file this user
 // may read (`opened` < 0 with errno EACCES): it cannot be checked, but its
 // directory may still let it go.
-std::unique_ptr<PosixFile> holdAll(int opened, const char* doing,
+std::unique_ptr<LinuxFile> holdAll(int opened, const char* doing,
                                    const std::string& dosName) {
   struct stat status {};
-  std::unique_ptr<PosixFile> file =
+  std::unique_ptr<LinuxFile> file =
       regularFile(opened, false, doing, dosName, status);
   ModeTraits traits{O_RDONLY, false, true, Creation::kNever, doing};
   if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
@@ -494,29 +494,29 @@ std::unique_ptr<PosixFile> holdAll(int opened, const char* doing,
 
 // A claim is a descriptor of the directory of its own, with its flock; the
 // close ends the flock.
-class PosixDirectoryClaim : public DirectoryClaim {
+class LinuxDirectoryClaim : public DirectoryClaim {
  public:
-  explicit PosixDirectoryClaim(int fd) : fd_(fd) {}
-  ~PosixDirectoryClaim() override { ::close(fd_); }
-  PosixDirectoryClaim(const PosixDirectoryClaim&) = delete;
-  PosixDirectoryClaim& operator=(const PosixDirectoryClaim&) = delete;
+  explicit LinuxDirectoryClaim(int fd) : fd_(fd) {}
+  ~LinuxDirectoryClaim() override { ::close(fd_); }
+  LinuxDirectoryClaim(const LinuxDirectoryClaim&) = delete;
+  LinuxDirectoryClaim& operator=(const LinuxDirectoryClaim&) = delete;
 
  private:
   int fd_;
 };
 
 // A directory held as a descriptor; every name is taken relative to it.
-class PosixDirectory : public HostDirectory {
+class LinuxDirectory : public HostDirectory {
  public:
-  explicit PosixDirectory(int fd) : fd_(fd) {}
-  ~PosixDirectory() override {
+  explicit LinuxDirectory(int fd) : fd_(fd) {}
+  ~LinuxDirectory() override {
     if (listing_ != nullptr) {
       ::closedir(listing_);
     }
     ::close(fd_);
   }
-  PosixDirectory(const PosixDirectory&) = delete;
-  PosixDirectory& operator=(const PosixDirectory&) = delete;
+  LinuxDirectory(const LinuxDirectory&) = delete;
+  LinuxDirectory& operator=(const LinuxDirectory&) = delete;
 
   HostKind kind(const std::string& name) override;
   std::vector<HostEntry> list() override;
@@ -535,7 +535,7 @@ class PosixDirectory : public HostDirectory {
  private:
   /// The open a replace holds on the old file `name` while it takes its
   /// place, as a delete does; null where there is nothing to hold.
-  std::unique_ptr<PosixFile> holdReplaced(const std::string& name,
+  std::unique_ptr<LinuxFile> holdReplaced(const std::string& name,
                                           const char* doing,
                                           const std::string& dosName);
 
@@ -562,7 +562,7 @@ std::unique_ptr<HostDirectory> directoryAt(int base, const std::string& path,
     }
     raiseHostError(errno, "opening the directory", dosName);
   }
-  return std::make_unique<PosixDirectory>(fd);
+  return std::make_unique<LinuxDirectory>(fd);
 }
 
 // What `path` relative to `base` is, a link followed.
@@ -577,11 +577,11 @@ HostKind kindAt(int base, const char* path) {
   return HostKind::kMissing;
 }
 
-HostKind PosixDirectory::kind(const std::string& name) {
+HostKind LinuxDirectory::kind(const std::string& name) {
   return kindAt(fd_, name.c_str());
 }
 
-std::vector<HostEntry> PosixDirectory::list() {
+std::vector<HostEntry> LinuxDirectory::list() {
   const char* doing = "listing";
   if (listing_ == nullptr) {
     // A descriptor of its own, whose position the listing may move.
@@ -643,12 +643,12 @@ std::vector<HostEntry> PosixDirectory::list() {
   return entries;
 }
 
-std::unique_ptr<HostDirectory> PosixDirectory::openDirectory(
+std::unique_ptr<HostDirectory> LinuxDirectory::openDirectory(
     const std::string& name, const std::string& dosName) {
   return directoryAt(fd_, name, dosName);
 }
 
-std::unique_ptr<File> PosixDirectory::open(const std::string& name,
+std::unique_ptr<File> LinuxDirectory::open(const std::string& name,
                                            OpenMode mode, Deny deny,
                                            const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
@@ -658,7 +658,7 @@ std::unique_ptr<File> PosixDirectory::open(const std::string& name,
     raiseOpenError(errno, fd_, name, traits.writes, traits.doing, dosName);
   }
   struct stat status {};
-  std::unique_ptr<PosixFile> file =
+  std::unique_ptr<LinuxFile> file =
       regularFile(opened, traits.writes, traits.doing, dosName, status);
   int fd = file->descriptor();
   if (!traits.writes && deny != Deny::kNone) {
@@ -684,7 +684,7 @@ std::unique_ptr<File> PosixDirectory::open(const std::string& name,
   return file;
 }
 
-void PosixDirectory::remove(const std::string& name,
+void LinuxDirectory::remove(const std::string& name,
                             const std::string& dosName) {
   const char* doing = "deleting";
   // The entry's own kind counts: a link is removed itself, never what it
@@ -693,7 +693,7 @@ void PosixDirectory::remove(const std::string& name,
   if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
     raiseHostError(errno, doing, dosName);
   }
-  std::unique_ptr<PosixFile> held;
+  std::unique_ptr<LinuxFile> held;
   if (S_ISDIR(own.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing,
                  dosName + ": a directory, not a file");
@@ -718,7 +718,7 @@ void PosixDirectory::remove(const std::string& name,
   }
 }
 
-std::unique_ptr<PosixFile> PosixDirectory::holdReplaced(
+std::unique_ptr<LinuxFile> LinuxDirectory::holdReplaced(
     const std::string& name, const char* doing, const std::string& dosName) {
   // Judged by its own kind, as a delete judges it: a link is replaced
   // itself, whatever it points at, and nothing there is nothing to hold.
@@ -752,33 +752,33 @@ std::unique_ptr<PosixFile> PosixDirectory::holdReplaced(
   return nullptr;
 }
 
-void PosixDirectory::checkReplaceable(const std::string& name,
+void LinuxDirectory::checkReplaceable(const std::string& name,
                                       const std::string& dosName) {
-  if (std::unique_ptr<PosixFile> held =
+  if (std::unique_ptr<LinuxFile> held =
           holdReplaced(name, "opening for reading", dosName)) {
     held->close();
   }
 }
 
-void PosixDirectory::rename(const std::string& from, const std::string& to,
+void LinuxDirectory::rename(const std::string& from, const std::string& to,
                             const std::string& dosTo) {
   const char* doing = "replacing";
   // The old file is held, denying all to others, while the new one takes
   // its name.
-  std::unique_ptr<PosixFile> old = holdReplaced(to, doing, dosTo);
+  std::unique_ptr<LinuxFile> old = holdReplaced(to, doing, dosTo);
   if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
     raiseHostError(errno, doing, dosTo);
   }
   // The hold ends with `old`, without a failure: the rename took place.
 }
 
-void PosixDirectory::makeDurable(const std::string& dosName) {
+void LinuxDirectory::makeDurable(const std::string& dosName) {
   if (!directorySynced(fd_)) {
     raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosName);
   }
 }
 
-std::unique_ptr<DirectoryClaim> PosixDirectory::claim(
+std::unique_ptr<DirectoryClaim> LinuxDirectory::claim(
     const std::string& dosName) {
   const char* doing = "claiming the directory";
   // A description of its own: the flock is the claim's, and ends with it
@@ -787,7 +787,7 @@ std::unique_ptr<DirectoryClaim> PosixDirectory::claim(
   if (fd < 0) {
     raiseHostError(errno, doing, dosName);
   }
-  auto claim = std::make_unique<PosixDirectoryClaim>(fd);
+  auto claim = std::make_unique<LinuxDirectoryClaim>(fd);
   int result = 0;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -809,12 +809,12 @@ std::unique_ptr<DirectoryClaim> PosixDirectory::claim(
 
 }  // namespace
 
-std::unique_ptr<HostDirectory> PosixHostFileSystem::openDirectory(
+std::unique_ptr<HostDirectory> LinuxHostFileSystem::openDirectory(
     const std::string& hostPath, const std::string& dosName) {
   return directoryAt(AT_FDCWD, hostPath, dosName);
 }
 
-HostKind PosixHostFileSystem::kind(const std::string& hostPath) {
+HostKind LinuxHostFileSystem::kind(const std::string& hostPath) {
   return kindAt(AT_FDCWD, hostPath.c_str());
 }
 

@@ -1,6 +1,6 @@
-// platform/posix_clock_test.cpp: the shape of the host clock's texts (the
+// platform/linux_clock_test.cpp: the shape of the host clock's texts (the
 // values themselves change with every run).
-#include "platform/posix_clock.h"
+#include "platform/linux_clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,14 +10,14 @@ namespace {
 
 using testing::MatchesRegex;
 
-TEST(PosixClock, TimeIsHoursMinutesSeconds) {
-  PosixClock clock;
+TEST(LinuxClock, TimeIsHoursMinutesSeconds) {
+  LinuxClock clock;
   EXPECT_THAT(clock.timeText(),
               MatchesRegex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-6][0-9]"));
 }
 
-TEST(PosixClock, DateIsMonthDayYear) {
-  PosixClock clock;
+TEST(LinuxClock, DateIsMonthDayYear) {
+  LinuxClock clock;
   EXPECT_THAT(clock.dateText(),
               MatchesRegex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-"
                            "[0-9][0-9][0-9][0-9]"));

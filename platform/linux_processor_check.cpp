@@ -1,4 +1,4 @@
-// platform/posix_processor_check.cpp: a POSIX process of the modern build
+// platform/linux_processor_check.cpp: a Linux process of the modern build
 // on a processor without x86-64-v3 ends at once, with one line on standard
 // error and status 1, instead of dying of an illegal instruction.
 #include <unistd.h>

@@ -1,5 +1,5 @@
-// platform/posix_errors_test.cpp: the errno to failure number table.
-#include "platform/posix_errors.h"
+// platform/linux_errors_test.cpp: the errno to failure number table.
+#include "platform/linux_errors.h"
 
 #include <gtest/gtest.h>
 

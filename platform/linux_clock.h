@@ -1,4 +1,4 @@
-// platform/posix_clock.h: the host's local time of day and date, in the
+// platform/linux_clock.h: the host's local time of day and date, in the
 // forms DOS gave them.
 #pragma once
 
@@ -10,7 +10,7 @@
 namespace tarnvek {
 
 /// The clock of the host, in its local time zone.
-class PosixClock : public Clock {
+class LinuxClock : public Clock {
  public:
   /// The local time now, "hh:mm:ss" on a 24-hour clock.
   std::string timeText() override;

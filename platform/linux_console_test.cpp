@@ -1,7 +1,7 @@
-// platform/posix_console_test.cpp: the POSIX console through pipes and a
+// platform/linux_console_test.cpp: the Linux console through pipes and a
 // pseudo-terminal. The live drawing is checked by its effect on a small
 // test terminal, the snapshot row by row.
-#include "platform/posix_console.h"
+#include "platform/linux_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -136,8 +136,8 @@ struct TestTerminal {
 };
 
 // Options with the drawing going to `output`, the rest as by default.
-PosixConsole::Options writingTo(int output) {
-  PosixConsole::Options options;
+LinuxConsole::Options writingTo(int output) {
+  LinuxConsole::Options options;
   options.output = output;
   return options;
 }
@@ -148,9 +148,9 @@ void putText(ScreenImage& image, int row, int column, std::string_view text) {
   }
 }
 
-TEST(PosixConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
+TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   Pipe out;
-  PosixConsole console(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
+  LinuxConsole console(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK \xb1");
   console.screenChanged(image);
@@ -162,12 +162,12 @@ TEST(PosixConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   EXPECT_EQ("", out.drain());
 }
 
-TEST(PosixConsole, NoneShowsNothingButTheErrorLines) {
+TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
   Pipe out;
   Pipe error;
-  PosixConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsole::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  PosixConsole console(ConsoleMode::kNone, options);
+  LinuxConsole console(ConsoleMode::kNone, options);
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK");
   console.screenChanged(image);
@@ -179,9 +179,9 @@ TEST(PosixConsole, NoneShowsNothingButTheErrorLines) {
   EXPECT_FALSE(console.isInteractive());  // no key is waited for unseen
 }
 
-TEST(PosixConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
+TEST(LinuxConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
   Pipe out;
-  PosixConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
   ScreenImage image;
   putText(image, 1, 3, "TARNVEK");
   putText(image, 24, 1, "\xb1\xb1\xb1");
@@ -204,9 +204,9 @@ TEST(PosixConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
   EXPECT_TRUE(terminal.cursorShown);
 }
 
-TEST(PosixConsole, LiveDrawingSendsOnlyWhatChanged) {
+TEST(LinuxConsole, LiveDrawingSendsOnlyWhatChanged) {
   Pipe out;
-  PosixConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
   ScreenImage image;
   putText(image, 3, 1, "Points: 12");
   console.present(image);
@@ -231,11 +231,11 @@ TEST(PosixConsole, LiveDrawingSendsOnlyWhatChanged) {
   EXPECT_EQ("", out.drain());
 }
 
-TEST(PosixConsole, ScreenChangedDrawsAtMostOncePerInterval) {
+TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   Pipe out;
-  PosixConsole::Options hourly = writingTo(out.fds[1]);
+  LinuxConsole::Options hourly = writingTo(out.fds[1]);
   hourly.drawIntervalNanoseconds = 3'600'000'000'000;
-  PosixConsole console(ConsoleMode::kLive, hourly);
+  LinuxConsole console(ConsoleMode::kLive, hourly);
   ScreenImage image;
   putText(image, 1, 1, "1");
   console.screenChanged(image);  // the first change draws
@@ -246,9 +246,9 @@ TEST(PosixConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   console.present(image);
   EXPECT_EQ(cursorTo(1, 1) + "2" + cursorTo(1, 1), out.drain());
 
-  PosixConsole::Options always = writingTo(out.fds[1]);
+  LinuxConsole::Options always = writingTo(out.fds[1]);
   always.drawIntervalNanoseconds = 0;
-  PosixConsole eager(ConsoleMode::kLive, always);
+  LinuxConsole eager(ConsoleMode::kLive, always);
   eager.screenChanged(image);
   out.drain();
   putText(image, 1, 1, "3");
@@ -256,12 +256,12 @@ TEST(PosixConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   EXPECT_EQ(cursorTo(1, 1) + "3" + cursorTo(1, 1), out.drain());
 }
 
-TEST(PosixConsole, FailureLinesGoToTheErrorStream) {
+TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
   Pipe out;
   Pipe error;
-  PosixConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsole::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  PosixConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole console(ConsoleMode::kSnapshot, options);
   console.reportFailure("tarnvek: failure 53 (File not found): reading X");
   EXPECT_EQ("tarnvek: failure 53 (File not found): reading X\n", error.drain());
   // Code page 437 from the files comes out as the screen shows it.
@@ -270,12 +270,12 @@ TEST(PosixConsole, FailureLinesGoToTheErrorStream) {
   EXPECT_EQ("", out.drain());
 }
 
-TEST(PosixConsole, PipesAreNotInteractiveAndGiveAKeyAllTheSame) {
+TEST(LinuxConsole, PipesAreNotInteractiveAndGiveAKeyAllTheSame) {
   Pipe in;
   Pipe out;
-  PosixConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsole::Options options = writingTo(out.fds[1]);
   options.input = in.fds[0];
-  PosixConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole console(ConsoleMode::kSnapshot, options);
   EXPECT_FALSE(console.isInteractive());
   ASSERT_EQ(0, ::fcntl(in.fds[0], F_SETFL, 0));  // a blocking read
   ASSERT_EQ(2, ::write(in.fds[1], "ab", 2));
@@ -302,14 +302,14 @@ struct PseudoTerminal {
   int terminal = -1;
 };
 
-TEST(PosixConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
+TEST(LinuxConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
   PseudoTerminal pty;
   if (pty.terminal < 0) {
     GTEST_SKIP() << "no pseudo-terminal on this host";
   }
-  PosixConsole::Options options = writingTo(pty.terminal);
+  LinuxConsole::Options options = writingTo(pty.terminal);
   options.input = pty.terminal;
-  PosixConsole console(ConsoleMode::kLive, options);
+  LinuxConsole console(ConsoleMode::kLive, options);
   EXPECT_TRUE(console.isInteractive());
   termios before{};
   ASSERT_EQ(0, ::tcgetattr(pty.terminal, &before));

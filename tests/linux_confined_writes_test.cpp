@@ -1,4 +1,4 @@
-// tests/posix_confined_writes_test.cpp: the built program keeps its writes
+// tests/linux_confined_writes_test.cpp: the built program keeps its writes
 // inside the drives: links planted at its logs, at FDPOINT.PVT and at a
 // leftover FDPOINT.$$$, a process planting them while it runs, the
 // nodelist directory swapped for a link while it runs (stopped there by
@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "tests/drive_tree.h"
+#include "tests/linux_process.h"
 #include "tests/log_text.h"
-#include "tests/posix_process.h"
 #include "tests/process.h"
 #include "tests/program_output.h"
 #include "tests/run_test_support.h"

@@ -1,4 +1,4 @@
-// platform/posix_console.h: the screen on a POSIX host. Live, it is drawn
+// platform/linux_console.h: the screen on a Linux host. Live, it is drawn
 // on the terminal with VT100 sequences as it changes; as a snapshot, it is
 // written once to standard output at the end. Failure lines go to standard
 // error either way.
@@ -14,8 +14,8 @@
 
 namespace tarnvek {
 
-/// The console of a POSIX process, on descriptors given to it.
-class PosixConsole : public Console {
+/// The console of a Linux process, on descriptors given to it.
+class LinuxConsole : public Console {
  public:
   /// Where a console reads and writes, and how often it draws at most.
   struct Options {
@@ -30,11 +30,11 @@ class PosixConsole : public Console {
   };
 
   /// A console in `mode`; nothing is sent until the first drawing.
-  explicit PosixConsole(ConsoleMode mode, Options options);
+  explicit LinuxConsole(ConsoleMode mode, Options options);
   /// A console in `mode` on the standard descriptors.
-  explicit PosixConsole(ConsoleMode mode) : PosixConsole(mode, Options()) {}
-  PosixConsole(const PosixConsole&) = delete;
-  PosixConsole& operator=(const PosixConsole&) = delete;
+  explicit LinuxConsole(ConsoleMode mode) : LinuxConsole(mode, Options()) {}
+  LinuxConsole(const LinuxConsole&) = delete;
+  LinuxConsole& operator=(const LinuxConsole&) = delete;
 
   /// The mode of this process, from its standard output (a terminal, and
   /// its size) and `environment`, with the warning when TARNVEK_SCREEN

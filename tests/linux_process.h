@@ -1,4 +1,4 @@
-// tests/posix_process.h: what only POSIX tests use of the process helpers.
+// tests/linux_process.h: what only the Linux tests use of the process helpers.
 #pragma once
 
 #include <sys/types.h>

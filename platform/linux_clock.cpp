@@ -1,5 +1,5 @@
-// platform/posix_clock.cpp: local time through localtime_r and strftime.
-#include "platform/posix_clock.h"
+// platform/linux_clock.cpp: local time through localtime_r and strftime.
+#include "platform/linux_clock.h"
 
 #include <ctime>
 
@@ -20,7 +20,7 @@ std::string localTimeText(const char* format,
 
 }  // namespace
 
-std::string PosixClock::timeText() {
+std::string LinuxClock::timeText() {
   std::time_t now = std::time(nullptr);
   if (now != textSecond_) {
     timeText_ = localTimeText("%H:%M:%S", now);
@@ -29,7 +29,7 @@ std::string PosixClock::timeText() {
   return timeText_;
 }
 
-std::string PosixClock::dateText() {
+std::string LinuxClock::dateText() {
   return localTimeText("%m-%d-%Y");
 }
 

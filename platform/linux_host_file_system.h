@@ -1,4 +1,4 @@
-// platform/posix_host_file_system.h: the host layer on POSIX. Directories
+// platform/linux_host_file_system.h: the host layer on Linux. Directories
 // held as descriptors and every name taken relative to one, host errors
 // translated to failure numbers, and the DOS sharing modes kept among
 // processes with open-file-description locks.
@@ -26,7 +26,7 @@ enum SharingByte : int {
 
 /// Host directories through POSIX calls: a drive's directory opened by its
 /// path, everything below it through descriptors (openat and friends).
-class PosixHostFileSystem : public HostFileSystem {
+class LinuxHostFileSystem : public HostFileSystem {
  public:
   /// open(2) of the directory with O_DIRECTORY, links followed; null for a
   /// missing path or one that is no directory.

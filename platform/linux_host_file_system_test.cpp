@@ -1,9 +1,9 @@
-// platform/posix_host_file_system_test.cpp: the POSIX host layer on real
+// platform/linux_host_file_system_test.cpp: the Linux host layer on real
 // files in a fresh temporary directory: kinds, listings, open modes, the
 // sharing protocol (within this process and against another), writes cut
 // back when the host refuses them, links never written through or removed
 // for what they point at, and directories held while they are swapped.
-#include "platform/posix_host_file_system.h"
+#include "platform/linux_host_file_system.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -26,7 +26,7 @@
 
 #include "platform/dos_file_system.h"
 #include "run/failure.h"
-#include "tests/posix_process.h"
+#include "tests/linux_process.h"
 #include "tests/process.h"
 
 namespace tarnvek {
@@ -61,15 +61,15 @@ auto throwsFailure(int number) {
   return Throws<Failure>(Property(&Failure::number, number));
 }
 
-struct PosixHostFileSystemTest : testing::Test {
+struct LinuxHostFileSystemTest : testing::Test {
   ScopedTempDir dir;
   std::string file = dir.path() + "/POINTS.PVT";
-  PosixHostFileSystem host;
+  LinuxHostFileSystem host;
   std::unique_ptr<HostDirectory> held = host.openDirectory(dir.path(), "C:\\");
   HostDirectory& directory = *held;
 };
 
-TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
+TEST_F(LinuxHostFileSystemTest, KindFollowsLinks) {
   putFile(file, "x");
   std::filesystem::create_directory(dir.path() + "/NET");
   std::filesystem::create_symlink(file, dir.path() + "/to-file");
@@ -92,7 +92,7 @@ TEST_F(PosixHostFileSystemTest, KindFollowsLinks) {
   EXPECT_EQ(HostKind::kOther, host.openDirectory("/dev", "")->kind("null"));
 }
 
-TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
+TEST_F(LinuxHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
   putFile(dir.path() + "/b.txt", "");
   putFile(dir.path() + "/B.TXT", "");
   std::filesystem::create_directory(dir.path() + "/NET");
@@ -110,7 +110,7 @@ TEST_F(PosixHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
                                    entry("x", HostKind::kOther)));
 }
 
-TEST_F(PosixHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
+TEST_F(LinuxHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
   putFile(file, "x");
   std::filesystem::create_directory(dir.path() + "/NET");
   putFile(dir.path() + "/NET/IN", "in");
@@ -128,7 +128,7 @@ TEST_F(PosixHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
   EXPECT_THAT(linked->list(), ElementsAre(Field(&HostEntry::name, "IN")));
 }
 
-TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
+TEST_F(LinuxHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
   struct Case {
     OpenMode mode;
     bool exists;            // the file is there before the open, with "old"
@@ -164,7 +164,7 @@ TEST_F(PosixHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
 
 // Also where the directory has gone after it was opened: no open creates
 // a file there.
-TEST_F(PosixHostFileSystemTest, MissingFileRaises53WithWhatAndName) {
+TEST_F(LinuxHostFileSystemTest, MissingFileRaises53WithWhatAndName) {
   std::filesystem::create_directory(dir.path() + "/GONE");
   std::unique_ptr<HostDirectory> gone =
       directory.openDirectory("GONE", "C:\\GONE");
@@ -191,7 +191,7 @@ TEST_F(PosixHostFileSystemTest, MissingFileRaises53WithWhatAndName) {
   }
 }
 
-TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
+TEST_F(LinuxHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
   std::filesystem::create_directory(dir.path() + "/NET");
   for (OpenMode mode :
        {OpenMode::kRead, OpenMode::kReadOrCreate, OpenMode::kAppend,
@@ -202,7 +202,7 @@ TEST_F(PosixHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
   }
 }
 
-TEST_F(PosixHostFileSystemTest, ReadAtSeekAndIdentity) {
+TEST_F(LinuxHostFileSystemTest, ReadAtSeekAndIdentity) {
   putFile(file, "0123456789");
   auto opened =
       directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "POINTS.PVT");
@@ -226,7 +226,7 @@ TEST_F(PosixHostFileSystemTest, ReadAtSeekAndIdentity) {
   EXPECT_EQ("POINTS.PVT", opened->name());
 }
 
-TEST_F(PosixHostFileSystemTest, WriteToReadingOpenAndUseAfterCloseRaise) {
+TEST_F(LinuxHostFileSystemTest, WriteToReadingOpenAndUseAfterCloseRaise) {
   putFile(file, "old");
   auto opened = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "P");
   EXPECT_THAT([&] { opened->write("x", 1); }, throwsFailure(57));
@@ -258,7 +258,7 @@ std::string heldSharingBytes(const std::string& path) {
   return held;
 }
 
-TEST_F(PosixHostFileSystemTest, OpenHoldsTheBytesOfItsAccessAndDenyMode) {
+TEST_F(LinuxHostFileSystemTest, OpenHoldsTheBytesOfItsAccessAndDenyMode) {
   struct Case {
     OpenMode mode;
     Deny deny;
@@ -335,7 +335,7 @@ bool opens(HostDirectory& directory, const std::string& name,
   }
 }
 
-TEST_F(PosixHostFileSystemTest, SharingMatrixWithinOneProcess) {
+TEST_F(LinuxHostFileSystemTest, SharingMatrixWithinOneProcess) {
   putFile(file, "data");
   for (int first = 0; first < 6; ++first) {
     auto firstOpen = directory.open("POINTS.PVT", kOpenKinds[first].mode,
@@ -391,7 +391,7 @@ class LockingChild {
   int release_[2] = {-1, -1};
 };
 
-TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
+TEST_F(LinuxHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
   putFile(file, "data");
   for (int first = 0; first < 6; ++first) {
     LockingChild child(file, kOpenKinds[first].bytes);
@@ -404,7 +404,7 @@ TEST_F(PosixHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
   }
 }
 
-TEST_F(PosixHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
+TEST_F(LinuxHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
   putFile(file, "keep");
   auto reader =
       directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
@@ -439,7 +439,7 @@ int listeningSocket(const std::string& path) {
 
 // None of these may wait for a partner: with no writer or reader on the
 // FIFO, an open that waited would hang the test.
-TEST_F(PosixHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
+TEST_F(LinuxHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
   ASSERT_EQ(0, ::mkfifo(file.c_str(), 0666));
   int listening = listeningSocket(dir.path() + "/SOCKET.PVT");
   ASSERT_GE(listening, 0);
@@ -472,7 +472,7 @@ TEST_F(PosixHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
 // What a write meets at its name: a link is never written through, whether
 // it leads to a file, nowhere or a directory; the file behind it keeps its
 // bytes and no file is created where a dangling one points. Reads follow.
-TEST_F(PosixHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
+TEST_F(LinuxHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
   ScopedTempDir outside;  // outside every drive
   std::string target = outside.path() + "/victim";
   putFile(target, "precious");
@@ -520,7 +520,7 @@ TEST_F(PosixHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
 
 // A delete judges the entry by its own kind: a file or a link goes (the
 // link itself), anything else is 75 and stays.
-TEST_F(PosixHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
+TEST_F(LinuxHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
   ScopedTempDir outside;
   std::string target = outside.path() + "/victim";
   putFile(target, "precious");
@@ -572,7 +572,7 @@ TEST_F(PosixHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
   }
 }
 
-TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
+TEST_F(LinuxHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   putFile(file, "held");
   for (Deny deny : {Deny::kNone, Deny::kWrite, Deny::kReadWrite}) {
     auto holder = directory.open("POINTS.PVT", OpenMode::kRead, deny, "P");
@@ -594,7 +594,7 @@ TEST_F(PosixHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
 }
 
-TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
+TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   std::string fresh = dir.path() + "/FDPOINT.$$$";
   putFile(fresh, "new");
   putFile(file, "old");
@@ -629,7 +629,7 @@ TEST_F(PosixHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
 
 // What a replace would refuse, told before anything changes: the entry by
 // its own kind, a link never followed, whatever holds what it points at.
-TEST_F(PosixHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
+TEST_F(LinuxHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
   ScopedTempDir outside;
   std::string target = outside.path() + "/victim";
   putFile(target, "precious");
@@ -685,7 +685,7 @@ TEST_F(PosixHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
   EXPECT_EQ("held", fileContents(file));
 }
 
-TEST_F(PosixHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
+TEST_F(LinuxHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   std::string target = dir.path() + "/target";
   putFile(target, "elsewhere");
   ASSERT_EQ(0, ::symlink((dir.path() + "/none").c_str(),
@@ -706,7 +706,7 @@ TEST_F(PosixHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   EXPECT_EQ(HostKind::kFile, directory.kind("POINTS.PVT"));
 }
 
-TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
+TEST_F(LinuxHostFileSystemTest, DirectoryClaimIsOneAtATime) {
   std::unique_ptr<DirectoryClaim> first = directory.claim("C:\\NODELIST");
   ASSERT_NE(nullptr, first);
   // Also through another descriptor of the same directory.
@@ -730,13 +730,13 @@ TEST_F(PosixHostFileSystemTest, DirectoryClaimIsOneAtATime) {
 // A directory made current is held: renamed away and replaced by a link
 // to somewhere else, every open, listing, delete, replace and claim still
 // lands in it, and nothing reaches where the link leads.
-TEST(PosixHeldDirectory, SwappedForALinkRedirectsNothing) {
+TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
   ScopedTempDir drive;
   ScopedTempDir outside;
   std::filesystem::create_directory(drive.path() + "/NET");
   putFile(drive.path() + "/NET/POINTS.123", "points");
   putFile(drive.path() + "/NET/FDPOINT.PVT", "old");
-  PosixHostFileSystem host;
+  LinuxHostFileSystem host;
   DriveMap drives;
   drives[2] = drive.path();
   DosFileSystem files(host, drives, drive.path());
@@ -800,7 +800,7 @@ int inChildWithSizeLimit(rlim_t limit, Body body) {
   return WEXITSTATUS(status);
 }
 
-TEST_F(PosixHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
+TEST_F(LinuxHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
   struct Case {
     const char* first;   // written while within the limit
     const char* second;  // the write that crosses the limit of 10 bytes

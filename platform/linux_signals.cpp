@@ -1,5 +1,5 @@
-// platform/posix_signals.cpp: the stop signals' handler.
-#include "platform/posix_signals.h"
+// platform/linux_signals.cpp: the stop signals' handler.
+#include "platform/linux_signals.h"
 
 #include <csignal>
 

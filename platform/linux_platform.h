@@ -1,4 +1,4 @@
-// platform/posix_platform.h: the real platform of a POSIX process, built
+// platform/linux_platform.h: the real platform of a Linux process, built
 // once by main() from the command line and the process's environment,
 // directories and terminal.
 #pragma once
@@ -8,11 +8,11 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
+#include "platform/linux_clock.h"
+#include "platform/linux_console.h"
+#include "platform/linux_environment.h"
+#include "platform/linux_host_file_system.h"
 #include "platform/platform.h"
-#include "platform/posix_clock.h"
-#include "platform/posix_console.h"
-#include "platform/posix_environment.h"
-#include "platform/posix_host_file_system.h"
 
 namespace tarnvek {
 
@@ -36,14 +36,14 @@ std::string joinArguments(int argc, const char* const* argv);
 void fillClosedStandardDescriptors();
 
 /// The host of this process: its files, terminal, clock and environment.
-class PosixPlatform : public Platform {
+class LinuxPlatform : public Platform {
  public:
   /// The platform of this process run with `argv`. First the closed
   /// standard descriptors are filled; from there on SIGXFSZ and SIGPIPE
   /// are ignored, so that a file-size limit is a full disk (failure 61)
   /// and a vanished terminal is a write error, not a death; SIGINT, SIGTERM
   /// and SIGHUP ask the run to stop.
-  PosixPlatform(int argc, const char* const* argv);
+  LinuxPlatform(int argc, const char* const* argv);
 
   /// The DOS drives over the host's directories.
   FileSystem& files() override { return files_; }
@@ -55,7 +55,7 @@ class PosixPlatform : public Platform {
   Environment& environment() override { return environment_; }
   /// The arguments joined by single blanks.
   std::string commandLine() override { return commandLine_; }
-  /// SIGINT, SIGTERM or SIGHUP once one has come (posix_signals.h).
+  /// SIGINT, SIGTERM or SIGHUP once one has come (linux_signals.h).
   int stopSignal() override;
   /// Why TARNVEK_SCREEN was not followed, once.
   std::vector<std::string> takeStartWarnings() override;
@@ -71,12 +71,12 @@ class PosixPlatform : public Platform {
   // signals before anything can write, and the host and the environment
   // before the DOS file system that uses them.
   ProcessSetup setup_;
-  PosixEnvironment environment_;
-  PosixHostFileSystem host_;
+  LinuxEnvironment environment_;
+  LinuxHostFileSystem host_;
   DosFileSystem files_;
   ConsoleChoice screen_;  // before the console built in its mode
-  PosixConsole console_;
-  PosixClock clock_;
+  LinuxConsole console_;
+  LinuxClock clock_;
   std::string commandLine_;
 };
 

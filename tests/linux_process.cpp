@@ -1,7 +1,7 @@
-// tests/posix_process.cpp: fork and exec of a child with pipes for its
+// tests/linux_process.cpp: fork and exec of a child with pipes for its
 // output, read with poll so that neither pipe can fill up and stall the
 // child; the sharing protocol's locks of another program.
-#include "tests/posix_process.h"
+#include "tests/linux_process.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/posix_host_file_system.h"
+#include "platform/linux_host_file_system.h"
 #include "tests/process.h"
 
 namespace tarnvek {
@@ -62,7 +62,7 @@ bool takeSharingLocks(int fd, const std::vector<int>& bytes) {
   return true;
 }
 
-bool hostIsPosix() {
+bool hostIsLinux() {
   return true;
 }
 

@@ -1,6 +1,6 @@
-// platform/posix_console.cpp: the live VT100 drawing and the snapshot of
+// platform/linux_console.cpp: the live VT100 drawing and the snapshot of
 // the screen, both from the one picture the program hands over.
-#include "platform/posix_console.h"
+#include "platform/linux_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
-#include "platform/posix_signals.h"
+#include "platform/linux_signals.h"
 
 namespace tarnvek {
 
@@ -57,10 +57,10 @@ std::int64_t coarseNanoseconds() {
 
 }  // namespace
 
-PosixConsole::PosixConsole(ConsoleMode mode, Options options)
+LinuxConsole::LinuxConsole(ConsoleMode mode, Options options)
     : mode_(mode), options_(options) {}
 
-ConsoleChoice PosixConsole::processMode(Environment& environment) {
+ConsoleChoice LinuxConsole::processMode(Environment& environment) {
   ScreenOutput output;
   output.isTerminal = ::isatty(1) == 1;
   winsize size{};
@@ -72,24 +72,24 @@ ConsoleChoice PosixConsole::processMode(Environment& environment) {
   return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), output);
 }
 
-void PosixConsole::screenChanged(const ScreenImage& image) {
+void LinuxConsole::screenChanged(const ScreenImage& image) {
   if (mode_ != ConsoleMode::kLive || coarseNanoseconds() < nextDrawAt_) {
     return;
   }
   draw(image);
 }
 
-bool PosixConsole::wantsDrawing() {
+bool LinuxConsole::wantsDrawing() {
   return mode_ == ConsoleMode::kLive && coarseNanoseconds() >= nextDrawAt_;
 }
 
-void PosixConsole::present(const ScreenImage& image) {
+void LinuxConsole::present(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kLive) {
     draw(image);
   }
 }
 
-void PosixConsole::finish(const ScreenImage& image) {
+void LinuxConsole::finish(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kNone) {
     return;
   }
@@ -110,22 +110,22 @@ void PosixConsole::finish(const ScreenImage& image) {
   finished_ = true;
 }
 
-void PosixConsole::finishStopped(const ScreenImage& image) {
+void LinuxConsole::finishStopped(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kLive) {
     finish(image);
   }
 }
 
-void PosixConsole::reportFailure(const std::string& line) {
+void LinuxConsole::reportFailure(const std::string& line) {
   // The line holds code page 437 text from the files, as the screen does.
   sendAll(options_.error, cp437ToUtf8(line) + "\n");
 }
 
-void PosixConsole::printLine(const std::string& line) {
+void LinuxConsole::printLine(const std::string& line) {
   sendAll(options_.output, line + "\n");
 }
 
-bool PosixConsole::isInteractive() {
+bool LinuxConsole::isInteractive() {
   // Without a screen no one sees "Hit any key", so none is waited for.
   if (mode_ == ConsoleMode::kNone) {
     return false;
@@ -133,7 +133,7 @@ bool PosixConsole::isInteractive() {
   return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
 }
 
-void PosixConsole::waitForKey() {
+void LinuxConsole::waitForKey() {
   termios saved{};
   bool terminal = ::tcgetattr(options_.input, &saved) == 0;
   if (terminal) {
@@ -176,7 +176,7 @@ void PosixConsole::waitForKey() {
   }
 }
 
-bool PosixConsole::draw(const ScreenImage& image) {
+bool LinuxConsole::draw(const ScreenImage& image) {
   std::string out;
   bool cursorKnown = started_;
   if (!started_) {

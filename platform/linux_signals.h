@@ -1,4 +1,4 @@
-// platform/posix_signals.h: SIGINT, SIGTERM and SIGHUP ask the run to stop.
+// platform/linux_signals.h: SIGINT, SIGTERM and SIGHUP ask the run to stop.
 // The handler only records the signal; the run asks for it at whole-record
 // boundaries (Platform::stopSignal) and ends itself in order.
 #pragma once

@@ -1,6 +1,6 @@
-// platform/posix_environment_test.cpp: environment variables of the
+// platform/linux_environment_test.cpp: environment variables of the
 // process, set and cleared by the test itself.
-#include "platform/posix_environment.h"
+#include "platform/linux_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 namespace tarnvek {
 namespace {
 
-TEST(PosixEnvironment, GivesSetValuesAndNothingForUnsetOnes) {
+TEST(LinuxEnvironment, GivesSetValuesAndNothingForUnsetOnes) {
   ::setenv("TARNVEK_TEST_SET", "points", 1);
   ::setenv("TARNVEK_TEST_EMPTY", "", 1);
   ::unsetenv("TARNVEK_TEST_UNSET");
-  PosixEnvironment environment;
+  LinuxEnvironment environment;
   EXPECT_EQ(std::optional<std::string>("points"),
             environment.get("TARNVEK_TEST_SET"));
   // Set but empty is still set.

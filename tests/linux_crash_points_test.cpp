@@ -1,4 +1,4 @@
-// tests/posix_crash_points_test.cpp: the real program killed (SIGKILL) at
+// tests/linux_crash_points_test.cpp: the real program killed (SIGKILL) at
 // each of its writes, renames, unlinks and fsyncs in turn, through strace:
 // after every one FDPOINT.PVT is the old file or the new one byte for byte,
 // the log ends on a whole entry, and the next run ends 0 with the result of
