@@ -31,6 +31,48 @@ int dayNumberOf(const std::string& name) {
   return day <= kLastDay ? day : 0;
 }
 
+// A directory part that names no pattern and no impossible drive: one that
+// a directory read can be asked for.
+bool isSearchable(const std::string& directory) {
+  bool onNoDrive = directory.size() < 2 || directory[1] != ':';
+  return directory.find_first_of("*?") == std::string::npos &&
+         (onNoDrive || isDriveLetter(directory[0]));
+}
+
+// A name for each day number, 1 to 366 (index 0 unused); null: none.
+using DayNames = std::array<const std::string*, kLastDay + 1>;
+
+// For each day the name DOS would find: the exact spelling if present, else
+// the first match in byte order (`names` is sorted).
+DayNames bestNamePerDay(const std::vector<std::string>& names,
+                        const std::string& pattern) {
+  DayNames best{};
+  for (const std::string& name : names) {
+    int day = dayNumberOf(name);
+    if (day == 0) {
+      continue;
+    }
+    std::string_view front(name.data(), name.size() - 4);
+    if (!matchesPattern(front, pattern)) {
+      continue;
+    }
+    if (best[day] == nullptr || front == pattern) {
+      best[day] = &name;
+    }
+  }
+  return best;
+}
+
+// The highest day from `lastDay` down to 1 that has a name; 0 when none has.
+int newestDay(const DayNames& best, int lastDay) {
+  for (int day = lastDay; day >= 1; --day) {
+    if (best[day] != nullptr) {
+      return day;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string directoryPartOf(const std::string& base) {
@@ -70,47 +112,26 @@ std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
     raiseFailure(failures::kBadFileName, "searching for", base);
   }
   std::string directory = directoryPartOf(base);
-  std::string pattern = base.substr(directory.size());
-  if (directory.find_first_of("*?") != std::string::npos ||
-      (directory.size() >= 2 && directory[1] == ':' &&
-       !isDriveLetter(directory[0]))) {
+  if (!isSearchable(directory)) {
     return std::nullopt;
   }
   std::optional<std::vector<std::string>> names = files.listFiles(directory);
   if (!names) {
     return std::nullopt;
   }
-  // For each day the name DOS would find: the exact spelling if present,
-  // else the first match in byte order (the list is sorted).
-  std::array<const std::string*, kLastDay + 1> best{};
-  for (const std::string& name : *names) {
-    int day = dayNumberOf(name);
-    if (day == 0) {
-      continue;
-    }
-    std::string_view front(name.data(), name.size() - 4);
-    if (!matchesPattern(front, pattern)) {
-      continue;
-    }
-    bool exact = front == pattern;
-    if (best[day] == nullptr || exact) {
-      best[day] = &name;
+  DayNames best = bestNamePerDay(*names, base.substr(directory.size()));
+  int day = newestDay(best, kLastDay);
+  if (day == 0) {
+    return std::nullopt;
+  }
+  FoundFile found{*best[day], directory + *best[day], {}};
+  if (day >= kFirstLateDay) {
+    int earlyDay = newestDay(best, kLastEarlyDay);
+    if (earlyDay != 0) {
+      found.earlyDayName = *best[earlyDay];
     }
   }
-  for (int day = kLastDay; day >= 1; --day) {
-    if (best[day] != nullptr) {
-      FoundFile found{*best[day], directory + *best[day], {}};
-      for (int early = kLastEarlyDay; day >= kFirstLateDay && early >= 1;
-           --early) {
-        if (best[early] != nullptr) {
-          found.earlyDayName = *best[early];
-          break;
-        }
-      }
-      return found;
-    }
-  }
-  return std::nullopt;
+  return found;
 }
 
 }  // namespace tarnvek

@@ -100,6 +100,14 @@ void warnListsAfterEmptyName(Run& run, int slot) {
   }
 }
 
+// No file of the list's base name with a day number, in the directory the
+// search read.
+void warnListNotFound(Run& run, const std::string& name) {
+  warn(run, "pointlist " + name + " not found: no " + name +
+                ".001 to .366 in " +
+                shownText(searchedDirectory(run.platform.files(), name)));
+}
+
 void closeListFiles(Run& run) {
   RunState& state = run.state;
   state.pointlist->close();
@@ -175,9 +183,7 @@ void convertAllLists(Run& run) {
       });
       state.listNotice = "  " + name + ".??? not available !";
       state.fellShort = true;
-      warn(run, "pointlist " + name + " not found: no " + name +
-                    ".001 to .366 in " +
-                    shownText(searchedDirectory(run.platform.files(), name)));
+      warnListNotFound(run, name);
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix[state.listIndex - 1] = " 2:";

@@ -15,7 +15,7 @@
 
 namespace tarnvek {
 namespace {
-constexpr std::size_t kLookupBuffer = 64 * 1024;
+constexpr std::size_t kLookupBuffer = std::size_t{64} * 1024;
 }
 
 std::string phoneTextOf(std::string_view bossRest) {

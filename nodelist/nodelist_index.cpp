@@ -91,7 +91,7 @@ std::optional<NodelistHit> NodelistIndex::find(
     }
     return entry->second.address;
   };
-  if (searchable && entries_.count(std::string(phone)) > 0) {
+  if (searchable && entries_.contains(std::string(phone))) {
     return known();
   }
   if (complete_) {

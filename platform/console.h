@@ -19,7 +19,7 @@ constexpr std::int64_t kDrawIntervalNanoseconds = 40'000'000;
 /// The picture: code page 437 cells, row-major, and the cursor (1-based).
 struct ScreenImage {
   ScreenImage() { cells.fill(' '); }
-  std::array<unsigned char, kScreenColumns * kScreenRows> cells;
+  std::array<unsigned char, std::size_t{kScreenColumns} * kScreenRows> cells;
   int cursorRow = 1;
   int cursorColumn = 1;
 

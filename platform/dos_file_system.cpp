@@ -57,49 +57,77 @@ std::optional<std::vector<std::string>> componentsBelow(
   return components;
 }
 
+// A drive's host directory as the rules below take it: without trailing
+// '/', unless it is a host root.
+void dropTrailingSlashes(std::string& root) {
+  while (root.size() > 1 && root.back() == '/' && !isHostRoot(root)) {
+    root.pop_back();
+  }
+}
+
+// The drive a run starts on and its directory there, as components.
+struct StartPlace {
+  int drive = -1;  // -1: no drive holds the host's current directory
+  std::vector<std::string> components;
+};
+
+// The drive whose directory is the longest prefix of `hostDirectory` (of
+// two as long, the lower one), and where below it that directory lies.
+StartPlace startPlaceOf(const DriveMap& drives,
+                        const std::string& hostDirectory) {
+  StartPlace start;
+  std::size_t bestLength = 0;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (!drives[drive]) {
+      continue;
+    }
+    const std::string& root = *drives[drive];
+    std::optional<std::vector<std::string>> below =
+        componentsBelow(root, hostDirectory);
+    std::size_t length = isHostRoot(root) ? root.size() : root.size() + 1;
+    if (below && (start.drive < 0 || length > bestLength)) {
+      start.drive = drive;
+      start.components = std::move(*below);
+      bestLength = length;
+    }
+  }
+  return start;
+}
+
 }  // namespace
 
 DosFileSystem::DosFileSystem(HostFileSystem& host, DriveMap drives,
                              const std::string& hostCurrentDirectory,
                              const DriveMap& driveDirectories)
     : host_(host), drives_(std::move(drives)) {
-  std::size_t bestLength = 0;
-  int bestDrive = -1;
-  std::vector<std::string> start;
-  for (int drive = 0; drive < 26; ++drive) {
-    if (!drives_[drive]) {
-      continue;
-    }
-    std::string& root = *drives_[drive];
-    while (root.size() > 1 && root.back() == '/' && !isHostRoot(root)) {
-      root.pop_back();
-    }
-    std::optional<std::vector<std::string>> below =
-        componentsBelow(root, hostCurrentDirectory);
-    std::size_t length = isHostRoot(root) ? root.size() : root.size() + 1;
-    if (below && (bestDrive < 0 || length > bestLength)) {
-      bestDrive = drive;
-      bestLength = length;
-      start = *below;
+  for (std::optional<std::string>& root : drives_) {
+    if (root) {
+      dropTrailingSlashes(*root);
     }
   }
-  if (bestDrive < 0) {
-    for (int drive = 0; drive < 26 && bestDrive < 0; ++drive) {
-      if (driveRoot(drive)) {
-        bestDrive = drive;
-      }
-    }
+  StartPlace start = startPlaceOf(drives_, hostCurrentDirectory);
+  if (start.drive < 0) {
+    start.drive = firstDriveWithRoot();
   }
-  currentDrive_ = bestDrive < 0 ? 25 : bestDrive;
+  currentDrive_ = start.drive < 0 ? 25 : start.drive;
   for (int drive = 0; drive < 26; ++drive) {
     if (drive == currentDrive_) {
-      currentDirectories_[drive] = start;
+      currentDirectories_[drive] = start.components;
     } else if (drives_[drive] && driveDirectories[drive]) {
       currentDirectories_[drive] =
           componentsBelow(*drives_[drive], *driveDirectories[drive])
               .value_or(std::vector<std::string>());
     }
   }
+}
+
+int DosFileSystem::firstDriveWithRoot() {
+  for (int drive = 0; drive < 26; ++drive) {
+    if (driveRoot(drive)) {
+      return drive;
+    }
+  }
+  return -1;
 }
 
 std::shared_ptr<HostDirectory> DosFileSystem::driveRoot(int drive) {

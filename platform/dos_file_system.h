@@ -65,6 +65,8 @@ class DosFileSystem : public FileSystem {
   /// The directory of `drive`, opened on first use and held from then on;
   /// null when it does not exist.
   std::shared_ptr<HostDirectory> driveRoot(int drive);
+  /// The lowest drive whose directory opens; -1 when none does.
+  int firstDriveWithRoot();
   /// The directory given by the first `count` components, each matched
   /// and opened from the drive's directory down; the held one when they
   /// name the drive's current directory. Null when one is missing or no
@@ -74,12 +76,12 @@ class DosFileSystem : public FileSystem {
       std::vector<std::string>* storedNames = nullptr);
   /// The stored name in `directory` (on `drive`, stored as `directoryNames`)
   /// that `name` matches, and its kind; nothing when none does.
-  std::optional<std::string> matchEntry(
+  static std::optional<std::string> matchEntry(
       HostDirectory& directory, int drive,
       const std::vector<std::string>& directoryNames, const std::string& name,
       HostKind* kind);
   /// The listing of a host directory; a failure names it by its DOS path.
-  std::vector<HostEntry> listHost(
+  static std::vector<HostEntry> listHost(
       HostDirectory& directory, int drive,
       const std::vector<std::string>& directoryNames);
   /// "C:\NET\X" for a drive and its first `count` components.
@@ -93,10 +95,10 @@ class DosFileSystem : public FileSystem {
                     bool mayCreate);
   /// The place of the entry `name` in `directory`, as resolveFile;
   /// `shownName` names it in failures.
-  Place entryIn(std::shared_ptr<HostDirectory> directory, int drive,
-                const std::vector<std::string>& directoryNames,
-                const std::string& name, const std::string& shownName,
-                const std::string& doing, bool mayCreate);
+  static Place entryIn(std::shared_ptr<HostDirectory> directory, int drive,
+                       const std::vector<std::string>& directoryNames,
+                       const std::string& name, const std::string& shownName,
+                       const std::string& doing, bool mayCreate);
 
   HostFileSystem& host_;
   DriveMap drives_;

@@ -1,6 +1,8 @@
 // platform/dos_names.cpp: DOS name comparison and patterns.
 #include "platform/dos_names.h"
 
+#include <algorithm>
+
 namespace tarnvek {
 
 char dosUpper(char c) {
@@ -61,15 +63,11 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 bool isValidDosName(std::string_view name, bool allowPatterns) {
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127 || c == '"' || c == '<' || c == '>' || c == '|') {
-      return false;
-    }
-    if (!allowPatterns && (c == '*' || c == '?')) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::none_of(name, [allowPatterns](unsigned char c) {
+    bool pattern = c == '*' || c == '?';
+    return c < 32 || c == 127 || c == '"' || c == '<' || c == '>' || c == '|' ||
+           (pattern && !allowPatterns);
+  });
 }
 
 }  // namespace tarnvek

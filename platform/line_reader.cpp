@@ -31,17 +31,21 @@ bool LineReader::fill() {
   if (!buffer_) {
     buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
   }
-  offset_ += size_;
-  next_ = 0;
-  size_ = file_->readAt(offset_, buffer_.get(), bufferSize_);
+  readNextBuffer();
   if (atFileStart_) {
     atFileStart_ = false;
     passOverByteOrderMark();
     if (next_ > 0 && next_ == size_) {
-      return fill();  // the buffer held the mark alone
+      readNextBuffer();  // the buffer held the mark alone
     }
   }
   return size_ > 0;
+}
+
+void LineReader::readNextBuffer() {
+  offset_ += size_;
+  next_ = 0;
+  size_ = file_->readAt(offset_, buffer_.get(), bufferSize_);
 }
 
 void LineReader::passOverByteOrderMark() {
@@ -112,12 +116,13 @@ std::string_view LineReader::takeLine() {
   return readLineInPieces();
 }
 
+bool LineReader::haveByte() {
+  return next_ < size_ || fill();
+}
+
 std::string_view LineReader::readLineInPieces() {
   line_.clear();
-  for (;;) {
-    if (next_ >= size_ && !fill()) {
-      return line_;
-    }
+  while (haveByte()) {
     const char* start = buffer_.get() + next_;
     const char* p = findLineByte(start, buffer_.get() + size_);
     line_.append(start, p);
@@ -132,27 +137,29 @@ std::string_view LineReader::readLineInPieces() {
       return line_;
     }
     ++next_;
-    if (c == '\0') {
-      continue;
-    }
     if (c == '\n') {
       return line_;
     }
-    // A CR. NULs are dropped before anything else, so CR NUL LF is one line
-    // end.
-    for (;;) {
-      if (next_ >= size_ && !fill()) {
-        return line_;
-      }
-      if (buffer_[next_] != '\0') {
-        break;
-      }
-      ++next_;
+    if (c == '\r') {
+      passOverLineFeedAfterCr();
+      return line_;
     }
-    if (buffer_[next_] == '\n') {
-      ++next_;
+    // A NUL, dropped.
+  }
+  return line_;
+}
+
+void LineReader::passOverLineFeedAfterCr() {
+  // NULs are dropped before anything else, so CR NUL LF is one line end.
+  while (haveByte()) {
+    char c = buffer_[next_];
+    if (c != '\0') {
+      if (c == '\n') {
+        ++next_;
+      }
+      return;
     }
-    return line_;
+    ++next_;
   }
 }
 

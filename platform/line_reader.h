@@ -17,7 +17,7 @@ namespace tarnvek {
 class LineReader {
  public:
   /// The buffer of a reader that reads a whole file: about one read per MB.
-  static constexpr std::size_t kWholeFileBuffer = 1024 * 1024;
+  static constexpr std::size_t kWholeFileBuffer = std::size_t{1024} * 1024;
 
   /// Reads `file` from byte `start` on, `bufferSize` bytes at a time; from
   /// byte 0, a byte-order mark there is passed over. `file` may be null: the
@@ -47,11 +47,14 @@ class LineReader {
   void close();
 
  private:
-  bool fill();  // false at the end of the file
+  bool fill();            // false at the end of the file
+  void readNextBuffer();  // the bytes after the buffer's, into it
+  bool haveByte();        // a byte is in the buffer, filled if need be
   void passOverByteOrderMark();
   void requireOpen(const char* doing);
   std::string_view readLineInPieces();
-  std::string_view takeLine();  // the next line, the end tested already
+  void passOverLineFeedAfterCr();  // the LF of a CR LF, NULs between
+  std::string_view takeLine();     // the next line, the end tested already
   bool nextLineAtBufferEnd(std::string_view& line);
 
   std::unique_ptr<File> file_;

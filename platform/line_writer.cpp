@@ -22,7 +22,8 @@ char* LineWriter::makeRoom(std::size_t size) {
   requireOpen();
   std::size_t needed = used_ + size + 2;
   if (needed > capacity_) {
-    std::size_t capacity = std::max(needed, kFlushSize + 64 * 1024);
+    std::size_t capacity =
+        std::max(needed, kFlushSize + std::size_t{64} * 1024);
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     if (used_ > 0) {
       std::memcpy(buffer.get(), buffer_.get(), used_);

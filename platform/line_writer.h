@@ -65,7 +65,7 @@ class LineWriter {
 
  private:
   // Large enough that writing costs about one system call per MB.
-  static constexpr std::size_t kFlushSize = 1024 * 1024;
+  static constexpr std::size_t kFlushSize = std::size_t{1024} * 1024;
 
   void requireOpen();
   char* makeRoom(std::size_t size);

@@ -377,7 +377,7 @@ class LinuxFile : public File {
     unsynced_ = 0;
   }
 
-  static constexpr std::size_t kWriteBackStep = 1024 * 1024;
+  static constexpr std::size_t kWriteBackStep = std::size_t{1024} * 1024;
   std::size_t unsynced_ = 0;
   int fd_;
   int directory_ = -1;
@@ -537,7 +537,7 @@ class LinuxDirectory : public HostDirectory {
   /// place, as a delete does; null where there is nothing to hold.
   std::unique_ptr<LinuxFile> holdReplaced(const std::string& name,
                                           const char* doing,
-                                          const std::string& dosName);
+                                          const std::string& dosName) const;
 
   int fd_;
   // The listing stays open: the nodelist directory is listed before every
@@ -719,7 +719,8 @@ void LinuxDirectory::remove(const std::string& name,
 }
 
 std::unique_ptr<LinuxFile> LinuxDirectory::holdReplaced(
-    const std::string& name, const char* doing, const std::string& dosName) {
+    const std::string& name, const char* doing,
+    const std::string& dosName) const {
   // Judged by its own kind, as a delete judges it: a link is replaced
   // itself, whatever it points at, and nothing there is nothing to hold.
   struct stat own {};

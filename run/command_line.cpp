@@ -2,6 +2,7 @@
 // and applying them as switches, exactly as the DOS program did.
 #include "run/command_line.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/dos_names.h"
@@ -38,6 +39,35 @@ std::string textAfterFirstBlank(const std::string& text) {
 std::string firstWordOf(const std::string& commandLine) {
   std::string words = dropLeadingBlanks(commandLine);
   return words.substr(0, words.find(' '));
+}
+
+// One word that neither ends the words nor asks for help: every switch it
+// holds takes effect, in this order.
+void applySwitchWord(RunSettings& settings, const std::string& word) {
+  if (contains(word, "/ZYX")) {
+    settings.zyxMode = true;
+  }
+  if (contains(word, "/UP")) {
+    settings.markUnpublished = true;
+  }
+  if (contains(word, "/L=")) {
+    settings.logFileName = word.substr(3);
+  }
+  if (contains(word, "/I=")) {
+    settings.listSwitches += " " + word;
+  }
+  if (contains(word, "/TASK")) {
+    settings.taskNumber = word.substr(5);
+  }
+  if (!settings.taskNumber.empty() && settings.taskNumber[0] == '=') {
+    settings.taskNumber.erase(0, 1);
+  }
+  if (!settings.taskNumber.empty()) {
+    settings.setupFileName = "setup" + settings.taskNumber + ".fd";
+  }
+  if (contains(word, "/NOLOOK")) {
+    settings.noLookup = true;
+  }
 }
 
 }  // namespace
@@ -140,12 +170,8 @@ void splitCommandWords(RunSettings& settings) {
 bool holdsSwitch(const std::string& word) {
   static constexpr const char* kSwitchTexts[] = {
       "/H", "/?", "/ZYX", "/UP", "/NOLOOK", "/TASK", "/L=", "/I=", "/C"};
-  for (const char* text : kSwitchTexts) {
-    if (contains(word, text)) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(
+      kSwitchTexts, [&](const char* text) { return contains(word, text); });
 }
 
 bool asksForHelp(const std::string& word) {
@@ -161,30 +187,7 @@ bool applySwitchWords(RunSettings& settings) {
     if (asksForHelp(word)) {
       return true;
     }
-    if (contains(word, "/ZYX")) {
-      settings.zyxMode = true;
-    }
-    if (contains(word, "/UP")) {
-      settings.markUnpublished = true;
-    }
-    if (contains(word, "/L=")) {
-      settings.logFileName = word.substr(3);
-    }
-    if (contains(word, "/I=")) {
-      settings.listSwitches += " " + word;
-    }
-    if (contains(word, "/TASK")) {
-      settings.taskNumber = word.substr(5);
-    }
-    if (!settings.taskNumber.empty() && settings.taskNumber[0] == '=') {
-      settings.taskNumber.erase(0, 1);
-    }
-    if (!settings.taskNumber.empty()) {
-      settings.setupFileName = "setup" + settings.taskNumber + ".fd";
-    }
-    if (contains(word, "/NOLOOK")) {
-      settings.noLookup = true;
-    }
+    applySwitchWord(settings, word);
   }
   return false;
 }

@@ -7,7 +7,7 @@ namespace {
 
 // Entries that follow only lines in the file need not wait for the next
 // write of lines, only for enough of them to make one write.
-constexpr std::size_t kWaitingSize = 64 * 1024;
+constexpr std::size_t kWaitingSize = std::size_t{64} * 1024;
 
 }  // namespace
 

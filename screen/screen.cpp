@@ -34,6 +34,25 @@ void Screen::clearScreen() {
 
 void Screen::moveTo(int row, int column) {
   writePendingEntry();
+  placeCursor(row, column);
+}
+
+void Screen::write(std::string_view text) {
+  writePendingEntry();
+  writeAtCursor(text);
+}
+
+void Screen::lineEnd() {
+  writePendingEntry();
+  nextRow();
+}
+
+void Screen::showAt(int row, int column, std::string_view text) {
+  writePendingEntry();
+  showOnRow(row, column, text);
+}
+
+void Screen::placeCursor(int row, int column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     // Only a text too long for its row comes here: it would start left of
     // column 1.
@@ -51,12 +70,11 @@ void Screen::scroll() {
   using layout::kWindowLastRow;
   std::memmove(&image_.at(kWindowFirstRow, 1),
                &image_.at(kWindowFirstRow + 1, 1),
-               (kWindowLastRow - kWindowFirstRow) * kScreenColumns);
+               std::size_t{kWindowLastRow - kWindowFirstRow} * kScreenColumns);
   std::memset(&image_.at(kWindowLastRow, 1), ' ', kScreenColumns);
 }
 
-void Screen::lineEnd() {
-  writePendingEntry();
+void Screen::nextRow() {
   image_.cursorColumn = 1;
   if (image_.cursorRow >= layout::kWindowLastRow) {
     // Row 25 lies outside the window: a line end there stays on row 24 too.
@@ -69,20 +87,19 @@ void Screen::lineEnd() {
 
 void Screen::put(unsigned char c) {
   if (c == '\r') {
-    lineEnd();
+    nextRow();
     return;
   }
   // The cursor waits after column 80 until the next character comes, so an
   // 80-character text followed by a line end takes one row, not two.
   if (image_.cursorColumn > kScreenColumns) {
-    lineEnd();
+    nextRow();
   }
   image_.at(image_.cursorRow, image_.cursorColumn) = c;
   ++image_.cursorColumn;
 }
 
-void Screen::write(std::string_view text) {
-  writePendingEntry();
+void Screen::writeAtCursor(std::string_view text) {
   while (!text.empty()) {
     // Copy the run that stays on this row and holds no CR in one piece.
     int room = kScreenColumns + 1 - image_.cursorColumn;
@@ -100,10 +117,10 @@ void Screen::write(std::string_view text) {
   }
 }
 
-void Screen::showAt(int row, int column, std::string_view text) {
-  moveTo(row, column);
-  write(text);
-  lineEnd();
+void Screen::showOnRow(int row, int column, std::string_view text) {
+  placeCursor(row, column);
+  writeAtCursor(text);
+  nextRow();
   changed();
 }
 
@@ -148,8 +165,7 @@ std::size_t atLeast(std::size_t size, std::size_t blanks) {
 void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
                        std::string_view pointNumber) {
   if (!staysOnItsRow(zoneText, bossAddress, pointNumber)) {
-    writePendingEntry();
-    writeEntryRow(*this, zoneText, bossAddress, pointNumber);
+    writeEntryRow(zoneText, bossAddress, pointNumber);
     return;
   }
   // An entry put off may be dropped only if the new one covers every cell
@@ -170,15 +186,22 @@ void Screen::showEntry(std::string_view zoneText, std::string_view bossAddress,
   }
 }
 
-void writeEntryRow(Screen& screen, std::string_view zoneText,
-                   std::string_view bossAddress, std::string_view pointNumber) {
+void Screen::writeEntryRow(std::string_view zoneText,
+                           std::string_view bossAddress,
+                           std::string_view pointNumber) {
+  writePendingEntry();
+  writeEntryTexts(zoneText, bossAddress, pointNumber);
+}
+
+void Screen::writeEntryTexts(std::string_view zoneText,
+                             std::string_view bossAddress,
+                             std::string_view pointNumber) {
   using namespace layout;
-  screen.showAt(kEntryRow, kZoneColumn, zoneText);
-  screen.showAt(kEntryRow, kBossColumn, std::string_view(kBlanks, kBossBlanks));
-  screen.showAt(kEntryRow, kBossColumn, bossAddress);
-  screen.showAt(kEntryRow, kPointColumn,
-                std::string_view(kBlanks, kPointBlanks));
-  screen.showAt(kEntryRow, kPointColumn, pointNumber);
+  showOnRow(kEntryRow, kZoneColumn, zoneText);
+  showOnRow(kEntryRow, kBossColumn, std::string_view(kBlanks, kBossBlanks));
+  showOnRow(kEntryRow, kBossColumn, bossAddress);
+  showOnRow(kEntryRow, kPointColumn, std::string_view(kBlanks, kPointBlanks));
+  showOnRow(kEntryRow, kPointColumn, pointNumber);
 }
 
 void Screen::PendingText::assign(std::string_view from) {
@@ -189,8 +212,7 @@ void Screen::PendingText::assign(std::string_view from) {
 void Screen::writeEntryPutOff() {
   entryPending_ = false;
   quiet_ = true;
-  writeEntryRow(*this, entryZone_.view(), entryBoss_.view(),
-                entryPoint_.view());
+  writeEntryTexts(entryZone_.view(), entryBoss_.view(), entryPoint_.view());
   quiet_ = false;
   changed();
 }

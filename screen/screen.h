@@ -32,6 +32,10 @@ class Screen {
   /// showAt at the column centredColumn gives. A text too long for its place
   /// starts at column 1 and is cut at column 80.
   void showCentred(int row, int centre, std::string_view text);
+  /// Row 14: the zone text at column 26, the boss address at 42 (after 11
+  /// blanks), the point number at 64 (after 5 blanks).
+  void writeEntryRow(std::string_view zoneText, std::string_view bossAddress,
+                     std::string_view pointNumber);
   /// writeEntryRow, put off while the console would not
   /// draw it: in a long conversion most entries are overwritten unseen.
   /// The picture is as if every entry had been written in turn.
@@ -49,6 +53,15 @@ class Screen {
   const ScreenImage& image() const { return image_; }
 
  private:
+  // The writes themselves. The public ones write the entry put off first;
+  // the entry put off is written through these, so that writing it never
+  // comes back to it.
+  void placeCursor(int row, int column);
+  void writeAtCursor(std::string_view text);
+  void nextRow();
+  void showOnRow(int row, int column, std::string_view text);
+  void writeEntryTexts(std::string_view zoneText, std::string_view bossAddress,
+                       std::string_view pointNumber);
   void put(unsigned char c);
   void scroll();
   void changed() {
@@ -73,10 +86,5 @@ class Screen {
   PendingText entryBoss_;
   PendingText entryPoint_;
 };
-
-/// Row 14: the zone text at column 26, the boss address at 42 (after 11
-/// blanks), the point number at 64 (after 5 blanks).
-void writeEntryRow(Screen& screen, std::string_view zoneText,
-                   std::string_view bossAddress, std::string_view pointNumber);
 
 }  // namespace tarnvek

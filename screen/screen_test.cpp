@@ -134,8 +134,8 @@ TEST_F(ScreenTest, BannerAndLabelLine) {
 
 TEST_F(ScreenTest, EntryRowLeavesLongerAddressBeyondColumn52) {
   drawBanner(screen, "TARNVEK v1.00", "03-06-1993");
-  writeEntryRow(screen, "2:", "2490/1016.12345", "1");
-  writeEntryRow(screen, "16:", "90/1", "27");
+  screen.writeEntryRow("2:", "2490/1016.12345", "1");
+  screen.writeEntryRow("16:", "90/1", "27");
   std::string entry = row(14);
   EXPECT_EQ("16:", entry.substr(25, 3));
   EXPECT_EQ("90/1       2345", entry.substr(41, 15));
@@ -174,7 +174,7 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
           random.letters(random.below(10) == 0 ? lengths[random.below(14)]
                                                : 1 + random.below(5));
       lazyConsole.draws = random.below(50) == 0;
-      writeEntryRow(eager, zone, boss, point);
+      eager.writeEntryRow(zone, boss, point);
       lazy.showEntry(zone, boss, point);
       if (lazyConsole.draws) {
         ASSERT_EQ(eager.image().cells, lazyConsole.last.cells) << step;

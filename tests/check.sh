@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # tests/check.sh: everything a fresh Debian machine needs, then every test:
-# the portable build, the modern build and a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, each with the whole suite; then a short
-# run of every fuzz target, the Debian package, and the Windows builds
-# under Wine.
+# the format and clang-tidy's checks, the portable build, the modern build
+# and a build under AddressSanitizer and UndefinedBehaviorSanitizer, each
+# with the whole suite; then a short run of every fuzz target, the Debian
+# package, and the Windows builds under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source tests/install_missing.sh
-install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format
+install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format \
+  clang-tidy
 # qemu plays an older processor for the modern build's processor check.
 install_missing --no-install-recommends qemu-user
 
@@ -17,6 +18,11 @@ jobs="$(nproc)"
 sources=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
 echo "== format"
 clang-format --dry-run --Werror $sources
+# The checks of .clang-tidy on the program's own files as the Linux build
+# compiles them (tests/windows.sh checks the Windows host's files).
+cmake -S . -B build-check/tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DTARNVEK_TESTS=OFF >/dev/null
+tests/tidy.sh build-check/tidy
 
 run_suite() {  # name, build dir, cmake options...
   local name="$1" dir="$2"

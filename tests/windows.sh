@@ -3,8 +3,9 @@
 # and tested under Wine: the portable 32-bit build (i686, run by wine32)
 # and the modern 64-bit one (x86-64-v3, run by wine64), each with the whole
 # unit suite and the executable tests, on Wine's own drives and share
-# modes; then each one's ZIP package, unpacked and its program run.
-# Installs what a fresh Debian machine lacks.
+# modes; then each one's ZIP package, unpacked and its program run. First
+# clang-tidy's checks on the Windows host's files. Installs what a fresh
+# Debian machine lacks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -12,8 +13,28 @@ started=$SECONDS
 
 source tests/install_missing.sh
 install_missing --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
-  googletest wine wine64 wine32:i386 groff-base unzip
+  googletest wine wine64 wine32:i386 groff-base unzip clang-tidy
 echo "== windows: tools ready after $((SECONDS - started)) s"
+
+# The checks of .clang-tidy on the Windows host's files, as the 64-bit
+# build compiles them (the format step of tests/check.sh checks the rest).
+# Clang 14 does not find the C++ library of Debian's mingw-w64 by itself:
+# the compiler names its directories.
+tidy_windows() {
+  local dir=build-check/tidy-windows compiler
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNVEK_TESTS=OFF >/dev/null
+  compiler=$(sed -n '1,/"command"/s/^ *"command": "\([^ ]*\) .*/\1/p' \
+    "$dir/compile_commands.json")
+  local args=(--target=x86_64-w64-mingw32 -nostdinc++) include
+  while read -r include; do
+    args+=("-isystem$include")
+  done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
+    sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/p' |
+    grep '/c++' | sed 's/^ *//')
+  tests/tidy.sh "$dir" '/platform/windows_' "${args[@]}"
+}
+tidy_windows
 
 jobs="$(nproc)"
 # A prefix of the tests' own; no Mono or Gecko installers, no debug noise.
