@@ -31,7 +31,7 @@ sed 's/\x1b\[[0-9;]*m//g' "$log" |
     -e '^Use -header-filter=' || true
 files=$(grep -c '^clang-tidy' "$log" || true)
 if ((status != 0)); then
-  echo "== clang-tidy: findings in the $files files of $dir (log: $log)"
+  echo "== clang-tidy FAILED: the findings above ($files files of $dir analysed; log: $log)"
   exit 1
 fi
 echo "== clang-tidy: $files files of $dir clean in $((SECONDS - started)) s"
