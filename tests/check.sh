@@ -9,6 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source tests/install_missing.sh
+source tests/processor.sh
 install_missing g++ cmake make libgtest-dev libgmock-dev tmux strace clang-format \
   clang-tidy
 # qemu plays an older processor for the modern build's processor check.
@@ -39,8 +40,7 @@ run_suite portable build-check/portable -DCMAKE_BUILD_TYPE=Release
 # on an older x86-64 processor it is only built, elsewhere it does not exist.
 if [[ $(uname -m) != x86_64 ]]; then
   echo "== modern build: defined for x86-64 only, none on $(uname -m)"
-elif grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
-  grep -qw fma /proc/cpuinfo && grep -qw movbe /proc/cpuinfo; then
+elif runs_x86_64_v3; then
   run_suite modern build-check/modern -DCMAKE_BUILD_TYPE=Release -DTARNVEK_CPU=modern
 else
   echo "== modern build (this processor cannot run it: tests skipped)"

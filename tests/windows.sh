@@ -12,6 +12,7 @@ cd "$root"
 started=$SECONDS
 
 source tests/install_missing.sh
+source tests/processor.sh
 install_missing --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
   googletest wine wine64 wine32:i386 groff-base unzip clang-tidy
 echo "== windows: tools ready after $((SECONDS - started)) s"
@@ -156,8 +157,7 @@ check_xp_imports build-check/windows-i686/tarnvek.exe
 zip_package windows-i686 32 /usr/lib/wine/wine yes
 # The modern build needs x86-64-v3; on an older processor it is only built.
 modern=no
-if grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
-  grep -qw fma /proc/cpuinfo && grep -qw movbe /proc/cpuinfo; then
+if runs_x86_64_v3; then
   modern=yes
 fi
 cross_suite windows-x86_64-v3 mingw-w64-x86_64.cmake /usr/lib/wine/wine64 "$modern" \
