@@ -50,13 +50,6 @@ void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
   }
 }
 
-// Refused (70) while another open holds the file at all, a reader too, as
-// the replace itself is: so a refusal comes before anything is changed. A
-// link is no refusal: the replace takes the link itself.
-void checkNoOtherOpen(Run& run, const std::string& name) {
-  run.platform.files().checkReplaceable(name);
-}
-
 }  // namespace
 
 void checkOldOutput(Run& run) {
@@ -65,8 +58,11 @@ void checkOldOutput(Run& run) {
   // One run at a time per nodelist directory: no run may write or remove
   // another run's FDPOINT.$$$. A claimed directory is failure 70.
   state.nodelistClaim = run.platform.files().claimDirectory("");
+  // Refused (70) while another open holds the file at all, a reader too, as
+  // the replace itself is: so a refusal comes before anything is changed. A
+  // link is no refusal: the replace takes the link itself.
   forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
-    checkNoOtherOpen(run, name);
+    run.platform.files().checkReplaceable(name);
   });
   // What a run killed without an end left behind.
   forEachSpelling(run, kWorkFileName, [&run](const std::string& name) {
@@ -99,7 +95,7 @@ void replaceOldOutput(Run& run) {
   std::string target =
       spellings.empty() ? state.outputFileName : spellings.front();
   for (std::size_t index = 1; index < spellings.size(); ++index) {
-    checkNoOtherOpen(run, spellings[index]);
+    run.platform.files().checkReplaceable(spellings[index]);
   }
   run.platform.files().replace(kWorkFileName, target);
   state.workFileCreated = false;
