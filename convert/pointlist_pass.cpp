@@ -85,21 +85,6 @@ bool readPointlist(Run& run) {
   return sawBossLine;
 }
 
-// An /I= word with no name ends the lists: the names after it are never
-// looked at.
-void warnListsAfterEmptyName(Run& run, int slot) {
-  std::string names;
-  for (int later = slot + 1; later <= kListSlots; ++later) {
-    const std::string& name = run.settings.pointlistNames[later - 1];
-    if (!name.empty()) {
-      names += (names.empty() ? "" : " ") + name;
-    }
-  }
-  if (!names.empty()) {
-    warn(run, "pointlists after an empty /I= name passed over: " + names);
-  }
-}
-
 // No file of the list's base name with a day number, in the directory the
 // search read.
 void warnListNotFound(Run& run, const std::string& name) {

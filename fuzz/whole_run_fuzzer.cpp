@@ -2,7 +2,7 @@
 // fuzzed command line, environment, setup file and files. Whatever comes,
 // the run ends once with a known status, leaves no file open, removes only
 // FDPOINT.PVT, only appends to other files, and every line it writes ends
-// in CR LF.
+// in CR LF; a run asked for the version only prints it.
 // Input, in parts cut at lines "%%": the command line; environment lines
 // NAME=VALUE (FD=C:\FD when the part is missing) and the host's troubles
 // ("!space N": N more bytes fit on the disk; "!fail DOSPATH K S": the open
@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_names.h"
+#include "run/command_line.h"
 #include "run/run_sequence.h"
 #include "tests/run_test_support.h"
 #include "tests/virtual_platform.h"
@@ -154,9 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // 255 is the stop after a failure inside a handler; 1 an error end where
   // the exit status tells it.
   FUZZ_CHECK(status == 0 || status == 1 || status == 255);
-  FUZZ_CHECK(platform.console_.finishes == 1);
+  // The version is one line: no screen, and no file touched.
+  bool version =
+      earlyRequestOf(takeLongWords(parts[0])) == EarlyRequest::kVersion;
+  FUZZ_CHECK(platform.console_.finishes == (version ? 0 : 1));
   std::map<std::string, std::string> after;
   collectFiles(platform.host, "/", after);
+  FUZZ_CHECK(!version || (status == 0 && after == before));
   for (const auto& [path, content] : before) {
     FUZZ_CHECK(after.count(path) > 0 || isOutputName(path));
   }

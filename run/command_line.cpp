@@ -76,36 +76,52 @@ bool isCommandLineEmpty(const std::string& commandLine) {
   return commandLine.find_first_not_of(' ') == std::string::npos;
 }
 
-bool asksForVersion(const std::string& commandLine) {
-  std::string first = firstWordOf(commandLine);
-  return first == "--version" || first == "-V";
-}
-
-bool takeDryRunWord(std::string& commandLine) {
-  std::string word = firstWordOf(commandLine);
-  if (!sameNameIgnoringCase(word, "--dry-run")) {
-    return false;
-  }
-  std::size_t start = commandLine.find_first_not_of(' ') + word.size();
-  commandLine = dropLeadingBlanks(commandLine.substr(start));
-  return true;
-}
-
-EarlyRequest earlyRequestOf(const std::string& commandLine) {
-  struct EarlyWord {
+CommandLineParts takeLongWords(const std::string& commandLine) {
+  struct KnownWord {
     const char* word;  // matched without regard to case
-    EarlyRequest request;
+    bool CommandLineParts::*asked;
   };
-  static constexpr EarlyWord kEarlyWords[] = {
-      {"-h", EarlyRequest::kHelp},
-      {"-?", EarlyRequest::kHelp},
-      {"--help", EarlyRequest::kHelp},
+  static constexpr KnownWord kKnownWords[] = {
+      {"--dry-run", &CommandLineParts::dryRun},
+      {"--help", &CommandLineParts::help},
+      {"--version", &CommandLineParts::version},
   };
-  std::string word = firstWordOf(commandLine);
-  for (const EarlyWord& early : kEarlyWords) {
-    if (sameNameIgnoringCase(word, early.word)) {
-      return early.request;
+  CommandLineParts parts;
+  std::size_t start = 0;
+  while (start < commandLine.size()) {
+    std::size_t end =
+        std::min(commandLine.find(' ', start), commandLine.size());
+    std::size_t next =
+        std::min(commandLine.find_first_not_of(' ', end), commandLine.size());
+    std::string word = commandLine.substr(start, end - start);
+    if (!word.starts_with("--")) {
+      parts.rest.append(commandLine, start, next - start);
+      start = next;
+      continue;
     }
+    const auto* known =
+        std::ranges::find_if(kKnownWords, [&](const KnownWord& candidate) {
+          return sameNameIgnoringCase(word, candidate.word);
+        });
+    if (known != std::ranges::end(kKnownWords)) {
+      parts.*(known->asked) = true;
+    } else {
+      parts.unknownWords.push_back(word);
+    }
+    start = next;
+  }
+  return parts;
+}
+
+EarlyRequest earlyRequestOf(const CommandLineParts& commandLine) {
+  // The one-letter Unix forms count only as the first word: elsewhere they
+  // are command words, as the DOS program took them.
+  std::string first = firstWordOf(commandLine.rest);
+  if (commandLine.version || first == "-V") {
+    return EarlyRequest::kVersion;
+  }
+  if (commandLine.help || sameNameIgnoringCase(first, "-h") || first == "-?") {
+    return EarlyRequest::kHelp;
   }
   return EarlyRequest::kNone;
 }
@@ -116,7 +132,8 @@ bool namesNothingToConvert(const RunSettings& settings) {
 }
 
 void formCommandText(RunSettings& settings, const std::string& commandLine) {
-  settings.commandText = dosUpper(dropLeadingBlanks(commandLine)) + " ";
+  settings.typedCommandText = dropLeadingBlanks(commandLine) + " ";
+  settings.commandText = dosUpper(settings.typedCommandText);
 }
 
 void readEnvironment(RunSettings& settings, Environment& environment) {
@@ -144,11 +161,16 @@ void splitCommandWords(RunSettings& settings) {
   if (text == " ") {
     return;
   }
-  for (std::string& word : settings.commandWords) {
+  // Where `text` begins in the typed text: upper-casing keeps every
+  // character in its place.
+  std::size_t taken = 0;
+  for (std::size_t k = 0; k < settings.commandWords.size(); ++k) {
     if (!contains(text, "/")) {
       return;
     }
-    text = dropLeadingBlanks(text);
+    std::size_t front = text.find_first_not_of(' ');
+    text.erase(0, front);
+    taken += front;
     std::size_t blank = text.find(' ');
     if (blank == std::string::npos) {
       raiseFailure(failures::kIllegalFunctionCall,
@@ -156,6 +178,7 @@ void splitCommandWords(RunSettings& settings) {
                    "word",
                    shownPart(text));
     }
+    std::string& word = settings.commandWords[k];
     if (text[0] == '/') {
       word = text.substr(0, blank);
     } else {
@@ -163,7 +186,9 @@ void splitCommandWords(RunSettings& settings) {
       // from the first "/" of the text as the front word has, less one.
       word = text.substr(text.find('/'), blank == 0 ? 0 : blank - 1);
     }
+    settings.typedWords[k] = settings.typedCommandText.substr(taken, blank);
     text = text.substr(blank + 1, kFieldWindow);
+    taken += blank + 1;
   }
 }
 
@@ -179,15 +204,18 @@ bool asksForHelp(const std::string& word) {
   return contains(word, "/H") || contains(word, "/?");
 }
 
+bool namesTheHelp(const std::string& word) {
+  return word == "/H" || word == "/?" || word == "/HELP";
+}
+
 bool applySwitchWords(RunSettings& settings) {
-  for (const std::string& word : settings.commandWords) {
-    if (word.empty()) {
-      return false;
-    }
-    if (asksForHelp(word)) {
+  const auto& words = settings.commandWords;
+  for (std::size_t k = 0; k < words.size() && !words[k].empty(); ++k) {
+    if (asksForHelp(words[k])) {
+      settings.helpWord = k;
       return true;
     }
-    applySwitchWord(settings, word);
+    applySwitchWord(settings, words[k]);
   }
   return false;
 }

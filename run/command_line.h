@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "run/run_settings.h"
@@ -13,24 +14,34 @@ namespace tarnvek {
 /// Nothing, or nothing but blanks.
 bool isCommandLineEmpty(const std::string& commandLine);
 
-/// The first word is "--version" or "-V".
-bool asksForVersion(const std::string& commandLine);
-/// When the first word is "--dry-run" (in any case), takes it off
-/// `commandLine` with its blanks and gives true.
-bool takeDryRunWord(std::string& commandLine);
+/// A command line with its long words taken out: the blank-separated words
+/// that begin with "--", each with the blanks after it.
+struct CommandLineParts {
+  std::string rest;      // the other words and their blanks, as typed
+  bool dryRun = false;   // --dry-run
+  bool help = false;     // --help
+  bool version = false;  // --version
+  std::vector<std::string> unknownWords;  // any other long word, as typed
+};
 
-/// What a first word asks for before anything else is read or opened.
-enum class EarlyRequest { kNone, kHelp };
+/// Takes the long words out of `commandLine`, wherever they stand; the
+/// three known ones are matched without regard to case. A word only
+/// holding one (/I=X--dry-run) is no long word.
+CommandLineParts takeLongWords(const std::string& commandLine);
 
-/// The request of the command line's first word: -h, -? or --help, in any
-/// case, ask for the help screen.
-EarlyRequest earlyRequestOf(const std::string& commandLine);
+/// What the command line asks for before anything else is read or opened.
+enum class EarlyRequest { kNone, kHelp, kVersion };
+
+/// --version, or -V as the first word of the rest: the version. Else
+/// --help, or -h or -? (in any case) as the first word: the help screen.
+EarlyRequest earlyRequestOf(const CommandLineParts& commandLine);
 
 /// No pointlist named in slot 1 and no /ZYX: the run would convert nothing.
 bool namesNothingToConvert(const RunSettings& settings);
 
 /// commandText := the command line without its leading blanks, a to z made
-/// upper case, and one blank appended.
+/// upper case, and one blank appended; typedCommandText the same in the
+/// case it was typed in.
 void formCommandText(RunSettings& settings, const std::string& commandLine);
 
 /// taskNumber (from TASK unless the command text holds "/TASK"), fdDirectory,
@@ -38,8 +49,9 @@ void formCommandText(RunSettings& settings, const std::string& commandLine);
 /// FD is missing or shorter than two characters.
 void readEnvironment(RunSettings& settings, Environment& environment);
 
-/// Cuts commandText into at most ten words. Raises 5 when the text left
-/// holds a "/" but no blank; the words taken so far stand.
+/// Cuts commandText into at most ten words, and notes each one's front word
+/// as typed. Raises 5 when the text left holds a "/" but no blank; the
+/// words taken so far stand.
 void splitCommandWords(RunSettings& settings);
 
 /// Whether `word` holds the text of a switch anywhere: /H, /?, /ZYX, /UP,
@@ -49,8 +61,13 @@ bool holdsSwitch(const std::string& word);
 /// Whether the word asks for the help screen: it holds "/H" or "/?".
 bool asksForHelp(const std::string& word);
 
+/// Whether the (upper-case) word is the help switch itself, /H, /? or
+/// /HELP, rather than a word that only holds "/H" or "/?".
+bool namesTheHelp(const std::string& word);
+
 /// Applies the words in order; true when a word asks for the help screen,
-/// with "/H" or "/?" (the words after it are not applied).
+/// with "/H" or "/?" (the words after it are not applied), and helpWord
+/// is then that word's index.
 bool applySwitchWords(RunSettings& settings);
 
 /// Takes the name of one /I= word into pointlistNames[slot] (1 to 5).

@@ -36,13 +36,41 @@ TEST(CommandText, UpperCasesLettersOnlyAndAppendsABlank) {
   EXPECT_FALSE(isCommandLineEmpty("\t"));
 }
 
-TEST(CommandText, AsksForTheVersionOnlyByItsFirstWord) {
-  for (const char* line : {"--version", "-V", "  -V /ZYX", "--version x"}) {
-    EXPECT_TRUE(asksForVersion(line)) << line;
-  }
-  for (const char* line : {"", "-v", "--VERSION", "--versions", "-V/ZYX",
-                           "/ZYX --version", "/V"}) {
-    EXPECT_FALSE(asksForVersion(line)) << line;
+TEST(LongWords, TakenOutWhereverTheyStandAsWholeWords) {
+  struct Case {
+    const char* commandLine;
+    const char* rest;
+    bool dryRun;
+    bool help;
+    bool version;
+    std::vector<std::string> unknownWords;
+  };
+  const Case cases[] = {
+      {"--dry-run /I=A", "/I=A", true, false, false, {}},
+      {"/I=A --DRY-RUN", "/I=A ", true, false, false, {}},  // last
+      {"/I=A --Dry-Run /UP", "/I=A /UP", true, false, false, {}},
+      {"--dry-run /I=A --dry-run", "/I=A ", true, false, false, {}},
+      // The blanks of the rest stay as typed: the split counts them.
+      {"  /I=A  --help   /UP ", "  /I=A  /UP ", false, true, false, {}},
+      {"/ZYX --VERSION", "/ZYX ", false, false, true, {}},
+      {"--dryrun /I=A", "/I=A", false, false, false, {"--dryrun"}},
+      {"/I=A --X/C -- --help", "/I=A ", false, true, false, {"--X/C", "--"}},
+      // Only a whole word counts: these hold a long word or look like one.
+      {"/I=X--dry-run", "/I=X--dry-run", false, false, false, {}},
+      {"-dry-run /I=A", "-dry-run /I=A", false, false, false, {}},
+      {"/I=A -h -V", "/I=A -h -V", false, false, false, {}},
+      // Only the blank separates words.
+      {"--dry-run\t/I=A", "", false, false, false, {"--dry-run\t/I=A"}},
+      {"--dry-run", "", true, false, false, {}},
+      {"", "", false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    CommandLineParts parts = takeLongWords(c.commandLine);
+    EXPECT_EQ(c.rest, parts.rest) << c.commandLine;
+    EXPECT_EQ(c.dryRun, parts.dryRun) << c.commandLine;
+    EXPECT_EQ(c.help, parts.help) << c.commandLine;
+    EXPECT_EQ(c.version, parts.version) << c.commandLine;
+    EXPECT_EQ(c.unknownWords, parts.unknownWords) << c.commandLine;
   }
 }
 
@@ -142,6 +170,37 @@ TEST(SplitCommandWords, WordWithoutSlashIsTakenFromTheFirstSlash) {
               ElementsAre("/Z", "/ZYX", "/UP", "", "", "", "", "", "", ""));
 }
 
+TEST(SplitCommandWords, NotesEachFrontWordAsTyped) {
+  struct Case {
+    std::string commandLine;
+    std::vector<std::string> words;
+    std::vector<std::string> typedWords;
+  };
+  const Case cases[] = {
+      {"/zyx NoLook /i=Points24",
+       {"/ZYX", "/I=PO", "/I=POINTS24"},
+       {"/zyx", "NoLook", "/i=Points24"}},
+      {"  /up   x /i=a", {"/UP", "", "/I=A"}, {"/up", "x", "/i=a"}},
+      // A long word without "/" is read on into the words after it, which
+      // are then taken again.
+      {"/a " + std::string(190, 'b') + " /c /d",
+       {"/A", "/C /D ", "/C", "/D"},
+       {"/a", std::string(190, 'b'), "/c", "/d"}},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    formCommandText(settings, c.commandLine);
+    splitCommandWords(settings);
+    for (std::size_t k = 0; k < settings.commandWords.size(); ++k) {
+      EXPECT_EQ(k < c.words.size() ? c.words[k] : "", settings.commandWords[k])
+          << c.commandLine << ", word " << k + 1;
+      EXPECT_EQ(k < c.typedWords.size() ? c.typedWords[k] : "",
+                settings.typedWords[k])
+          << c.commandLine << ", word " << k + 1;
+    }
+  }
+}
+
 TEST(SplitCommandWords, CutTextWithoutBlankIsFailure5AndWordsStand) {
   RunSettings settings;
   formCommandText(settings, "/ZYX " + std::string(198, 'x') + " /UP");
@@ -206,7 +265,7 @@ TEST(HoldsSwitch, AnySwitchTextAnywhereInTheWord) {
   }
 }
 
-TEST(EarlyRequest, FirstWordAsksForHelpInAnyCase) {
+TEST(EarlyRequest, LongWordsAnywhereOneLetterFormsFirst) {
   struct Case {
     const char* commandLine;
     EarlyRequest request;
@@ -217,16 +276,42 @@ TEST(EarlyRequest, FirstWordAsksForHelpInAnyCase) {
       {"-?", EarlyRequest::kHelp},
       {"--help", EarlyRequest::kHelp},
       {"--HeLp", EarlyRequest::kHelp},
-      {"  --help /I=POINTS", EarlyRequest::kHelp},  // the first word decides
+      {"  --help /I=POINTS", EarlyRequest::kHelp},
+      {"/I=POINTS --help", EarlyRequest::kHelp},
+      {"--dry-run -h /I=POINTS", EarlyRequest::kHelp},  // first of the rest
       {"/I=POINTS -h", EarlyRequest::kNone},
       {"-help", EarlyRequest::kNone},
       {"--helpme", EarlyRequest::kNone},
       {"-h/I=POINTS", EarlyRequest::kNone},
+      {"/I=A--help", EarlyRequest::kNone},
       {"h", EarlyRequest::kNone},
       {"", EarlyRequest::kNone},
+      {"--version", EarlyRequest::kVersion},
+      {"--VERSION", EarlyRequest::kVersion},
+      {"-V", EarlyRequest::kVersion},
+      {"  -V /ZYX", EarlyRequest::kVersion},
+      {"/ZYX --version", EarlyRequest::kVersion},
+      {"--help --version", EarlyRequest::kVersion},  // it touches less
+      {"-h --version", EarlyRequest::kVersion},
+      {"-v", EarlyRequest::kNone},
+      {"--versions", EarlyRequest::kNone},
+      {"-V/ZYX", EarlyRequest::kNone},
+      {"/ZYX -V", EarlyRequest::kNone},
+      {"/V", EarlyRequest::kNone},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.request, earlyRequestOf(c.commandLine)) << c.commandLine;
+    EXPECT_EQ(c.request, earlyRequestOf(takeLongWords(c.commandLine)))
+        << c.commandLine;
+  }
+}
+
+TEST(NamesTheHelp, OnlyTheHelpSwitchItself) {
+  for (const char* word : {"/H", "/?", "/HELP"}) {
+    EXPECT_TRUE(namesTheHelp(word)) << word;
+  }
+  for (const char* word :
+       {"/HOLD", "/H1", "/HELPS", "/I=C:/HUB/POINTS", "/X/?", "/??", ""}) {
+    EXPECT_FALSE(namesTheHelp(word)) << word;
   }
 }
 

@@ -47,21 +47,20 @@ void takeStartValues(Run& run) {
                        date.substr(date.size() - 2);
 }
 
-// The command line, less a first word --dry-run, which makes the run a
-// dry run.
-std::string takeCommandLine(Run& run) {
-  std::string commandLine = run.platform.commandLine();
-  if (takeDryRunWord(commandLine)) {
+// What the long words of the command line ask for: --dry-run makes the run
+// a dry run; a word that none of them is, is told of.
+void takeLongWordsOf(Run& run, const CommandLineParts& commandLine) {
+  if (commandLine.dryRun) {
     run.settings.dryRun = true;
     run.log.showInstead(run.platform.console());
   }
-  return commandLine;
+  warnUnknownWords(run, commandLine.unknownWords);
 }
 
-// Step 3, and the first word's help asked for before anything is read or
-// opened, as Unix programs are.
-bool asksOnlyForHelp(const std::string& commandLine) {
-  return isCommandLineEmpty(commandLine) ||
+// Step 3, and the help asked for by --help or a first word -h or -? before
+// anything is read or opened, as Unix programs are.
+bool asksOnlyForHelp(const CommandLineParts& commandLine) {
+  return isCommandLineEmpty(commandLine.rest) ||
          earlyRequestOf(commandLine) == EarlyRequest::kHelp;
 }
 
@@ -89,8 +88,8 @@ void splitTheCommandText(Run& run) {
 
 // Step 8.
 void applyTheSwitches(Run& run) {
-  run.settings.helpAskedFor = applySwitchWords(run.settings);
-  warnWordsWithoutSwitch(run);
+  applySwitchWords(run.settings);
+  warnCommandWords(run);
 }
 
 // Step 9.
@@ -105,12 +104,25 @@ void takeTheListNames(Run& run) {
   warnListsBeyondFifth(run);
 }
 
-// A run that would only delete FDPOINT.PVT is a mistyped command line.
+// The help asked for by a command word. A word that only holds "/H" or
+// "/?" (a path with forward slashes, /I=C:/HUB/POINTS) meant a conversion:
+// the run fell short of it.
+int endOnHelpWord(Run& run) {
+  if (warnHelpHeldInAWord(run)) {
+    run.state.fellShort = true;
+  }
+  return showHelpScreen(run);
+}
+
+// A run that would only delete FDPOINT.PVT is a mistyped command line. An
+// /I= without a name in front of the named lists is told as such.
 int endOnNothingToConvert(Run& run) {
   run.state.fellShort = true;
-  warn(run,
-       "nothing to convert: the command line names no pointlist (/I=name) "
-       "and no /ZYX; FDPOINT.PVT is left as it was");
+  if (!warnListsAfterEmptyName(run, 1)) {
+    warn(run,
+         "nothing to convert: the command line names no pointlist (/I=name) "
+         "and no /ZYX; FDPOINT.PVT is left as it was");
+  }
   return showHelpScreen(run);
 }
 
@@ -134,8 +146,8 @@ std::string setupFilePlace(Run& run) {
   std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
   if (!settings.taskNumber.empty()) {
     // The task number is the switch's when the command line has one.
-    std::string commandLine = dosUpper(run.platform.commandLine());
-    place += commandLine.find("/TASK") != std::string::npos
+    std::string commandText = dosUpper(settings.typedCommandText);
+    place += commandText.find("/TASK") != std::string::npos
                  ? " and /TASK" + settings.taskNumber
                  : " and TASK=" + settings.taskNumber;
   }
@@ -190,23 +202,23 @@ void convertTheLists(Run& run) {
 
 // The steps in their order, each with the handler in force for it. A
 // handler that ends the run raises RunEnd, a signal SignalEnd.
-int runSteps(Run& run) {
+int runSteps(Run& run, const CommandLineParts& commandLine) {
   showFirstLine(run);    // step 1
   takeStartValues(run);  // step 2
-  std::string commandLine = takeCommandLine(run);
+  takeLongWordsOf(run, commandLine);
   if (asksOnlyForHelp(commandLine)) {  // step 3
     return showHelpScreen(run);
   }
   // Before the log is opened there: the start directory must have a name.
   runUnder(run, Handler::kStart, checkTheStart);
-  formCommandText(run.settings, commandLine);                // step 4
+  formCommandText(run.settings, commandLine.rest);           // step 4
   runUnder(run, Handler::kEnvironment, readTheEnvironment);  // step 5
   checkForSignal(run);
   runUnder(run, Handler::kGeneral, openTheLog);         // step 6
   runUnder(run, Handler::kSplit, splitTheCommandText);  // step 7
   runUnder(run, Handler::kGeneral, applyTheSwitches);   // step 8
-  if (run.settings.helpAskedFor) {
-    return showHelpScreen(run);
+  if (run.settings.helpWord) {
+    return endOnHelpWord(run);
   }
   runUnder(run, Handler::kGeneral, reopenTheLog);   // step 9
   runUnder(run, Handler::kList, takeTheListNames);  // step 10
@@ -229,9 +241,10 @@ int runSteps(Run& run) {
 }  // namespace
 
 int runProgram(Platform& platform) {
+  CommandLineParts commandLine = takeLongWords(platform.commandLine());
   // Asked by scripts and package tools: one line, and no screen, file or
-  // log is touched.
-  if (asksForVersion(platform.commandLine())) {
+  // log is touched; nothing else on the command line is looked at.
+  if (earlyRequestOf(commandLine) == EarlyRequest::kVersion) {
     platform.console().printLine(std::string("tarnvek ") + kVersion);
     return 0;
   }
@@ -241,7 +254,7 @@ int runProgram(Platform& platform) {
   }
   int status = 0;
   try {
-    status = runSteps(run);
+    status = runSteps(run, commandLine);
   } catch (const RunEnd& end) {
     status = end.exitStatus;
   } catch (const SignalEnd& end) {

@@ -122,8 +122,18 @@ TEST_F(RunSequenceTest, NormalRunWithoutListsLeavesHeaderAndTheOldOutput) {
 }
 
 TEST_F(RunSequenceTest, RunNamingNothingShowsHelpAndTouchesNothing) {
-  for (const char* commandLine :
-       {"/NOLOOK", "I=POINTS", "/I= /I=POINTS", "/UP /L=RUN.LOG"}) {
+  struct Case {
+    const char* commandLine;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"/NOLOOK", "nothing to convert"},
+      {"I=POINTS", "nothing to convert"},
+      {"/UP /L=RUN.LOG", "nothing to convert"},
+      // It names a list, but the conversion would stop at slot 1.
+      {"/I= /I=POINTS", "pointlists after an empty /I= name passed over"},
+  };
+  for (const auto& [commandLine, warning] : cases) {
     VirtualPlatform fresh;
     addInstallation(fresh);
     fresh.addFile("C:\\NODELIST\\FDPOINT.PVT", "old");
@@ -133,15 +143,16 @@ TEST_F(RunSequenceTest, RunNamingNothingShowsHelpAndTouchesNothing) {
     EXPECT_EQ("", fresh.content("C:\\TARNVEK.LOG")) << commandLine;
     EXPECT_EQ("Read documentation for details", fresh.console_.row(23))
         << commandLine;
-    EXPECT_THAT(fresh.console_.failureLines,
-                ElementsAre(StartsWith("tarnvek: warning: nothing to convert")))
+    EXPECT_THAT(
+        fresh.console_.failureLines,
+        ElementsAre(StartsWith(std::string("tarnvek: warning: ") + warning)))
         << commandLine;
   }
 }
 
 TEST_F(RunSequenceTest, HelpAskedForEndsWithStatus0) {
-  for (const char* commandLine :
-       {"-h", "--HELP /I=POINTS", "-?", "/?", "/I=POINTS /X/?"}) {
+  for (const char* commandLine : {"-h", "--HELP /I=POINTS", "/I=POINTS --help",
+                                  "-?", "/?", "/h", "/I=POINTS /Help"}) {
     VirtualPlatform fresh;
     addInstallation(fresh);
     EXPECT_EQ(0, runWith(fresh, commandLine)) << commandLine;
@@ -322,11 +333,11 @@ TEST_F(RunSequenceTest, SplitFailureEndsTheSplittingAndCounts) {
   EXPECT_EQ(1, runWith(platform, "/I=P " + std::string(197, 'x') + " /UP"));
   EXPECT_EQ("Boss, 2:240/5\r\n",
             platform.removedContent("C:\\NODELIST\\FDPOINT.$$$"));
-  // What is left of the cut word is no switch, and is said so.
-  EXPECT_THAT(
-      platform.console_.failureLines,
-      ElementsAre(HasSubstr("failure 5"),
-                  EndsWith("without a switch passed over: /U"), kLeftAsItWas));
+  // What is left of the cut word, read in the place of the x's, is said so.
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(HasSubstr("failure 5"),
+                          EndsWith("... does not begin with \"/\": read as /U"),
+                          kLeftAsItWas));
 }
 
 TEST_F(RunSequenceTest, ListNameFailureGoesToTheNormalEnd) {

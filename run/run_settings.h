@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,13 +29,16 @@ struct RunSettings {
   char startDrive = 'C';
   std::string startTime;  // hh:mm:ss
   std::string startDate;  // mm-dd-yy
-  // Before step 3: --dry-run, the first word: FDPOINT.PVT and the log are
-  // left as they were, the log's entries go to standard error.
+  // Before step 3: --dry-run, anywhere as a word of its own: FDPOINT.PVT
+  // and the log are left as they were, the log's entries go to standard
+  // error.
   bool dryRun = false;
 
-  // Step 4: the command line less its leading blanks, upper case, and one
-  // blank; the splitting of step 7 eats it up.
+  // Step 4: the command line less its long words (--dry-run and the like)
+  // and its leading blanks, upper case, and one blank; the splitting of
+  // step 7 eats it up. The same text as typed, in its own case, stays.
   std::string commandText;
+  std::string typedCommandText;
 
   // Step 5: the environment (and /TASK, /C in the command text).
   std::string taskNumber;   // TASK, or the number of a /TASK word (step 8)
@@ -49,13 +54,18 @@ struct RunSettings {
 
   // Step 7: DOS's words 1 to 10 at 0 to 9; the first empty one ends them.
   std::array<std::string, 10> commandWords;
+  // The front word each was split from, as typed: the word itself, in its
+  // own case, when it begins with "/"; else the word it was read for.
+  std::array<std::string, 10> typedWords;
 
   // Step 8: the switches of the words.
   bool zyxMode = false;          // /ZYX
   bool markUnpublished = false;  // /UP
   bool noLookup = false;         // /NOLOOK
   std::string listSwitches;      // the /I= words, each after a blank
-  bool helpAskedFor = false;     // /H or /?: the run ends on the help screen
+  // The index of the word with /H or /? in it: the run ends on the help
+  // screen.
+  std::optional<std::size_t> helpWord;
 
   // Step 10: slots 1 to kListSlots at 0 to 4; a slot isBlankText is empty.
   std::array<std::string, kListSlots> pointlistNames;

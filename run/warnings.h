@@ -1,10 +1,12 @@
 // run/warnings.h: the lines on standard error for what is not a failure but
 // must be known to whoever runs the program unattended: a list not found,
 // no private point list, a day number that may be last year's, and what
-// the command line gives that no switch takes.
+// the command line gives that no switch takes or that is read otherwise
+// than it was typed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnvek {
 
@@ -19,16 +21,31 @@ void warn(Run& run, const std::string& text);
 void warnYearEnd(Run& run, const std::string& taken,
                  const std::string& earlyDay);
 
+/// Before anything is read: each word beginning with "--" that none of
+/// --dry-run, --help and --version is, as typed.
+void warnUnknownWords(Run& run, const std::vector<std::string>& words);
+
 /// After a whole split of the command text: the text after the tenth word,
 /// when it holds a "/".
 void warnWordsBeyondTenth(Run& run);
 
-/// After the words are applied: each word applied that holds no switch, and
-/// the words after an empty one (a one-character word without "/" splits
-/// to nothing, and the switches end there).
-void warnWordsWithoutSwitch(Run& run);
+/// After the words are applied, for each word up to the one that asks for
+/// the help: a word typed without "/" at its front and what the split read
+/// for it instead; else a word applied that holds no switch. Then the words
+/// after an empty one (a one-character word without "/" splits to nothing,
+/// and the switches end there).
+void warnCommandWords(Run& run);
+
+/// When the word that asks for the help is not /H, /? or /HELP itself but
+/// only holds "/H" or "/?": that the help is shown and nothing converted.
+/// Gives whether it warned.
+bool warnHelpHeldInAWord(Run& run);
 
 /// After the list names are taken: each /I= word beyond the fifth.
 void warnListsBeyondFifth(Run& run);
+
+/// The names of the slots after `slot`, whose /I= word had no name and so
+/// ended the lists. Gives whether there were any.
+bool warnListsAfterEmptyName(Run& run, int slot);
 
 }  // namespace tarnvek

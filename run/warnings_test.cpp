@@ -38,7 +38,10 @@ struct WarningCase {
   std::string pointlist;  // POINTS.123; the lists A to G are always there
   std::vector<std::string> warnings;
   int exitStatus = 0;
+  bool helpShown = false;  // the run ends before the old FDPOINT.PVT
 };
+
+const char kHelpShown[] = ": the help is shown and nothing converted";
 
 const std::string kPointlist =
     dosLines({"Host,1,240/5,x,y,z,300", ",1,N,A,S,P,300,"});
@@ -72,8 +75,68 @@ const WarningCase kCases[] = {
     {"OneCharacterWord",
      "/I=POINTS X /NOLOOK /UP",
      kPointlist,
-     {"command words after a one-character word without \"/\" passed over: "
+     {"command word X does not begin with \"/\": read as \"\"",
+      "command words after a one-character word without \"/\" passed over: "
       "/NOLOOK /UP"}},
+    // The split reads from the next "/"; what it read is not warned of
+    // again as a word without a switch.
+    {"WordWithoutSlash",
+     "/I=POINTS NL /UP",
+     kPointlist,
+     {"command word NL does not begin with \"/\": read as /"}},
+    {"WordWithoutSlashAsTyped",
+     "/I=POINTS NoLook /NOLOOK",
+     kPointlist,
+     {"command word NoLook does not begin with \"/\": read as /NOLO"}},
+    {"WordWithoutSlashReadAsAList",
+     "/I=POINTS NOLOOK /I=A",
+     kPointlist,
+     {"command word NOLOOK does not begin with \"/\": read as /I=A "}},
+    {"UnknownLongWords",
+     "--dryrun /I=POINTS --Dry-Rn --",
+     kPointlist,
+     {"unknown word --dryrun passed over", "unknown word --Dry-Rn passed over",
+      "unknown word -- passed over"}},
+    {"UnknownLongWordEscapedAndCut",
+     "--x\x1b]0;T\x07 /I=POINTS --" + std::string(70, 'y'),
+     kPointlist,
+     {"unknown word --x\\x1B]0;T\\x07 passed over",
+      "unknown word --" + std::string(58, 'y') + "... passed over"}},
+    // Long words are taken out before anything is split.
+    {"UnknownLongWordBeforeTheCommandWords",
+     "/I=POINTS NL --z/UP /UP",
+     kPointlist,
+     {"unknown word --z/UP passed over",
+      "command word NL does not begin with \"/\": read as /"}},
+    {"HelpAskedFor", "/UP /h /I=POINTS", kPointlist, {}, 0, true},
+    {"HelpWordInAnyCase", "/Help /I=POINTS", kPointlist, {}, 0, true},
+    {"HelpHeldInAPath",
+     "/i=c:/hub/points",
+     kPointlist,
+     {std::string("/i=c:/hub/points holds \"/H\"") + kHelpShown},
+     1,
+     true},
+    {"QuestionMarkHeldInAWord",
+     "/UP /X/? /I=POINTS",
+     kPointlist,
+     {std::string("/X/? holds \"/?\"") + kHelpShown},
+     1,
+     true},
+    // The word read from the next "/" is named as read.
+    {"HelpHeldInAWordRead",
+     "ABCDEF /HOLD",
+     kPointlist,
+     {"command word ABCDEF does not begin with \"/\": read as /HOLD",
+      std::string("/HOLD holds \"/H\"") + kHelpShown},
+     1,
+     true},
+    // The conversion would stop at slot 1, before the list it names.
+    {"EmptyNameFirst",
+     "/I= /I=POINTS",
+     kPointlist,
+     {"pointlists after an empty /I= name passed over: POINTS"},
+     1,
+     true},
     {"ListsAfterAnEmptyName",
      "/I=A /I= /I=B /I=C",
      kPointlist,
@@ -124,7 +187,7 @@ TEST_P(WarningTest, OneLineForEachThingPassedOver) {
     expected.push_back("tarnvek: warning: " + warning);
   }
   // A run that fell short leaves FDPOINT.PVT as it was, and says so last.
-  if (example.exitStatus != 0) {
+  if (example.exitStatus != 0 && !example.helpShown) {
     expected.push_back(kLeftAsItWas);
   }
   EXPECT_THAT(fd.platform.recorder.failureLines, ElementsAreArray(expected));

@@ -113,14 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandLineCase{"NoSlash", {"I=POINTS"}, 1, "nothing to convert"},
         CommandLineCase{"NoLookAlone", {"/NOLOOK"}, 1, "nothing to convert"},
-        CommandLineCase{
-            "FirstNameEmpty", {"/I=", "/I=POINTS"}, 1, "nothing to convert"},
+        CommandLineCase{"FirstNameEmpty",
+                        {"/I=", "/I=POINTS"},
+                        1,
+                        "pointlists after an empty /I= name passed over: "
+                        "POINTS"},
         CommandLineCase{"DoubleDashHelp", {"--HELP", "/I=POINTS"}, 0, nullptr},
         CommandLineCase{"DashH", {"-h"}, 0, nullptr},
         CommandLineCase{"DashQuestionMark", {"-?"}, 0, nullptr},
         CommandLineCase{"SlashQuestionMark", {"/?"}, 0, nullptr},
-        CommandLineCase{
-            "QuestionMarkInAWord", {"/I=POINTS", "/X/?Y"}, 0, nullptr}),
+        // Only a word that is the switch asked for the help.
+        CommandLineCase{"QuestionMarkInAWord",
+                        {"/I=POINTS", "/X/?Y"},
+                        1,
+                        "/X/?Y holds \"/?\": the help is shown"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) {
       return info.param.name;
     });
