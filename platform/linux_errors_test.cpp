@@ -1,8 +1,9 @@
-// platform/linux_errors_test.cpp: host errors as the failure numbers that
-// the program's BASIC run-time errors give them. Each condition is made to
-// happen on the real host where that is cheap, and the errno the host then
-// reports is the one translated: the test holds what a sysop meets, not a
-// list of errno constants.
+// platform/linux_errors_test.cpp: host errors as the failure numbers the
+// program reports for them, as DOS did: 53 for a missing file, 75 for
+// access refused, 61 for a full disk. Each condition is made to happen on
+// the real host where that is cheap, and the errno the host then gives is
+// the one translated: the test holds what the host says, not a list of
+// errno constants.
 #include "platform/linux_errors.h"
 
 #include <fcntl.h>

@@ -1,8 +1,9 @@
 // platform/windows_errors_test.cpp: Windows error codes as the failure
-// numbers that the program's BASIC run-time errors give them. Each
-// condition is made to happen on the real host (Wine in the tests) where
-// that is cheap, and the code GetLastError then gives is the one
-// translated: the test holds what a sysop meets, not a list of constants.
+// numbers the program reports for them, as DOS did: 53 for a missing file,
+// 70 for a file another program holds. Each condition is made to happen on
+// the real host (Wine in the tests) where that is cheap, and the code
+// GetLastError then gives is the one translated: the test holds what the
+// host says, not a list of constants.
 #include "platform/windows_errors.h"
 
 #include <gtest/gtest.h>
