@@ -33,6 +33,9 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {ENFILE, failures::kTooManyFiles},
     {EIO, failures::kDeviceIoError},
     {ENAMETOOLONG, failures::kBadFileName},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, failures::kDiskNotReady},  // a drive without its medium
+#endif
     {ENXIO, failures::kDiskNotReady},
     {ENODEV, failures::kDiskNotReady},
     {EAGAIN, failures::kPermissionDenied},

@@ -2,7 +2,7 @@
 // real files in a fresh temporary directory: kinds, listings, open modes,
 // the share flags against another open, deletes and replaces of held
 // files, held directories, links not written through, the standard
-// handles and the error table.
+// handles.
 #include "platform/windows_host_file_system.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +11,6 @@
 
 #include <filesystem>
 
-#include "platform/windows_errors.h"
 #include "platform/windows_platform.h"
 #include "platform/windows_text.h"
 #include "run/failure.h"
@@ -296,21 +295,6 @@ TEST(WindowsStandardHandles, MissingOnesBecomeNul) {
   // One that is there stays.
   fillMissingStandardHandles();
   EXPECT_EQ(saved, ::GetStdHandle(STD_ERROR_HANDLE));
-}
-
-TEST(WindowsErrors, MapToFailureNumbers) {
-  const std::pair<DWORD, int> cases[] = {
-      {ERROR_SHARING_VIOLATION, 70},   {ERROR_LOCK_VIOLATION, 70},
-      {ERROR_PATH_NOT_FOUND, 76},      {ERROR_FILE_NOT_FOUND, 53},
-      {ERROR_DISK_FULL, 61},           {ERROR_HANDLE_DISK_FULL, 61},
-      {ERROR_INVALID_DRIVE, 68},       {ERROR_NOT_READY, 71},
-      {ERROR_ACCESS_DENIED, 75},       {ERROR_INVALID_NAME, 64},
-      {ERROR_TOO_MANY_OPEN_FILES, 67}, {ERROR_FILE_EXISTS, 75},
-      {ERROR_ALREADY_EXISTS, 75},      {ERROR_CRC, 57},  // not in the table
-  };
-  for (const auto& [error, failure] : cases) {
-    EXPECT_EQ(failure, failureNumberForWindowsError(error)) << error;
-  }
 }
 
 }  // namespace

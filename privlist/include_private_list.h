@@ -12,9 +12,11 @@ struct Run;
 /// Whether a private-list line is copied into FDPOINT.PVT.
 bool isCopiedPrivateLine(std::string_view line);
 
-/// Creates FDPOINT.PVT with the header and the private list, or shows that
-/// there is none. Runs under the output failure: a failing operation is
-/// shown and the inclusion goes on with the next.
+/// Creates FDPOINT.$$$, the work file that replaces FDPOINT.PVT at a
+/// normal end (run/output_file.h), and writes the header and the private
+/// list to it; or warns that there is no private list and creates nothing.
+/// Runs under the output failure: a failing operation is shown and the
+/// inclusion goes on with the next.
 void includePrivateList(Run& run);
 
 }  // namespace tarnvek

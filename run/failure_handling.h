@@ -76,8 +76,10 @@ void outputFailure(Run& run, const Failure& failure);
 /// Ends the splitting of the command line; nothing is shown.
 void splitFailure(Run& run, const Failure& failure);
 
-/// The stop: a failure met while a failure was handled. Its text, a key
-/// when at a terminal; gives the exit status, 255.
+/// The stop: a failure met while a failure was handled. Shows the
+/// failure's text and, at a terminal, waits for a key. Returns the exit
+/// status, 255; raises a SignalEnd (run/signal_end.h) when a signal ends
+/// the wait for the key, and the run then ends with 128 + the signal.
 int stop(Run& run, const Failure& failure);
 
 }  // namespace tarnvek

@@ -6,32 +6,38 @@
 namespace tarnvek {
 namespace {
 
-TEST(Failure, TextsOfTheNumbers) {
+// The run-time errors of the DOS program's BASIC, by number and message as
+// its error list gives them: the numbers its screens show and the texts of
+// the stop and of the console line. Each named number is the one listed.
+TEST(Failure, TextsAreTheBasicRunTimeErrors) {
   struct Case {
+    int named;
     int number;
     const char* text;
   };
   const Case cases[] = {
-      {5, "Illegal function call"},
-      {52, "Bad file name or number"},
-      {53, "File not found"},
-      {57, "Device I/O error"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-      {99, "Unprintable error"},
+      {failures::kIllegalFunctionCall, 5, "Illegal function call"},
+      {failures::kOutOfMemory, 7, "Out of memory"},
+      {failures::kBadFileNameOrNumber, 52, "Bad file name or number"},
+      {failures::kFileNotFound, 53, "File not found"},
+      {failures::kDeviceIoError, 57, "Device I/O error"},
+      {failures::kDiskFull, 61, "Disk full"},
+      {failures::kInputPastEndOfFile, 62, "Input past end of file"},
+      {failures::kBadFileName, 64, "Bad file name"},
+      {failures::kTooManyFiles, 67, "Too many files"},
+      {failures::kDeviceUnavailable, 68, "Device unavailable"},
+      {failures::kPermissionDenied, 70, "Permission denied"},
+      {failures::kDiskNotReady, 71, "Disk not ready"},
+      {failures::kPathFileAccessError, 75, "Path/File access error"},
+      {failures::kPathNotFound, 76, "Path not found"},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(c.number, c.named) << c.text;
     EXPECT_STREQ(c.text, failureText(c.number)) << c.number;
   }
-  // Memory exhausted, a host condition the table gained later.
-  EXPECT_STREQ("Out of memory", failureText(7));
+  // The BASIC's message for an error number it has no text for.
+  EXPECT_STREQ("Unprintable error", failureText(99));
+  EXPECT_STREQ("Unprintable error", failureText(0));
 }
 
 TEST(Failure, ConsoleLineNamesWhatAndWhich) {
