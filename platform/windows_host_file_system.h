@@ -12,10 +12,10 @@
 
 namespace tarnvek {
 
-/// Whether Windows takes the entry name `name` as a device wherever it
-/// stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in any case,
-/// with or without an extension, blanks before it or a colon after it.
-/// Opening such a name by its path opens the device, never a file there.
+/// Whether Windows takes the entry name `name` as a device in whatever
+/// folder it stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
+/// any case, followed or not by blanks, an extension or a colon. Opening
+/// such a name by its path opens the device, never a file there.
 bool isWindowsDeviceName(const std::string& name);
 
 /// One run at a time per directory: an open of the directory itself that
