@@ -88,16 +88,21 @@ std::string directoryPartOf(const std::string& base) {
 
 std::string searchedDirectory(FileSystem& files, const std::string& base) {
   std::string part = directoryPartOf(base);
-  std::string current = files.currentDirectory();
+  bool hasDrive = part.size() >= 2 && part[1] == ':';
+  if (hasDrive && !isDriveLetter(part[0])) {
+    return part;  // no drive at all: as given
+  }
+  // A drive-relative part ("D:NET") lies in that drive's current directory.
+  std::string current =
+      hasDrive ? files.currentDirectoryOn(part[0]) : files.currentDirectory();
+  std::string rest = hasDrive ? part.substr(2) : part;
   std::string directory;
-  if (part.empty()) {
+  if (rest.empty()) {
     directory = current;
-  } else if (part.size() >= 2 && part[1] == ':') {
-    directory = part;  // on another drive: as given
-  } else if (part[0] == '\\' || part[0] == '/') {
-    directory = current.substr(0, 2) + part;
+  } else if (rest[0] == '\\' || rest[0] == '/') {
+    directory = current.substr(0, 2) + rest;
   } else {
-    directory = current + (current.back() == '\\' ? "" : "\\") + part;
+    directory = current + (current.back() == '\\' ? "" : "\\") + rest;
   }
   if (directory.size() > 3 &&
       (directory.back() == '\\' || directory.back() == '/')) {

@@ -22,7 +22,8 @@ struct FoundFile {
 /// Searches the directory the base names (or the current one). Names are
 /// compared without regard to case; '*' and '?' in the base are patterns.
 /// Nothing when no such file or no such directory exists; raises 64 for a
-/// base with a character no name may hold.
+/// base with a character no name may hold, 68 for one on a drive that does
+/// not exist.
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
                                              const std::string& base);
 
@@ -31,7 +32,9 @@ std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
 std::string directoryPartOf(const std::string& base);
 
 /// The directory a day-numbered search for `base` looks in, as a DOS path:
-/// the base's own directory part, made whole, or the current directory.
+/// the base's own directory part made whole (one without a root in its
+/// drive's current directory: "D:NET" in "D:\FD"), or the current
+/// directory.
 std::string searchedDirectory(FileSystem& files, const std::string& base);
 
 }  // namespace tarnvek

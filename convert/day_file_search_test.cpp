@@ -176,11 +176,53 @@ TEST_F(DayFileSearchTest, DirectoryPartIsSearchedAndOpensThere) {
   }
 }
 
-TEST_F(DayFileSearchTest, MissingDirectoryOrDriveFindsNothing) {
+TEST_F(DayFileSearchTest, MissingDirectoryFindsNothing) {
   addFiles({"C:\\LISTS\\NET.123"});
-  for (const char* base : {"C:\\NOPE\\NET", "Q:\\LISTS\\NET", "Q:NET",
+  for (const char* base : {"C:\\NOPE\\NET", "D:\\LISTS\\NET", "D:NET",
                            "C:\\LISTS\\NET.123\\NET", "C:\\LISTS\\NE\\NET"}) {
     EXPECT_EQ("(nothing)", foundName(base)) << "base: " << base;
+  }
+}
+
+// No drive, no search: the drive's failure says why (E: names /e, which
+// is not there).
+TEST_F(DayFileSearchTest, DriveThatDoesNotExistRaisesFailure68) {
+  for (const char* base : {"Q:\\LISTS\\NET", "Q:NET", "q:net", "E:NET"}) {
+    EXPECT_THAT([&] { findDayNumberedFile(platform.files(), base); },
+                Throws<Failure>(Property(&Failure::number, 68)))
+        << "base: " << base;
+  }
+}
+
+// What the warning of a list not found names: the directory the search
+// read, whole, a drive-relative part in that drive's own current directory.
+TEST_F(DayFileSearchTest, SearchedDirectoryIsMadeWhole) {
+  platform.host.addDirectory("/d/FD/SUB");
+  platform.files().changeDirectory("D:\\FD");
+  struct Case {
+    const char* base;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"NET", "C:\\NET"},
+      {"LISTS\\NET", "C:\\NET\\LISTS"},
+      {"\\LISTS\\NET", "C:\\LISTS"},
+      {"/LISTS/NET", "C:/LISTS"},
+      {"\\NET", "C:\\"},
+      {"C:\\LISTS\\NET", "C:\\LISTS"},
+      {"c:\\lists\\net", "C:\\lists"},
+      {"C:NET", "C:\\NET"},
+      {"D:NET", "D:\\FD"},
+      {"d:net", "D:\\FD"},
+      {"D:SUB\\NET", "D:\\FD\\SUB"},
+      {"D:\\NET", "D:\\"},
+      {"D:\\LISTS\\NET", "D:\\LISTS"},
+      {"Q:NET", "Q:\\"},  // a drive that does not exist is at its root
+      {"1:NET", "1:"},    // no drive at all: as given
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.directory, searchedDirectory(platform.files(), c.base))
+        << "base: " << c.base;
   }
 }
 

@@ -156,8 +156,16 @@ void convertAllLists(Run& run) {
     state.listFileName.clear();
     state.listFilePath.clear();
     std::optional<FoundFile> found;
-    attempt(run,
-            [&] { found = findDayNumberedFile(run.platform.files(), name); });
+    bool searched = false;
+    attempt(run, [&] {
+      try {
+        found = findDayNumberedFile(run.platform.files(), name);
+      } catch (Failure& failure) {
+        failure.setPlace("the pointlist, from /I=" + shownText(name));
+        throw;
+      }
+      searched = true;
+    });
     if (found) {
       state.listFileName = found->name;
       state.listFilePath = found->path;
@@ -168,7 +176,10 @@ void convertAllLists(Run& run) {
       });
       state.listNotice = "  " + name + ".??? not available !";
       state.fellShort = true;
-      warnListNotFound(run, name);
+      // A search that failed has said why on its own line.
+      if (searched) {
+        warnListNotFound(run, name);
+      }
     }
     attempt(run, [&] { showStatus(run.screen, state.listNotice); });
     state.zonePrefix[state.listIndex - 1] = " 2:";

@@ -320,22 +320,82 @@ TEST(PointlistPass, ListWithDirectoryPartIsReadWhereItWasFound) {
               Contains("/c/LISTS/NET.100 read deny-write"));
 }
 
-TEST(PointlistPass, ListInMissingDirectoryOrDriveIsNotAvailable) {
-  for (const std::string name : {"C:\\NOPE\\NET", "Q:\\LISTS\\NET"}) {
+// A list in a directory that is not there is not available; on a drive
+// that does not exist the search fails with 68, which the output failure
+// shows on row 24 before the list is not available all the same. D:'s
+// current directory is D:\FD, E: names no directory.
+TEST(PointlistPass, ListInMissingDirectoryOrOnMissingDriveIsNotAvailable) {
+  struct Case {
+    const char* name;
+    const char* line;  // the line on standard error before kLeftAsItWas
+    bool shown;        // 68 on row 24
+  };
+  const Case cases[] = {
+      {"C:\\NOPE\\NET",
+       "tarnvek: warning: pointlist C:\\NOPE\\NET not found: no "
+       "C:\\NOPE\\NET.001 to .366 in C:\\NOPE",
+       false},
+      {"D:NET",
+       "tarnvek: warning: pointlist D:NET not found: no D:NET.001 to .366 in "
+       "D:\\FD",
+       false},
+      {"Q:\\LISTS\\NET",
+       "tarnvek: failure 68 (Device unavailable): drive Q: is not mapped: set "
+       "TARNVEK_DRIVE_Q to its host directory; the pointlist, from "
+       "/I=Q:\\LISTS\\NET",
+       true},
+      {"Q:NET",
+       "tarnvek: failure 68 (Device unavailable): drive Q: is not mapped: set "
+       "TARNVEK_DRIVE_Q to its host directory; the pointlist, from /I=Q:NET",
+       true},
+      {"E:NET",
+       "tarnvek: failure 68 (Device unavailable): drive E: names no "
+       "directory: TARNVEK_DRIVE_E=/e does not exist; the pointlist, from "
+       "/I=E:NET",
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.name;
     Installation fd;
     fd.addNodelistFile("NET.100", dosLines({"Host,1,240/5,x,y,z"}));
+    fd.platform.host.addDirectory("/d/FD");
+    fd.platform.files().changeDirectory("D:\\FD");
     EXPECT_EQ(1, fd.run("/I=" + name)) << name;
     EXPECT_THAT(fd.platform.recorder.failureLines,
-                ElementsAre("tarnvek: warning: pointlist " + name +
-                                " not found: no " + name + ".001 to .366 in " +
-                                name.substr(0, name.size() - 4),
-                            kLeftAsItWas));
+                ElementsAre(c.line, kLeftAsItWas))
+        << name;
     EXPECT_FALSE(fd.hasOutput()) << name;
     EXPECT_EQ(
         kRunHeader + "?           Error: " + name + " not available !\r\n",
         fd.log());
     EXPECT_EQ(statusRow("  " + name + ".??? not available !"), fd.row(16));
+    const std::vector<ScreenImage>& pictures = fd.platform.recorder.pictures;
+    EXPECT_EQ(c.shown, std::any_of(pictures.begin(), pictures.end(),
+                                   [](auto& image) {
+                                     // Its line end scrolls it up a row.
+                                     return rowOf(image, 23) == " 68  68" &&
+                                            rowOf(image, 24).empty();
+                                   }))
+        << name;
   }
+}
+
+// Once the first list is open the list failure is in force: a later
+// list's drive that does not exist ends the run there.
+TEST(PointlistPass, LaterListOnADriveThatDoesNotExistEndsTheRun) {
+  Installation fd;
+  fd.addNodelistFile("NET.100", dosLines({"Host,1,240/5,x,y,z"}));
+  fd.addNodelistFile("LAST.100", dosLines({"Host,1,240/6,x,y,z"}));
+  EXPECT_EQ(1, fd.run("/I=NET /I=Q:NET /I=LAST"));
+  EXPECT_THAT(fd.platform.recorder.failureLines,
+              ElementsAre("tarnvek: failure 68 (Device unavailable): drive Q: "
+                          "is not mapped: set TARNVEK_DRIVE_Q to its host "
+                          "directory; the pointlist, from /I=Q:NET",
+                          kLeftAsItWas));
+  expectListFailureScreen(fd, 68);
+  EXPECT_FALSE(fd.hasOutput());
+  EXPECT_EQ(dosLines({"Boss, 2:240/5"}), fd.discarded());
+  EXPECT_EQ(kRunHeader + convertingEntry("NET.100"), fd.log());
 }
 
 TEST(PointlistPass, EmptyListIsAnnouncedAndWritesNothing) {

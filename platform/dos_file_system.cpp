@@ -65,6 +65,15 @@ void dropTrailingSlashes(std::string& root) {
   }
 }
 
+// The drive `letter` names, 0 for A: to 25 for Z:; 5 for a non-letter.
+int driveOf(char letter) {
+  if (!isDriveLetter(letter)) {
+    raiseFailure(failures::kIllegalFunctionCall,
+                 "\"" + std::string(1, letter) + "\" is not a drive letter");
+  }
+  return dosUpper(letter) - 'A';
+}
+
 // The drive a run starts on and its directory there, as components.
 struct StartPlace {
   int drive = -1;  // -1: no drive holds the host's current directory
@@ -171,33 +180,43 @@ std::string DosFileSystem::currentDirectory() {
   return dosPathOf(currentDrive_, components, components.size());
 }
 
-void DosFileSystem::changeDrive(char letter) {
-  if (!isDriveLetter(letter)) {
-    raiseFailure(failures::kIllegalFunctionCall,
-                 "\"" + std::string(1, letter) + "\" is not a drive letter");
-  }
-  int drive = dosUpper(letter) - 'A';
-  std::string name(1, dosUpper(letter));
+std::optional<std::string> DosFileSystem::whyNoDrive(int drive) {
+  std::string name(1, static_cast<char>('A' + drive));
   if (!drives_[drive]) {
-    raiseFailure(failures::kDeviceUnavailable,
-                 "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" +
-                     name + " to its host directory");
+    return "drive " + name + ": is not mapped: set TARNVEK_DRIVE_" + name +
+           " to its host directory";
   }
-  if (!driveRoot(drive)) {
-    // Mapped, but to nothing usable: say what the mapping names. Only a
-    // variable maps a drive to anything but a host root.
-    const std::string& root = *drives_[drive];
-    raiseFailure(
-        failures::kDeviceUnavailable,
-        isHostRoot(root)
-            ? "drive " + name + ": is not ready (no directory at " + root + ")"
-            : "drive " + name + ": names no directory: TARNVEK_DRIVE_" + name +
-                  "=" + root +
-                  (host_.kind(root) == HostKind::kMissing
-                       ? " does not exist"
-                       : " is not a directory"));
+  if (driveRoot(drive)) {
+    return std::nullopt;
   }
+  // Mapped, but to nothing usable: say what the mapping names. Only a
+  // variable maps a drive to anything but a host root.
+  const std::string& root = *drives_[drive];
+  if (isHostRoot(root)) {
+    return "drive " + name + ": is not ready (no directory at " + root + ")";
+  }
+  return "drive " + name + ": names no directory: TARNVEK_DRIVE_" + name + "=" +
+         root +
+         (host_.kind(root) == HostKind::kMissing ? " does not exist"
+                                                 : " is not a directory");
+}
+
+void DosFileSystem::requireDrive(int drive) {
+  if (std::optional<std::string> why = whyNoDrive(drive)) {
+    raiseFailure(failures::kDeviceUnavailable, *why);
+  }
+}
+
+void DosFileSystem::changeDrive(char letter) {
+  int drive = driveOf(letter);
+  requireDrive(drive);
   currentDrive_ = drive;
+}
+
+std::string DosFileSystem::currentDirectoryOn(char letter) {
+  int drive = driveOf(letter);
+  const std::vector<std::string>& components = currentDirectories_[drive];
+  return dosPathOf(drive, components, components.size());
 }
 
 DosFileSystem::Location DosFileSystem::parse(const std::string& path) {
@@ -299,6 +318,7 @@ void DosFileSystem::changeDirectory(const std::string& path) {
     raiseFailure(failures::kPathNotFound, "no directory named");
   }
   Location location = parse(path);
+  requireDrive(location.drive);
   // Keep the names as the host stores them, as DOS shows them.
   std::vector<std::string> stored;
   std::shared_ptr<HostDirectory> directory = resolveDirectory(
@@ -316,6 +336,7 @@ void DosFileSystem::changeDirectory(const std::string& path) {
 std::optional<std::vector<std::string>> DosFileSystem::listFiles(
     const std::string& directory) {
   Location location = parse(directory);
+  requireDrive(location.drive);
   std::vector<std::string> stored;
   std::shared_ptr<HostDirectory> host = resolveDirectory(
       location.drive, location.components, location.components.size(), &stored);
@@ -343,14 +364,17 @@ DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,
                  shownText(name) + ": not a valid DOS file name");
   }
   Location location = parse(name);
-  if (location.components.empty()) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 shownText(name) + ": a drive or directory, not a file");
-  }
   // Failures name the file in full, as DOS would find it; a name found in
   // a directory or read from a file may run long.
   std::string full = shownText(dosPathOf(location.drive, location.components,
                                          location.components.size()));
+  if (std::optional<std::string> why = whyNoDrive(location.drive)) {
+    raiseFailure(failures::kDeviceUnavailable, doing, full + ": " + *why);
+  }
+  if (location.components.empty()) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 shownText(name) + ": a drive or directory, not a file");
+  }
   for (const std::string& component : location.components) {
     // No host stores a longer name; matching it would only find nothing.
     if (component.size() > kLongestHostName) {
@@ -456,6 +480,7 @@ void DosFileSystem::makeEntryDurable(const std::string& name) {
 std::unique_ptr<DirectoryClaim> DosFileSystem::claimDirectory(
     const std::string& directory) {
   Location location = parse(directory);
+  requireDrive(location.drive);
   std::shared_ptr<HostDirectory> host = resolveDirectory(
       location.drive, location.components, location.components.size());
   if (!host) {

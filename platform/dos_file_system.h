@@ -32,6 +32,7 @@ class DosFileSystem : public FileSystem {
                 const DriveMap& driveDirectories = {});
 
   std::string currentDirectory() override;
+  std::string currentDirectoryOn(char letter) override;
   void changeDrive(char letter) override;
   void changeDirectory(const std::string& path) override;
   std::optional<std::vector<std::string>> listFiles(
@@ -65,6 +66,11 @@ class DosFileSystem : public FileSystem {
   /// The directory of `drive`, opened on first use and held from then on;
   /// null when it does not exist.
   std::shared_ptr<HostDirectory> driveRoot(int drive);
+  /// Why `drive` does not exist, as failure 68 says it: not mapped, or
+  /// mapped to no directory; nothing when its directory opens.
+  std::optional<std::string> whyNoDrive(int drive);
+  /// Raises 68, saying why, when `drive` does not exist.
+  void requireDrive(int drive);
   /// The lowest drive whose directory opens; -1 when none does.
   int firstDriveWithRoot();
   /// The directory given by the first `count` components, each matched

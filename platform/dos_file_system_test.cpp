@@ -109,6 +109,11 @@ TEST_F(DosFileSystemTest, OtherDrivesStartWhereTheyAreGivenElseAtTheRoot) {
   given[25] = "/srv/dos/fd";
   DosFileSystem files(host, drives, "/srv/dos/fd/util", given);
   EXPECT_EQ("C:\\fd\\util", files.currentDirectory());
+  // Each drive's own, asked without making it current.
+  EXPECT_EQ("D:\\Sub", files.currentDirectoryOn('d'));
+  EXPECT_EQ("Z:\\srv\\dos\\fd", files.currentDirectoryOn('Z'));
+  EXPECT_EQ("C:\\fd\\util", files.currentDirectoryOn('C'));
+  EXPECT_EQ(5, failureOf([&] { files.currentDirectoryOn('1'); }));
   EXPECT_EQ("D:\\Sub", currentOf(files, 'D'));
   EXPECT_EQ("Z:\\srv\\dos\\fd", currentOf(files, 'Z'));
   // Outside the drive's directory: its root.
@@ -142,7 +147,6 @@ TEST_F(DosFileSystemTest, NamesMatchWithoutRegardToCaseExactFirst) {
   EXPECT_THAT(*files.listFiles("FD"),
               ElementsAre("POINTS.123", "Setup.FD", "setup.fd"));
   EXPECT_FALSE(files.listFiles("C:\\MISSING"));
-  EXPECT_FALSE(files.listFiles("Q:\\"));
 }
 
 TEST_F(DosFileSystemTest, CreatedFilesGetUpperCaseNames) {
@@ -164,24 +168,80 @@ std::string failureTextOf(const std::function<void()>& operation) {
   return "no failure";
 }
 
-TEST_F(DosFileSystemTest, DriveMappedToNoDirectorySaysWhatItNames) {
+// A drive that does not exist is failure 68 wherever a path names it, and
+// the line says why: the variable to set, or what the variable names.
+TEST_F(DosFileSystemTest, EveryPathOnADriveThatDoesNotExistIs68) {
   host.addFile("/srv/file.txt", "");
   drives['M' - 'A'] = "/srv/missing";
   drives['N' - 'A'] = "/srv/file.txt";
   DosFileSystem files(host, drives, "/srv/dos");
-  EXPECT_EQ(
-      "tarnvek: failure 68 (Device unavailable): drive M: names no directory: "
-      "TARNVEK_DRIVE_M=/srv/missing does not exist",
-      failureTextOf([&] { files.changeDrive('m'); }));
-  EXPECT_EQ(
-      "tarnvek: failure 68 (Device unavailable): drive N: names no directory: "
-      "TARNVEK_DRIVE_N=/srv/file.txt is not a directory",
-      failureTextOf([&] { files.changeDrive('N'); }));
-  // Its paths are as missing as the drive.
-  EXPECT_THAT(failureTextOf([&] {
-                files.open("M:\\X.TXT", OpenMode::kRead, Deny::kNone);
-              }),
-              testing::HasSubstr("failure 76"));
+  struct Drive {
+    char letter;
+    std::string why;
+  };
+  const Drive kDrives[] = {
+      {'Q',
+       "drive Q: is not mapped: set TARNVEK_DRIVE_Q to its host "
+       "directory"},
+      {'M',
+       "drive M: names no directory: TARNVEK_DRIVE_M=/srv/missing does "
+       "not exist"},
+      {'N',
+       "drive N: names no directory: TARNVEK_DRIVE_N=/srv/file.txt is "
+       "not a directory"},
+  };
+  struct Operation {
+    const char* path;  // after the drive letter
+    std::function<void(const std::string&)> operation;
+    const char* doing;  // what the line says before the reason; "": nothing
+  };
+  const Operation kOperations[] = {
+      {":", [&](const std::string& p) { files.changeDrive(p[0]); }, ""},
+      {":\\FD", [&](const std::string& p) { files.changeDirectory(p); }, ""},
+      {":", [&](const std::string& p) { files.listFiles(p); }, ""},
+      {":\\LISTS\\", [&](const std::string& p) { files.listFiles(p); }, ""},
+      {":\\", [&](const std::string& p) { files.claimDirectory(p); }, ""},
+      {":\\LOGS\\X.LOG",
+       [&](const std::string& p) {
+         files.open(p, OpenMode::kAppend, Deny::kWrite);
+       },
+       "opening for appending %:\\LOGS\\X.LOG: "},
+      {":X.TXT",
+       [&](const std::string& p) {
+         files.open(p, OpenMode::kRead, Deny::kNone);
+       },
+       "opening for reading %:\\X.TXT: "},
+      {":\\",
+       [&](const std::string& p) {
+         files.open(p, OpenMode::kRead, Deny::kNone);
+       },
+       "opening for reading %:\\: "},
+      {":\\NEW.PVT",
+       [&](const std::string& p) {
+         files.open(p, OpenMode::kCreateNew, Deny::kReadWrite);
+       },
+       "creating %:\\NEW.PVT: "},
+      {":\\X", [&](const std::string& p) { files.remove(p); },
+       "deleting %:\\X: "},
+      {":\\X", [&](const std::string& p) { files.checkReplaceable(p); },
+       "opening for reading %:\\X: "},
+  };
+  for (const Drive& drive : kDrives) {
+    for (const Operation& operation : kOperations) {
+      std::string path = drive.letter + std::string(operation.path);
+      std::string doing = operation.doing;
+      if (std::size_t at = doing.find('%'); at != std::string::npos) {
+        doing[at] = drive.letter;
+      }
+      EXPECT_EQ(
+          "tarnvek: failure 68 (Device unavailable): " + doing + drive.why,
+          failureTextOf([&] { operation.operation(path); }))
+          << path;
+    }
+    // Its current directory is its root, and asking it fails nothing.
+    EXPECT_EQ(drive.letter + std::string(":\\"),
+              files.currentDirectoryOn(drive.letter));
+  }
   EXPECT_EQ("C:\\", files.currentDirectory());
 }
 
@@ -254,7 +314,7 @@ TEST_F(DosFileSystemTest, OpenFailures) {
       {"", OpenMode::kRead, 52},
       {"MISSING.TXT", OpenMode::kRead, 53},
       {"NODIR\\X.TXT", OpenMode::kAppend, 76},
-      {"Q:\\X.TXT", OpenMode::kRead, 76},
+      {"Q:\\X.TXT", OpenMode::kRead, 68},
       {"1:\\X.TXT", OpenMode::kRead, 5},
       {"FD", OpenMode::kRead, 75},  // a directory
       {"BAD*.TXT", OpenMode::kCreate, 64},

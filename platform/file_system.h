@@ -37,21 +37,28 @@ class FileSystem {
 
   /// The current drive and directory, "C:\FD\UTIL" (the root is "C:\").
   virtual std::string currentDirectory() = 0;
+  /// The current directory of drive `letter` ("D:\FD"; its root until
+  /// another is made current there), whether or not the drive exists;
+  /// failure 5 for a non-letter.
+  virtual std::string currentDirectoryOn(char letter) = 0;
   /// Makes `letter` the current drive: failure 5 for a non-letter, 68 for a
   /// drive that does not exist.
   virtual void changeDrive(char letter) = 0;
   /// Makes `path` (optionally with a drive) that drive's current directory:
-  /// failure 76 when it does not exist or is empty.
+  /// failure 68 when the drive does not exist, 76 when the directory does
+  /// not or the path is empty.
   virtual void changeDirectory(const std::string& path) = 0;
   /// The ordinary files of `directory` ("" for the current directory), names
-  /// as stored; nothing when the directory or its drive does not exist.
+  /// as stored; nothing when the directory does not exist. Raises 68 when
+  /// its drive does not exist.
   virtual std::optional<std::vector<std::string>> listFiles(
       const std::string& directory) = 0;
   /// Opens `name`; raises 52 for an empty name, 64 for an invalid one, 53
-  /// for a missing file, 76 for a missing directory, 70 for a refused
-  /// sharing mode, 75 for anything but a regular file. A read follows a
-  /// link at the name; a writing open never does (75). A created file gets
-  /// its name in upper case, and making it durable makes its name durable.
+  /// for a missing file, 76 for a missing directory, 68 for a drive that
+  /// does not exist, 70 for a refused sharing mode, 75 for anything but a
+  /// regular file. A read follows a link at the name; a writing open never
+  /// does (75). A created file gets its name in upper case, and making it
+  /// durable makes its name durable.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny) = 0;
   /// Deletes `name`, judged by its own kind: a file (70 while another open
@@ -75,8 +82,9 @@ class FileSystem {
   /// replace: its directory is synced. 57 when that fails.
   virtual void makeEntryDurable(const std::string& name) = 0;
   /// Claims `directory` ("" for the current one) until the claim goes:
-  /// failure 70 while another claim holds it, 76 when it does not exist.
-  /// Where the host cannot lock directories the claim is skipped (null).
+  /// failure 70 while another claim holds it, 76 when it does not exist, 68
+  /// when its drive does not. Where the host cannot lock directories the
+  /// claim is skipped (null).
   virtual std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& directory) {
     (void)directory;

@@ -7,11 +7,25 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/dos_names.h"
 #include "platform/windows_errors.h"
 #include "platform/windows_text.h"
 #include "run/failure.h"
 
 namespace tarnvek {
+
+bool isWindowsDeviceName(const std::string& name) {
+  // Windows reads the name up to its first dot or colon, blanks at its end
+  // dropped.
+  std::string base = dosUpper(name.substr(0, name.find_first_of(".:")));
+  base.erase(base.find_last_not_of(' ') + 1);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+    return true;
+  }
+  return base.size() == 4 &&
+         (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
 
 namespace {
 
@@ -349,6 +363,10 @@ HostKind kindOfPath(const std::string& hostPath) {
 }
 
 HostKind WindowsDirectory::kind(const std::string& name) {
+  // Not even asked: what Windows finds there is the device.
+  if (isWindowsDeviceName(name)) {
+    return HostKind::kOther;
+  }
   return kindOfPath(childPath(path_, name));
 }
 
@@ -373,8 +391,11 @@ std::vector<HostEntry> WindowsDirectory::list() {
     }
     std::optional<std::string> name = wideToCp437(wide);
     if (name) {
-      entries.push_back(
-          {std::move(*name), kindOfAttributes(found.dwFileAttributes)});
+      // A file stored under a device's name cannot be opened by it.
+      HostKind kind = isWindowsDeviceName(*name)
+                          ? HostKind::kOther
+                          : kindOfAttributes(found.dwFileAttributes);
+      entries.push_back({std::move(*name), kind});
     }
   } while (::FindNextFileW(search, &found));
   DWORD error = ::GetLastError();
@@ -397,6 +418,11 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
                                              OpenMode mode, Deny deny,
                                              const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
+  // Before any call that opens: Windows would open the device itself.
+  if (isWindowsDeviceName(name)) {
+    raiseFailure(failures::kPathFileAccessError, traits.doing,
+                 dosName + ": a device on Windows, not a file");
+  }
   std::wstring path = windowsPath(childPath(path_, name));
   auto create = [&](DWORD disposition, DWORD flags) {
     return ::CreateFileW(path.c_str(), traits.access, shareFlagsOf(deny),

@@ -12,6 +12,12 @@
 
 namespace tarnvek {
 
+/// Whether Windows takes the entry name `name` as a device in whatever
+/// folder it stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
+/// any case, followed or not by blanks, an extension or a colon. Opening
+/// such a name by its path opens the device, never a file there.
+bool isWindowsDeviceName(const std::string& name);
+
 /// One run at a time per directory: an open of the directory itself that
 /// asks to add files and shares every access but that one. A second claim
 /// is a sharing violation (70), while listing the directory and opening,

@@ -19,6 +19,7 @@
 namespace tarnvek {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::Field;
 using testing::Property;
@@ -122,6 +123,57 @@ TEST_F(WindowsHostFileSystemTest, OpenFailures) {
               throwsFailure(75));
   EXPECT_THAT([&] { directory.remove("none", "N"); }, throwsFailure(53));
   EXPECT_THAT([&] { directory.remove("Sub", "S"); }, throwsFailure(75));
+}
+
+// Windows opens the device for these names in any directory, so no open
+// of them reaches Windows: every mode is 75 and nothing is made.
+TEST_F(WindowsHostFileSystemTest, DeviceNamesAreRefusedBeforeAnyOpen) {
+  for (const char* name :
+       {"CON", "con", "PRN", "AUX", "NUL", "Nul", "COM1", "COM9", "LPT1",
+        "lpt9", "CON.TXT", "nul.123", "AUX.LOG.OLD", "COM1.", "CON ",
+        "NUL .TXT", "PRN:", "LPT3:X"}) {
+    EXPECT_TRUE(isWindowsDeviceName(name)) << name;
+    EXPECT_EQ(HostKind::kOther, directory.kind(name)) << name;
+    for (OpenMode mode :
+         {OpenMode::kRead, OpenMode::kReadOrCreate, OpenMode::kAppend,
+          OpenMode::kCreate, OpenMode::kCreateNew}) {
+      try {
+        directory.open(name, mode, Deny::kNone, "C:\\FD\\DEVICE");
+        ADD_FAILURE() << name << " opened in mode " << static_cast<int>(mode);
+      } catch (const Failure& failure) {
+        EXPECT_EQ(75, failure.number()) << name;
+        EXPECT_EQ("C:\\FD\\DEVICE: a device on Windows, not a file",
+                  failure.name())
+            << name;
+      }
+    }
+  }
+  EXPECT_THAT(directory.list(), ElementsAre());
+  // Names that only look like one are files.
+  for (const char* name : {"CONSOLE", "CON1", "XCON", "NULL.TXT", "COM0",
+                           "COM10", "LPT", "COM1X.LOG", "A.CON", "AUX_LOG"}) {
+    EXPECT_FALSE(isWindowsDeviceName(name)) << name;
+    directory.open(name, OpenMode::kCreate, Deny::kNone, name)->close();
+    EXPECT_EQ(HostKind::kFile, directory.kind(name)) << name;
+  }
+  EXPECT_EQ(10u, directory.list().size());
+}
+
+// A file stored under a device's name (made through the long-path form,
+// which no device takes) is listed as no file: a search passes it over.
+TEST_F(WindowsHostFileSystemTest, FileStoredUnderADeviceNameIsNoFile) {
+  std::wstring stored = L"\\\\?\\" + windowsPath(dir) + L"\\NUL.123";
+  HANDLE handle = ::CreateFileW(stored.c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  ::CloseHandle(handle);
+  EXPECT_THAT(directory.list(),
+              ElementsAre(AllOf(Field(&HostEntry::name, "NUL.123"),
+                                Field(&HostEntry::kind, HostKind::kOther))));
+  EXPECT_THAT(
+      [&] { directory.open("NUL.123", OpenMode::kRead, Deny::kNone, "N"); },
+      throwsFailure(75));
+  ::DeleteFileW(stored.c_str());
 }
 
 TEST_F(WindowsHostFileSystemTest, ShareFlagsHoldBetweenOpens) {

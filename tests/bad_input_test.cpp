@@ -22,6 +22,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+using testing::UnorderedElementsAre;
 
 struct EnvironmentFailureCase {
   const char* name;
@@ -170,6 +171,63 @@ TEST_F(ExecutableTest, LogInAMissingDirectoryStops) {
   EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
   EXPECT_THAT(tree.names(""), ElementsAre("FD", "TARNVEK.LOG"));
 }
+
+struct DeviceNameCase {
+  const char* name;
+  const char* log;     // the /L= word's name
+  const char* stored;  // as the command line gives it, in upper case
+};
+
+class DeviceNameLogTest : public testing::TestWithParam<DeviceNameCase> {};
+
+// Windows takes these names as devices in every directory: the log's open
+// is refused before Windows opens anything, and the run stops as for any
+// log that cannot be opened. Elsewhere they are names like any other.
+TEST_P(DeviceNameLogTest, IsRefusedOnWindowsOnly) {
+  const DeviceNameCase& example = GetParam();
+  DriveTree tree;
+  tree.addInstallation();
+  tree.put("FD/NODELIST/POINTS.123", kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+
+  ProcessResult result =
+      tree.run({"/I=POINTS", std::string("/L=") + example.log});
+
+  if (hostIsLinux()) {
+    EXPECT_THAT(result, ExitedWith(0));
+    EXPECT_THAT(result.standardError, IsEmpty());
+    EXPECT_THAT(tree.names(""), UnorderedElementsAre(example.stored, "FD"));
+    EXPECT_EQ(maskClock(tree.read(example.stored)),
+              kMaskedRunHeader + "+ hh:mm:ss  converting POINTS.123\r\n");
+    EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), kConverted);
+    return;
+  }
+  EXPECT_THAT(result, ExitedWith(255));
+  const std::string stored = example.stored;
+  EXPECT_THAT(
+      standardErrorLines(result.standardError),
+      ElementsAre("tarnvek: failure 75 (Path/File access error): opening for "
+                  "appending C:\\" +
+                      stored + ": not a regular file",
+                  "tarnvek: failure 52 (Bad file name or number): writing to "
+                  "the run log " +
+                      stored + ", which could not be opened"));
+  EXPECT_THAT(tree.names(""), ElementsAre("FD"));
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, DeviceNameLogTest,
+    testing::Values(DeviceNameCase{"Con", "CON", "CON"},
+                    DeviceNameCase{"NulInLowerCase", "nul", "NUL"},
+                    DeviceNameCase{"AuxWithAnExtension", "aux.log", "AUX.LOG"},
+                    DeviceNameCase{"Com1", "COM1", "COM1"},
+                    DeviceNameCase{"Lpt9WithAnExtension", "lpt9.txt",
+                                   "LPT9.TXT"},
+                    DeviceNameCase{"PrnWithADot", "PRN.", "PRN."}),
+    [](const testing::TestParamInfo<DeviceNameCase>& info) {
+      return info.param.name;
+    });
 
 struct HeldFileCase {
   const char* name;

@@ -107,6 +107,179 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+struct DriveOfAPathCase {
+  const char* name;
+  std::map<std::string, std::string> drives;  // variable, path in the tree
+  std::vector<std::string> arguments;
+  const char* start;
+  int status;
+  // Exactly what standard error says; "<tree>" is the tree's host path.
+  std::vector<std::string> lines;
+  const char* log;  // where the run log is, in the tree; none: nowhere
+  std::string logText;
+  bool converted = false;
+};
+
+class DriveOfAPathTest : public testing::TestWithParam<DriveOfAPathCase> {};
+
+// /L= and /I= on a drive that does not exist fail as FrontDoor's drive does
+// (68, the variable to set or what it names); a drive-relative list that is
+// not found is looked for in its drive's current directory, and the warning
+// names that.
+TEST_P(DriveOfAPathTest, SaysWhatTheDriveIs) {
+  const DriveOfAPathCase& example = GetParam();
+  DriveTree tree;
+  tree.addInstallation();
+  tree.put("FD/NODELIST/POINTS.123", kPointlist);
+  tree.put("FD/NODELIST/FDPOINT.PVT", "left by an earlier run\r\n");
+  tree.put("d/FD/NET.100", kPointlist);
+  for (const auto& [variable, directory] : example.drives) {
+    tree.environment()[variable] = tree.host(directory);
+  }
+
+  ProcessResult result = tree.run(example.arguments, example.start);
+
+  EXPECT_THAT(result, ExitedWith(example.status));
+  std::vector<std::string> lines;
+  for (std::string line : example.lines) {
+    if (std::size_t at = line.find("<tree>"); at != std::string::npos) {
+      line.replace(at, 6, tree.host(""));
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(standardErrorLines(result.standardError), lines);
+  EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"),
+            example.converted ? kConverted : "left by an earlier run\r\n");
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.$$$"));
+  std::vector<std::string> logs;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(tree.host(""))) {
+    if (entry.path().extension() == ".LOG") {
+      logs.push_back(
+          fs::relative(entry.path(), tree.host("")).generic_string());
+    }
+  }
+  if (example.log == nullptr) {
+    EXPECT_THAT(logs, IsEmpty());
+  } else {
+    EXPECT_THAT(logs, ElementsAre(example.log));
+    EXPECT_EQ(maskClock(tree.read(example.log)), example.logText);
+  }
+}
+
+const std::string kNotAvailable = "?           Error: ";
+const char kLeftAsItWasLine[] =
+    "tarnvek: warning: FDPOINT.PVT is left as it was";
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, DriveOfAPathTest,
+    testing::Values(
+        // The log's open fails, then the general failure's entry has no log
+        // to go to: the stop.
+        DriveOfAPathCase{
+            "LogOnAnUnmappedDrive",
+            {},
+            {"/I=POINTS", "/L=Q:\\LOGS\\X.LOG"},
+            "",
+            255,
+            {"tarnvek: failure 68 (Device unavailable): opening for appending "
+             "Q:\\LOGS\\X.LOG: drive Q: is not mapped: set TARNVEK_DRIVE_Q to "
+             "its host directory",
+             "tarnvek: failure 52 (Bad file name or number): writing to the "
+             "run log Q:\\LOGS\\X.LOG, which could not be opened"},
+            nullptr,
+            ""},
+        DriveOfAPathCase{
+            "LogOnADriveNamingNoDirectory",
+            {{"TARNVEK_DRIVE_D", "gone"}},
+            {"/I=POINTS", "/L=D:\\X.LOG"},
+            "",
+            255,
+            {"tarnvek: failure 68 (Device unavailable): opening for appending "
+             "D:\\X.LOG: drive D: names no directory: "
+             "TARNVEK_DRIVE_D=<tree>/gone does not exist",
+             "tarnvek: failure 52 (Bad file name or number): writing to the "
+             "run log D:\\X.LOG, which could not be opened"},
+            nullptr,
+            ""},
+        // The search fails under the output failure, which passes it over:
+        // the list is not available, and the run goes on to its end.
+        DriveOfAPathCase{
+            "ListOnAnUnmappedDrive",
+            {},
+            {"/I=Q:POINTS"},
+            "",
+            1,
+            {"tarnvek: failure 68 (Device unavailable): drive Q: is not "
+             "mapped: set TARNVEK_DRIVE_Q to its host directory; the "
+             "pointlist, from /I=Q:POINTS",
+             kLeftAsItWasLine},
+            "TARNVEK.LOG",
+            kMaskedRunHeader + kNotAvailable + "Q:POINTS not available !\r\n"},
+        DriveOfAPathCase{
+            "ListInADirectoryOfAnUnmappedDrive",
+            {},
+            {"/I=Q:\\LISTS\\NET"},
+            "",
+            1,
+            {"tarnvek: failure 68 (Device unavailable): drive Q: is not "
+             "mapped: set TARNVEK_DRIVE_Q to its host directory; the "
+             "pointlist, from /I=Q:\\LISTS\\NET",
+             kLeftAsItWasLine},
+            "TARNVEK.LOG",
+            kMaskedRunHeader + kNotAvailable +
+                "Q:\\LISTS\\NET not available !\r\n"},
+        DriveOfAPathCase{
+            "ListOnADriveNamingNoDirectory",
+            {{"TARNVEK_DRIVE_D", "gone"}},
+            {"/I=D:\\FD\\NET"},
+            "",
+            1,
+            {"tarnvek: failure 68 (Device unavailable): drive D: names no "
+             "directory: TARNVEK_DRIVE_D=<tree>/gone does not exist; the "
+             "pointlist, from /I=D:\\FD\\NET",
+             kLeftAsItWasLine},
+            "TARNVEK.LOG",
+            kMaskedRunHeader + kNotAvailable +
+                "D:\\FD\\NET not available !\r\n"},
+        DriveOfAPathCase{
+            "ListOnADriveNamingAFile",
+            {{"TARNVEK_DRIVE_D", "FD/SETUP.FD"}},
+            {"/I=D:NET"},
+            "",
+            1,
+            {"tarnvek: failure 68 (Device unavailable): drive D: names no "
+             "directory: TARNVEK_DRIVE_D=<tree>/FD/SETUP.FD is not a "
+             "directory; the pointlist, from /I=D:NET",
+             kLeftAsItWasLine},
+            "TARNVEK.LOG",
+            kMaskedRunHeader + kNotAvailable + "D:NET not available !\r\n"},
+        // D: is the start drive, at D:\FD, while the run works on C:.
+        DriveOfAPathCase{
+            "DriveRelativeListNotFound",
+            {{"TARNVEK_DRIVE_D", "d"}},
+            {"/I=D:NOPE"},
+            "d/FD",
+            1,
+            {"tarnvek: warning: pointlist D:NOPE not found: no D:NOPE.001 to "
+             ".366 in D:\\FD",
+             kLeftAsItWasLine},
+            "d/FD/TARNVEK.LOG",
+            kMaskedRunHeader + kNotAvailable + "D:NOPE not available !\r\n"},
+        DriveOfAPathCase{
+            "DriveRelativeListFound",
+            {{"TARNVEK_DRIVE_D", "d"}},
+            {"/I=D:NET"},
+            "d/FD",
+            0,
+            {},
+            "d/FD/TARNVEK.LOG",
+            kMaskedRunHeader + "+ hh:mm:ss  converting NET.100\r\n",
+            true}),
+    [](const testing::TestParamInfo<DriveOfAPathCase>& info) {
+      return info.param.name;
+    });
+
 // A directory whose name code page 437 cannot hold ("中文").
 TEST_F(ExecutableTest, StartDirectoryCodePage437CannotHold) {
   tree.addInstallation();

@@ -156,6 +156,18 @@ std::vector<std::string> warnings(const std::string& standardError) {
   return found;
 }
 
+std::vector<std::string> standardErrorLines(const std::string& standardError) {
+  std::vector<std::string> found;
+  std::istringstream lines(standardError);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r')) {
+      line.pop_back();
+    }
+    found.push_back(line);
+  }
+  return found;
+}
+
 std::vector<int> failureNumbers(const std::string& standardError) {
   static const std::map<int, std::string> kTexts = {
       {5, "Illegal function call"},

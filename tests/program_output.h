@@ -86,6 +86,10 @@ inline constexpr char kWarning[] = "tarnvek: warning: ";
 /// The warning lines on standard error, in order, without their beginning.
 std::vector<std::string> warnings(const std::string& standardError);
 
+/// Every line on standard error, in order, without its line end (CR LF
+/// from a Windows program into a pipe).
+std::vector<std::string> standardErrorLines(const std::string& standardError);
+
 /// The failure numbers of the lines on standard error, in order; a line
 /// not of the contract's form, or with the wrong text, fails the test.
 /// Warning lines are passed over.

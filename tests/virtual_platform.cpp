@@ -587,6 +587,7 @@ VirtualPlatform::VirtualPlatform(const std::string& startDirectory) {
   DriveMap drives;
   drives[2] = "/c";
   drives[3] = "/d";
+  drives[4] = "/e";  // made by no one: a drive that names no directory
   drives[25] = "/";
   files_ = std::make_unique<DosFileSystem>(host, drives, startDirectory);
 }

@@ -1,6 +1,7 @@
 // tests/virtual_platform.h: the whole platform in memory, for tests. Drives
-// C: and D: are the host directories /c and /d, Z: is "/". It records what
-// was opened and how, and fails on request.
+// C: and D: are the host directories /c and /d, Z: is "/"; E: is mapped to
+// /e, which is there only when a test makes it. It records what was opened
+// and how, and fails on request.
 #pragma once
 
 #include <cstdint>
