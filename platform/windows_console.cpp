@@ -94,6 +94,10 @@ void WindowsConsole::screenChanged(const ScreenImage& image) {
   draw(image);
 }
 
+bool WindowsConsole::wantsDrawing() {
+  return mode_ == ConsoleMode::kLive && nowNanoseconds() >= nextDrawAt_;
+}
+
 void WindowsConsole::present(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kLive) {
     draw(image);

@@ -28,6 +28,8 @@ class WindowsConsole : public Console {
 
   /// Live: draws the changes when the last drawing is old enough.
   void screenChanged(const ScreenImage& image) override;
+  /// Live: the last drawing is long enough ago; snapshot: never.
+  bool wantsDrawing() override;
   /// Live: draws the changes now.
   void present(const ScreenImage& image) override;
   /// Live: draws the changes and leaves the cursor, shown, where the
