@@ -1,7 +1,7 @@
-// platform/linux_console_test.cpp: the Linux console through pipes and a
-// pseudo-terminal. The live drawing is checked by its effect on a small
-// test terminal, the snapshot row by row.
-#include "platform/linux_console.h"
+// platform/linux_console_calls_test.cpp: the console over the Linux calls,
+// through pipes and a pseudo-terminal. The live drawing is checked by its
+// effect on a small test terminal, the snapshot row by row.
+#include "platform/linux_console_calls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_console.h"
 
 namespace tarnvek {
 namespace {
@@ -136,11 +138,20 @@ struct TestTerminal {
 };
 
 // Options with the drawing going to `output`, the rest as by default.
-LinuxConsole::Options writingTo(int output) {
-  LinuxConsole::Options options;
+LinuxConsoleCalls::Options writingTo(int output) {
+  LinuxConsoleCalls::Options options;
   options.output = output;
   return options;
 }
+
+// The console of a Linux process, on the descriptors of `options`.
+struct LinuxConsole {
+  LinuxConsole(ConsoleMode mode, LinuxConsoleCalls::Options options,
+               std::int64_t drawIntervalNanoseconds = kDrawIntervalNanoseconds)
+      : calls(options), console(mode, calls, drawIntervalNanoseconds) {}
+  LinuxConsoleCalls calls;
+  HostConsole console;
+};
 
 void putText(ScreenImage& image, int row, int column, std::string_view text) {
   for (char character : text) {
@@ -150,7 +161,8 @@ void putText(ScreenImage& image, int row, int column, std::string_view text) {
 
 TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK \xb1");
   console.screenChanged(image);
@@ -165,9 +177,10 @@ TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
 TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
   Pipe out;
   Pipe error;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  LinuxConsole console(ConsoleMode::kNone, options);
+  LinuxConsole host(ConsoleMode::kNone, options);
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK");
   console.screenChanged(image);
@@ -181,7 +194,8 @@ TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
 
 TEST(LinuxConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 3, "TARNVEK");
   putText(image, 24, 1, "\xb1\xb1\xb1");
@@ -206,7 +220,8 @@ TEST(LinuxConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
 
 TEST(LinuxConsole, LiveDrawingSendsOnlyWhatChanged) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 3, 1, "Points: 12");
   console.present(image);
@@ -233,9 +248,9 @@ TEST(LinuxConsole, LiveDrawingSendsOnlyWhatChanged) {
 
 TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   Pipe out;
-  LinuxConsole::Options hourly = writingTo(out.fds[1]);
-  hourly.drawIntervalNanoseconds = 3'600'000'000'000;
-  LinuxConsole console(ConsoleMode::kLive, hourly);
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]),
+                    3'600'000'000'000);
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "1");
   console.screenChanged(image);  // the first change draws
@@ -246,9 +261,8 @@ TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   console.present(image);
   EXPECT_EQ(cursorTo(1, 1) + "2" + cursorTo(1, 1), out.drain());
 
-  LinuxConsole::Options always = writingTo(out.fds[1]);
-  always.drawIntervalNanoseconds = 0;
-  LinuxConsole eager(ConsoleMode::kLive, always);
+  LinuxConsole eagerHost(ConsoleMode::kLive, writingTo(out.fds[1]), 0);
+  HostConsole& eager = eagerHost.console;
   eager.screenChanged(image);
   out.drain();
   putText(image, 1, 1, "3");
@@ -259,9 +273,10 @@ TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
 TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
   Pipe out;
   Pipe error;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  LinuxConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole host(ConsoleMode::kSnapshot, options);
+  HostConsole& console = host.console;
   console.reportFailure("tarnvek: failure 53 (File not found): reading X");
   EXPECT_EQ("tarnvek: failure 53 (File not found): reading X\n", error.drain());
   // Code page 437 from the files comes out as the screen shows it.
@@ -273,9 +288,10 @@ TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
 TEST(LinuxConsole, PipesAreNotInteractiveAndGiveAKeyAllTheSame) {
   Pipe in;
   Pipe out;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.input = in.fds[0];
-  LinuxConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole host(ConsoleMode::kSnapshot, options);
+  HostConsole& console = host.console;
   EXPECT_FALSE(console.isInteractive());
   ASSERT_EQ(0, ::fcntl(in.fds[0], F_SETFL, 0));  // a blocking read
   ASSERT_EQ(2, ::write(in.fds[1], "ab", 2));
@@ -307,9 +323,10 @@ TEST(LinuxConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
   if (pty.terminal < 0) {
     GTEST_SKIP() << "no pseudo-terminal on this host";
   }
-  LinuxConsole::Options options = writingTo(pty.terminal);
+  LinuxConsoleCalls::Options options = writingTo(pty.terminal);
   options.input = pty.terminal;
-  LinuxConsole console(ConsoleMode::kLive, options);
+  LinuxConsole host(ConsoleMode::kLive, options);
+  HostConsole& console = host.console;
   EXPECT_TRUE(console.isInteractive());
   termios before{};
   ASSERT_EQ(0, ::tcgetattr(pty.terminal, &before));
