@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/screen_snapshot.h"
@@ -26,6 +28,11 @@ class ConsoleCalls {
   virtual std::int64_t nowNanoseconds() = 0;
   /// Standard input and standard output are both terminals (consoles).
   virtual bool inputAndOutputAreTerminals() = 0;
+  /// Standard error is a terminal (a console).
+  virtual bool errorIsTerminal() = 0;
+  /// Standard error reaches the very terminal (console) standard output
+  /// is, so that a line on it would appear among the screen's cells.
+  virtual bool errorReachesOutput() = 0;
 
   /// Clears the 80x25 cells the screen takes and readies the terminal for
   /// drawing on them.
@@ -41,8 +48,16 @@ class ConsoleCalls {
   /// it, the cursor shown), the cursor at row `row`, column `column`.
   virtual void endDrawing(int row, int column) = 0;
 
+  /// `lines` on standard error, in order, on the rows below the screen
+  /// (the terminal scrolls the screen up where it has none), each with its
+  /// line end, so that what the terminal shows next follows the last.
+  /// After endDrawing.
+  virtual void writeBelowScreen(const std::vector<std::string>& lines) = 0;
+
   /// The snapshot of `image` on standard output, in the host's form.
-  virtual void writeSnapshot(const ScreenImage& image) = 0;
+  /// Returns the host's error text when it could not be written whole.
+  virtual std::optional<std::string> writeSnapshot(
+      const ScreenImage& image) = 0;
   /// `line`, code page 437 text, and a line end on standard error.
   virtual void writeErrorLine(const std::string& line) = 0;
   /// `line` and a line end on standard output.

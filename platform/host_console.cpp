@@ -12,7 +12,9 @@ HostConsole::HostConsole(ConsoleMode mode, ConsoleCalls& calls,
                          std::int64_t drawIntervalNanoseconds)
     : mode_(mode),
       calls_(calls),
-      drawIntervalNanoseconds_(drawIntervalNanoseconds) {}
+      drawIntervalNanoseconds_(drawIntervalNanoseconds),
+      holdsErrorLines_(mode == ConsoleMode::kLive &&
+                       calls.errorReachesOutput()) {}
 
 void HostConsole::screenChanged(const ScreenImage& image) {
   if (wantsDrawing()) {
@@ -30,22 +32,24 @@ void HostConsole::present(const ScreenImage& image) {
   }
 }
 
-void HostConsole::finish(const ScreenImage& image) {
+std::optional<std::string> HostConsole::finish(const ScreenImage& image) {
   if (mode_ == ConsoleMode::kNone) {
-    return;
+    return std::nullopt;
   }
   if (mode_ == ConsoleMode::kSnapshot) {
-    if (!finished_) {
-      finished_ = true;
-      calls_.writeSnapshot(image);
+    if (finished_) {
+      return std::nullopt;
     }
-    return;
+    finished_ = true;
+    std::optional<std::string> error = calls_.writeSnapshot(image);
+    if (!error) {
+      return std::nullopt;
+    }
+    return "the screen could not be written to standard output (" + *error +
+           ")";
   }
-  bool drew = draw(image);
-  if (drew || !finished_) {
-    calls_.endDrawing(shown_.cursorRow, shown_.cursorColumn);
-  }
-  finished_ = true;
+  endLive(draw(image));
+  return std::nullopt;
 }
 
 void HostConsole::finishStopped(const ScreenImage& image) {
@@ -55,7 +59,19 @@ void HostConsole::finishStopped(const ScreenImage& image) {
 }
 
 void HostConsole::reportFailure(const std::string& line) {
-  calls_.writeErrorLine(line);
+  if (!holdsErrorLines_ || linesBelowScreen_) {
+    calls_.writeErrorLine(line);
+    return;
+  }
+  heldLines_.push_back(line);
+  if (finished_) {
+    // The drawing has ended: below the screen at once, where it stays.
+    writeHeldLines();
+  }
+}
+
+bool HostConsole::errorIsTerminal() {
+  return calls_.errorIsTerminal();
 }
 
 void HostConsole::printLine(const std::string& line) {
@@ -67,10 +83,34 @@ bool HostConsole::isInteractive() {
 }
 
 void HostConsole::waitForKey() {
+  if (!heldLines_.empty() && started_) {
+    // Read while the program waits: the picture was presented just now.
+    endLive(false);
+  }
   calls_.waitForKey();
 }
 
+void HostConsole::endLive(bool drew) {
+  if (drew || !finished_) {
+    calls_.endDrawing(shown_.cursorRow, shown_.cursorColumn);
+  }
+  finished_ = true;
+  writeHeldLines();
+}
+
+void HostConsole::writeHeldLines() {
+  if (heldLines_.empty()) {
+    return;
+  }
+  calls_.writeBelowScreen(heldLines_);
+  heldLines_.clear();
+  linesBelowScreen_ = true;
+}
+
 bool HostConsole::draw(const ScreenImage& image) {
+  if (linesBelowScreen_) {
+    return false;
+  }
   bool sent = false;
   bool cursorKnown = started_;
   if (!started_) {

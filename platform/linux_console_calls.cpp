@@ -4,11 +4,13 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include "platform/cp437.h"
@@ -27,18 +29,32 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// Errors are passed over: a terminal that went away (EPIPE) must not take
-// the run with it, and there is nowhere left to report them.
-void sendAll(int fd, const std::string& bytes) {
+// The error (errno) that stopped the write, 0 when all was written. Only
+// the snapshot's is told: a terminal that went away (EPIPE) must not take
+// the run with it, and a failure line has nowhere left to go.
+int sendAll(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t count = ::write(fd, bytes.data() + sent, bytes.size() - sent);
     if (count > 0) {
       sent += static_cast<std::size_t>(count);
-    } else if (count == 0 || errno != EINTR) {
-      return;
+    } else if (count == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
     }
   }
+  return 0;
+}
+
+// The terminal device of `fd`; nothing when it is no terminal.
+std::optional<dev_t> terminalDevice(int fd) {
+  struct stat status {};
+  if (::isatty(fd) != 1 || ::fstat(fd, &status) != 0 ||
+      !S_ISCHR(status.st_mode)) {
+    return std::nullopt;
+  }
+  return status.st_rdev;
 }
 
 }  // namespace
@@ -71,6 +87,15 @@ bool LinuxConsoleCalls::inputAndOutputAreTerminals() {
   return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
 }
 
+bool LinuxConsoleCalls::errorIsTerminal() {
+  return ::isatty(options_.error) == 1;
+}
+
+bool LinuxConsoleCalls::errorReachesOutput() {
+  std::optional<dev_t> output = terminalDevice(options_.output);
+  return output && output == terminalDevice(options_.error);
+}
+
 void LinuxConsoleCalls::beginDrawing() {
   drawing_ += std::string(kClearScreen) + kScrollRows1To24 + kShowCursor;
 }
@@ -97,8 +122,25 @@ void LinuxConsoleCalls::endDrawing(int row, int column) {
           std::string(kResetScrolling) + cursorTo(row, column) + kShowCursor);
 }
 
-void LinuxConsoleCalls::writeSnapshot(const ScreenImage& image) {
-  sendAll(options_.output, screenSnapshot(image));
+void LinuxConsoleCalls::writeBelowScreen(
+    const std::vector<std::string>& lines) {
+  // A line end at the start of row 25 goes below it: to row 26, or, on a
+  // terminal of 25 rows, scrolling the screen up. CR LF, as the terminal
+  // may be in whatever output mode.
+  sendAll(options_.output, cursorTo(kScreenRows, 1));
+  std::string text = "\r\n";
+  for (const std::string& line : lines) {
+    text += cp437ToUtf8(line) + "\r\n";
+  }
+  sendAll(options_.error, text);
+}
+
+std::optional<std::string> LinuxConsoleCalls::writeSnapshot(
+    const ScreenImage& image) {
+  if (int error = sendAll(options_.output, screenSnapshot(image)); error != 0) {
+    return std::string(std::strerror(error));
+  }
+  return std::nullopt;
 }
 
 void LinuxConsoleCalls::writeErrorLine(const std::string& line) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console_calls.h"
 
@@ -34,6 +36,9 @@ class LinuxConsoleCalls : public ConsoleCalls {
   /// The coarse monotonic clock.
   std::int64_t nowNanoseconds() override;
   bool inputAndOutputAreTerminals() override;
+  bool errorIsTerminal() override;
+  /// Both are terminals, and the same device.
+  bool errorReachesOutput() override;
   /// Clears the terminal and limits scrolling to rows 1 to 24.
   void beginDrawing() override;
   /// The cells as UTF-8, after the cursor is moved to the first.
@@ -45,8 +50,11 @@ class LinuxConsoleCalls : public ConsoleCalls {
   /// Resets the scrolling region (which homes the cursor, so it is put
   /// back) and shows the cursor.
   void endDrawing(int row, int column) override;
-  /// UTF-8, LF line ends.
-  void writeSnapshot(const ScreenImage& image) override;
+  /// From the start of the screen's last row, CR LF, then each line as
+  /// UTF-8 and CR LF on the error stream.
+  void writeBelowScreen(const std::vector<std::string>& lines) override;
+  /// UTF-8, LF line ends; the error's text is strerror's.
+  std::optional<std::string> writeSnapshot(const ScreenImage& image) override;
   /// The line as UTF-8 and a LF.
   void writeErrorLine(const std::string& line) override;
   void writeOutputLine(const std::string& line) override;

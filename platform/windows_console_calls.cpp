@@ -26,19 +26,63 @@ bool isConsole(HANDLE handle) {
          ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// Errors are passed over: there is nowhere left to report them.
-void sendAll(HANDLE handle, const std::string& bytes) {
+// The error (GetLastError) that stopped the write, 0 when all was written.
+// Only the snapshot's is told: a failure line has nowhere left to go.
+DWORD sendAll(HANDLE handle, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     DWORD count = 0;
     if (!::WriteFile(handle, bytes.data() + sent,
                      static_cast<DWORD>(bytes.size() - sent), &count,
-                     nullptr) ||
-        count == 0) {
-      return;
+                     nullptr)) {
+      return ::GetLastError();
+    }
+    if (count == 0) {
+      return ERROR_WRITE_FAULT;
     }
     sent += count;
   }
+  return 0;
+}
+
+// `text` into the console, as its Unicode; the error as sendAll's.
+DWORD sendToConsole(HANDLE handle, const std::wstring& text) {
+  DWORD written = 0;
+  if (!text.empty() &&
+      !::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()),
+                       &written, nullptr)) {
+    return ::GetLastError();
+  }
+  return 0;
+}
+
+// The system's message for `error`: English where the system has it (the
+// program's lines are English), else in the system's language; code page
+// 437, without the line end and the full stop.
+std::string errorText(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                      FORMAT_MESSAGE_FROM_SYSTEM |
+                      FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = 0;
+  for (DWORD language :
+       {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+    length = ::FormatMessageW(flags, nullptr, error, language,
+                              reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    if (length != 0) {
+      break;
+    }
+  }
+  if (length == 0) {
+    return "Windows error " + std::to_string(error);
+  }
+  std::wstring text(message, length);
+  ::LocalFree(message);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' ||
+                           text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  return wideToCp437Lossy(text);
 }
 
 }  // namespace
@@ -64,6 +108,14 @@ std::int64_t WindowsConsoleCalls::nowNanoseconds() {
 
 bool WindowsConsoleCalls::inputAndOutputAreTerminals() {
   return isConsole(::GetStdHandle(STD_INPUT_HANDLE)) && isConsole(output());
+}
+
+bool WindowsConsoleCalls::errorIsTerminal() {
+  return isConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool WindowsConsoleCalls::errorReachesOutput() {
+  return errorIsTerminal() && isConsole(output());
 }
 
 void WindowsConsoleCalls::beginDrawing() {
@@ -114,37 +166,49 @@ void WindowsConsoleCalls::endDrawing(int row, int column) {
   }
 }
 
+void WindowsConsoleCalls::writeBelowScreen(
+    const std::vector<std::string>& lines) {
+  // A line end at the start of row 25 goes below it: to the row under it
+  // in the buffer, or, at the buffer's end, scrolling the buffer up.
+  placeCursor(kScreenRows, 1);
+  std::wstring text = L"\r\n";
+  for (const std::string& line : lines) {
+    text += cp437ToWide(line) + L"\r\n";
+  }
+  sendToConsole(::GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
 // A console shows UTF-16 whatever its code page; a file or a pipe gets
 // code page 437 with CR LF, which `type`, `more` and batch files read.
-void WindowsConsoleCalls::writeSnapshot(const ScreenImage& image) {
+std::optional<std::string> WindowsConsoleCalls::writeSnapshot(
+    const ScreenImage& image) {
   HANDLE handle = output();
+  DWORD error = 0;
   if (!isConsole(handle)) {
-    sendAll(handle, screenSnapshotCp437(image));
-    return;
+    error = sendAll(handle, screenSnapshotCp437(image));
+  } else {
+    std::string utf8 = screenSnapshot(image);
+    int size = static_cast<int>(utf8.size());
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    error = sendToConsole(handle, wide);
   }
-  std::string utf8 = screenSnapshot(image);
-  if (utf8.empty()) {
-    return;
+  if (error != 0) {
+    return errorText(error);
   }
-  int size = static_cast<int>(utf8.size());
-  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  DWORD written = 0;
-  ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
-                  &written, nullptr);
+  return std::nullopt;
 }
 
 void WindowsConsoleCalls::writeErrorLine(const std::string& line) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (isConsole(error)) {
-    std::wstring wide = cp437ToWide(line + "\n");
-    DWORD written = 0;
-    ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()),
-                    &written, nullptr);
+    sendToConsole(error, cp437ToWide(line + "\n"));
     return;
   }
-  sendAll(error, line + "\n");
+  // As DOS programs write a file: code page 437, CR LF.
+  sendAll(error, line + "\r\n");
 }
 
 void WindowsConsoleCalls::writeOutputLine(const std::string& line) {

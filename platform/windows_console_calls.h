@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console_calls.h"
 
@@ -20,6 +22,9 @@ class WindowsConsoleCalls : public ConsoleCalls {
   /// The steady clock.
   std::int64_t nowNanoseconds() override;
   bool inputAndOutputAreTerminals() override;
+  bool errorIsTerminal() override;
+  /// Both are consoles: a process has one.
+  bool errorReachesOutput() override;
   /// Finds the window's top left cell and clears the 80x25 cells from
   /// there.
   void beginDrawing() override;
@@ -30,8 +35,14 @@ class WindowsConsoleCalls : public ConsoleCalls {
   void sendDrawing() override {}
   /// Shows the cursor at `row`, `column`.
   void endDrawing(int row, int column) override;
-  void writeSnapshot(const ScreenImage& image) override;
-  /// To a console in its Unicode, to a file or a pipe as code page 437.
+  /// From the start of the screen's last row, CR LF and each line with CR
+  /// LF into the console.
+  void writeBelowScreen(const std::vector<std::string>& lines) override;
+  /// The error's text is the system's message (FormatMessage), in English
+  /// where the system has it.
+  std::optional<std::string> writeSnapshot(const ScreenImage& image) override;
+  /// To a console in its Unicode, to a file or a pipe as code page 437
+  /// with CR LF.
   void writeErrorLine(const std::string& line) override;
   void writeOutputLine(const std::string& line) override;
   /// A stop key ends the wait too.

@@ -9,7 +9,8 @@
 
 namespace tarnvek {
 
-const char kStartLineEnd[] = "\n";
+// Standard error's lines are CR LF on Windows, into a file as on a console.
+const char kStartLineEnd[] = "\r\n";
 
 void writeErrorAtStart(const char* bytes, std::size_t length) {
   DWORD written = 0;
