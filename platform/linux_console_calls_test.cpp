@@ -159,6 +159,12 @@ void putText(ScreenImage& image, int row, int column, std::string_view text) {
   }
 }
 
+ScreenImage imageOf(std::string_view firstRow) {
+  ScreenImage image;
+  putText(image, 1, 1, firstRow);
+  return image;
+}
+
 TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   Pipe out;
   LinuxConsole host(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
@@ -338,6 +344,64 @@ TEST(LinuxConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
   ASSERT_EQ(0, ::tcgetattr(pty.terminal, &after));
   EXPECT_EQ(before.c_lflag, after.c_lflag);
   EXPECT_EQ(before.c_cc[VMIN], after.c_cc[VMIN]);
+}
+
+TEST(LinuxConsoleCalls, ErrorReachesOutputOnlyOnTheSameTerminal) {
+  PseudoTerminal pty;
+  PseudoTerminal other;
+  if (pty.terminal < 0 || other.terminal < 0) {
+    GTEST_SKIP() << "no pseudo-terminal on this host";
+  }
+  Pipe pipe;
+  struct Case {
+    const char* name;
+    int output;
+    int error;
+    bool reaches;
+  };
+  const int again = ::open(::ptsname(pty.keyboard), O_RDWR | O_NOCTTY);
+  ASSERT_GE(again, 0);
+  const Case cases[] = {
+      {"one descriptor of the terminal", pty.terminal, pty.terminal, true},
+      {"two opens of the one terminal", pty.terminal, again, true},
+      {"two terminals", pty.terminal, other.terminal, false},
+      {"standard error into a pipe", pty.terminal, pipe.fds[1], false},
+      {"standard output into a pipe", pipe.fds[1], pty.terminal, false},
+  };
+  for (const Case& c : cases) {
+    LinuxConsoleCalls::Options options;
+    options.output = c.output;
+    options.error = c.error;
+    LinuxConsoleCalls calls(options);
+    EXPECT_EQ(c.reaches, calls.errorReachesOutput()) << c.name;
+  }
+  ::close(again);
+}
+
+TEST(LinuxConsoleCalls, LinesBelowTheScreenStartAtItsLastRow) {
+  Pipe out;
+  Pipe error;
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
+  options.error = error.fds[1];
+  LinuxConsoleCalls calls(options);
+  calls.writeBelowScreen({"tarnvek: warning: M\x81LLER", "tarnvek: x"});
+  EXPECT_EQ(cursorTo(25, 1), out.drain());
+  EXPECT_EQ("\r\ntarnvek: warning: M\u00FCLLER\r\ntarnvek: x\r\n",
+            error.drain());
+}
+
+TEST(LinuxConsoleCalls, SnapshotIntoAFullDeviceGivesTheErrorText) {
+  int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  LinuxConsoleCalls calls(writingTo(full));
+  EXPECT_EQ(std::optional<std::string>("No space left on device"),
+            calls.writeSnapshot(imageOf("TARNVEK")));
+  Pipe out;
+  LinuxConsoleCalls fine(writingTo(out.fds[1]));
+  EXPECT_EQ(std::nullopt, fine.writeSnapshot(imageOf("TARNVEK")));
+  ::close(full);
 }
 
 }  // namespace
