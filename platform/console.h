@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarnvek {
@@ -42,21 +43,29 @@ class Console {
   virtual bool wantsDrawing() { return true; }
   /// Draws the picture now (live), before the program waits.
   virtual void present(const ScreenImage& image) = 0;
-  /// At every end: the last live drawing and the terminal restored, or the
-  /// snapshot on standard output.
-  virtual void finish(const ScreenImage& image) = 0;
-  /// At a stop by signal: the terminal restored as finish() leaves it, but
-  /// no snapshot is written.
+  /// At every end: the last live drawing, the terminal restored and the
+  /// standard-error lines held written below the screen; or the snapshot
+  /// on standard output. Returns the text of a warning line when the
+  /// snapshot could not be written (the host's error text in it).
+  virtual std::optional<std::string> finish(const ScreenImage& image) = 0;
+  /// At a stop by signal: the terminal restored and the lines held written
+  /// as finish() leaves them, but no snapshot is written.
   virtual void finishStopped(const ScreenImage& image) { (void)image; }
   /// One line on standard error: a failure or a warning, code page 437
-  /// text without control bytes.
+  /// text without control bytes. While the live screen is drawn on the
+  /// terminal standard error reaches, the line is held for the end (or the
+  /// wait for a key), so that the screen never draws over it.
   virtual void reportFailure(const std::string& line) = 0;
+  /// Standard error is a terminal (POSIX) or a console (Windows).
+  virtual bool errorIsTerminal() { return false; }
   /// One line on standard output, for a run that shows no screen at all
   /// (the version). A host without a standard output shows nothing.
   virtual void printLine(const std::string& /*line*/) {}
   /// Standard input and standard output are both terminals.
   virtual bool isInteractive() = 0;
-  /// Waits for one key.
+  /// Waits for one key. The live drawing ends first and the lines held are
+  /// written below the screen, to be read during the wait: nothing is
+  /// drawn after them.
   virtual void waitForKey() = 0;
 };
 

@@ -1,6 +1,6 @@
-// platform/linux_platform.cpp: builds the Linux platform: the standard
-// descriptors, signals, drive directories normalised with realpath(3), the
-// start directory, the console's mode and the command line.
+// platform/linux_platform.cpp: the Linux host: the standard descriptors,
+// signals, drive directories normalised with realpath(3), the start
+// directory and the command line.
 #include "platform/linux_platform.h"
 
 #include <fcntl.h>
@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
@@ -90,33 +89,27 @@ void fillClosedStandardDescriptors() {
   }
 }
 
-LinuxPlatform::ProcessSetup::ProcessSetup() {
+LinuxHost::ProcessSetup::ProcessSetup() {
   fillClosedStandardDescriptors();
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   catchStopSignals();
 }
 
-int LinuxPlatform::stopSignal() {
+LinuxHost::LinuxHost(int argc, const char* const* argv)
+    : commandLine_(joinArguments(argc, argv)) {}
+
+HostStart LinuxHost::start() {
+  return {hostDriveMap(environment_), hostCurrentDirectory(), {}, ""};
+}
+
+int LinuxHost::stopSignal() {
   return caughtStopSignal();
 }
 
-std::vector<std::string> LinuxPlatform::takeStartWarnings() {
-  std::vector<std::string> warnings;
-  if (!screen_.warning.empty()) {
-    warnings.push_back(std::exchange(screen_.warning, {}));
-  }
-  return warnings;
-}
-
-LinuxPlatform::LinuxPlatform(int argc, const char* const* argv)
-    : files_(host_, hostDriveMap(environment_), hostCurrentDirectory()),
-      screen_(LinuxConsole::processMode(environment_)),
-      console_(screen_.mode),
-      commandLine_(joinArguments(argc, argv)) {}
-
 std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
-  return std::make_unique<LinuxPlatform>(argc, argv);
+  return std::make_unique<HostPlatform>(
+      std::make_unique<LinuxHost>(argc, argv));
 }
 
 }  // namespace tarnvek

@@ -1,6 +1,6 @@
-// platform/linux_platform.h: the real platform of a Linux process, built
-// once by main() from the command line and the process's environment,
-// directories and terminal.
+// platform/linux_platform.h: the Linux host of a process, from which
+// main() builds the platform (host_platform.h): the command line, the
+// process's environment, directories and terminal.
 #pragma once
 
 #include <string>
@@ -8,11 +8,11 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
+#include "platform/host_platform.h"
 #include "platform/linux_clock.h"
-#include "platform/linux_console.h"
+#include "platform/linux_console_calls.h"
 #include "platform/linux_environment.h"
 #include "platform/linux_host_file_system.h"
-#include "platform/platform.h"
 
 namespace tarnvek {
 
@@ -35,30 +35,31 @@ std::string joinArguments(int argc, const char* const* argv);
 /// apart from its standard error.
 void fillClosedStandardDescriptors();
 
-/// The host of this process: its files, terminal, clock and environment.
-class LinuxPlatform : public Platform {
+/// The Linux host of this process: its files, terminal, clock and
+/// environment.
+class LinuxHost : public Host {
  public:
-  /// The platform of this process run with `argv`. First the closed
-  /// standard descriptors are filled; from there on SIGXFSZ and SIGPIPE
-  /// are ignored, so that a file-size limit is a full disk (failure 61)
-  /// and a vanished terminal is a write error, not a death; SIGINT, SIGTERM
-  /// and SIGHUP ask the run to stop.
-  LinuxPlatform(int argc, const char* const* argv);
+  /// The host of this process run with `argv`. First the closed standard
+  /// descriptors are filled; from there on SIGXFSZ and SIGPIPE are
+  /// ignored, so that a file-size limit is a full disk (failure 61) and a
+  /// vanished terminal is a write error, not a death; SIGINT, SIGTERM and
+  /// SIGHUP ask the run to stop.
+  LinuxHost(int argc, const char* const* argv);
 
-  /// The DOS drives over the host's directories.
-  FileSystem& files() override { return files_; }
-  /// The terminal, live or as a snapshot.
-  Console& console() override { return console_; }
-  /// The host's local time.
-  Clock& clock() override { return clock_; }
   /// The process's environment variables.
   Environment& environment() override { return environment_; }
+  HostFileSystem& files() override { return files_; }
+  /// The console's calls on the standard descriptors.
+  ConsoleCalls& console() override { return console_; }
+  /// The host's local time.
+  Clock& clock() override { return clock_; }
+  /// The drives of the environment's TARNVEK_DRIVE_X and Z: at "/"; the
+  /// host's current directory.
+  HostStart start() override;
   /// The arguments joined by single blanks.
   std::string commandLine() override { return commandLine_; }
   /// SIGINT, SIGTERM or SIGHUP once one has come (linux_signals.h).
   int stopSignal() override;
-  /// Why TARNVEK_SCREEN was not followed, once.
-  std::vector<std::string> takeStartWarnings() override;
 
  private:
   /// Fills the closed standard descriptors, ignores SIGXFSZ and SIGPIPE
@@ -67,15 +68,12 @@ class LinuxPlatform : public Platform {
     ProcessSetup();
   };
 
-  // In this order: the standard descriptors before anything is opened, the
-  // signals before anything can write, and the host and the environment
-  // before the DOS file system that uses them.
+  // The standard descriptors and the signals first, before anything is
+  // opened or can write.
   ProcessSetup setup_;
   LinuxEnvironment environment_;
-  LinuxHostFileSystem host_;
-  DosFileSystem files_;
-  ConsoleChoice screen_;  // before the console built in its mode
-  LinuxConsole console_;
+  LinuxHostFileSystem files_;
+  LinuxConsoleCalls console_;
   LinuxClock clock_;
   std::string commandLine_;
 };

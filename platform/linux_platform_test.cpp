@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tests/process.h"
@@ -81,7 +82,7 @@ TEST(JoinArguments, JoinsTheArgumentsAfterTheNameWithSingleBlanks) {
   }
 }
 
-TEST(LinuxPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
+TEST(LinuxHost, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
   // The test process gets its own dispositions back at the end, so that an
   // interrupt still ends it.
   const int kSignals[] = {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP};
@@ -95,7 +96,7 @@ TEST(LinuxPlatform, IgnoresSizeLimitAndPipeSignalsAndKeepsTheCommandLine) {
   ::signal(SIGTERM, SIG_DFL);
   {
     const char* argv[] = {"tarnvek", "/zyx", "/i=points"};
-    LinuxPlatform platform(3, argv);
+    HostPlatform platform(std::make_unique<LinuxHost>(3, argv));
     EXPECT_EQ("/zyx /i=points", platform.commandLine());
     EXPECT_EQ(0, platform.stopSignal());
   }

@@ -116,7 +116,7 @@ int missingForX8664V3(const ProcessorFeatures& features, const char** names,
 }
 
 std::size_t x8664V3MismatchLine(const ProcessorFeatures& features, char* line,
-                                std::size_t size) {
+                                std::size_t size, const char* lineEnd) {
   constexpr int kCount = sizeof kFeatures / sizeof kFeatures[0];
   const char* names[kCount];
   int missing = missingForX8664V3(features, names, kCount);
@@ -136,8 +136,28 @@ std::size_t x8664V3MismatchLine(const ProcessorFeatures& features, char* line,
     }
     append(line, size, &length, names[index]);
   }
-  append(line, size, &length, ": use the portable build\n");
+  append(line, size, &length, ": use the portable build");
+  append(line, size, &length, lineEnd);
   return length;
 }
+
+#if TARNVEK_NEEDS_X86_64_V3
+namespace {
+
+// Priority 101, the first a program may take: this runs before every
+// static initialiser of the program, which the compiler may have built
+// with the very instructions checked for.
+__attribute__((constructor(101))) void checkProcessor() {
+  char line[512];
+  std::size_t length = x8664V3MismatchLine(processorFeatures(), line,
+                                           sizeof line, kStartLineEnd);
+  if (length > 0) {
+    writeErrorAtStart(line, length);
+    endProcessAtStart();
+  }
+}
+
+}  // namespace
+#endif
 
 }  // namespace tarnvek

@@ -71,6 +71,77 @@ TEST(MissingForX8664V3, NamesWhatEachGenerationLacks) {
   }
 }
 
+// Where each feature of x86-64-v3 and of x86-64-v2 beneath it stands, as
+// the Intel and AMD manuals give it (CPUID leaf, subleaf, register, bit;
+// XCR0 for the states the system saves), written out here, not taken from
+// the check: a feature read from the wrong word or bit shows as a row whose
+// bit, alone cleared, is not missed, or as another name missed.
+enum class Word { kLeaf1Ecx, kLeaf7Subleaf0Ebx, kLeaf80000001Ecx, kXcr0 };
+
+struct ManualFact {
+  const char* name;
+  Word word;
+  int bit;
+};
+
+constexpr ManualFact kManualFacts[] = {
+    {"AVX", Word::kLeaf1Ecx, 28},
+    {"AVX2", Word::kLeaf7Subleaf0Ebx, 5},
+    {"BMI1", Word::kLeaf7Subleaf0Ebx, 3},
+    {"BMI2", Word::kLeaf7Subleaf0Ebx, 8},
+    {"FMA", Word::kLeaf1Ecx, 12},
+    {"F16C", Word::kLeaf1Ecx, 29},
+    {"LZCNT", Word::kLeaf80000001Ecx, 5},  // AMD's ABM bit
+    {"MOVBE", Word::kLeaf1Ecx, 22},
+    {"XSAVE", Word::kLeaf1Ecx, 26},
+    // OSXSAVE (leaf 1 ECX bit 27) says that XCR0 can be read; without it
+    // processorFeatures gives XCR0 as 0, so its lack shows as this one.
+    {"the system's saving of the AVX registers", Word::kXcr0, 1},  // SSE
+    {"the system's saving of the AVX registers", Word::kXcr0, 2},  // AVX
+    {"CMPXCHG16B", Word::kLeaf1Ecx, 13},
+    {"LAHF/SAHF", Word::kLeaf80000001Ecx, 0},
+    {"POPCNT", Word::kLeaf1Ecx, 23},
+    {"SSE3", Word::kLeaf1Ecx, 0},
+    {"SSSE3", Word::kLeaf1Ecx, 9},
+    {"SSE4.1", Word::kLeaf1Ecx, 19},
+    {"SSE4.2", Word::kLeaf1Ecx, 20},
+};
+
+// The features with every bit of the facts set, but the one of `cleared`.
+ProcessorFeatures allFactsBut(const ManualFact* cleared) {
+  ProcessorFeatures features;
+  for (const ManualFact& fact : kManualFacts) {
+    if (&fact == cleared) {
+      continue;
+    }
+    switch (fact.word) {
+      case Word::kLeaf1Ecx:
+        features.basicEcx |= 1u << fact.bit;
+        break;
+      case Word::kLeaf7Subleaf0Ebx:
+        features.extendedEbx |= 1u << fact.bit;
+        break;
+      case Word::kLeaf80000001Ecx:
+        features.amdEcx |= 1u << fact.bit;
+        break;
+      case Word::kXcr0:
+        features.savedStates |= std::uint64_t{1} << fact.bit;
+        break;
+    }
+  }
+  return features;
+}
+
+TEST(MissingForX8664V3, ReadsEachFeatureWhereTheManualsPutIt) {
+  // Every fact's bit set: nothing is missing, so the check needs no bit the
+  // manuals do not name for x86-64-v3.
+  EXPECT_EQ(std::vector<std::string>(), missing(allFactsBut(nullptr)));
+  for (const ManualFact& fact : kManualFacts) {
+    EXPECT_EQ(std::vector<std::string>{fact.name}, missing(allFactsBut(&fact)))
+        << fact.name << ", bit " << fact.bit;
+  }
+}
+
 TEST(MissingForX8664V3, CountsBeyondTheRoomForNames) {
   const char* names[2];
   EXPECT_EQ(7, missingForX8664V3({kSandyBridgeEcx, 0, kLahf, 0x7}, names, 2));
@@ -92,6 +163,11 @@ TEST(X8664V3MismatchLine, IsOneLineOrNothing) {
       "build\n";
   EXPECT_EQ(expected, line);
   EXPECT_EQ(expected.size(), length);
+  // The host's line end.
+  EXPECT_EQ(expected.size() + 1,
+            x8664V3MismatchLine({kSandyBridgeEcx, 0, kLahf, 0x7}, line,
+                                sizeof line, "\r\n"));
+  EXPECT_EQ(expected.substr(0, expected.size() - 1) + "\r\n", line);
   // Everything missing still fits the line the program keeps room for.
   EXPECT_EQ('\n', line[x8664V3MismatchLine({}, line, sizeof line) - 1]);
 }

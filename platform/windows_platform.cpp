@@ -1,6 +1,6 @@
-// platform/windows_platform.cpp: builds the Windows platform: standard
-// handles, error mode and stop keys, the drives, the start directory, the
-// console's mode and the command line.
+// platform/windows_platform.cpp: the Windows host: standard handles,
+// error mode and stop keys, the drives, the start directory and the
+// command line.
 #include "platform/windows_platform.h"
 
 #include <windows.h>
@@ -12,14 +12,12 @@
 #include <ctime>
 #include <cwctype>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
 #include "platform/windows_newer_calls.h"
 #include "platform/windows_stop.h"
 #include "platform/windows_text.h"
-#include "run/failure.h"
 
 namespace tarnvek {
 
@@ -200,48 +198,28 @@ void fillMissingStandardHandles() {
   }
 }
 
-WindowsPlatform::ProcessSetup::ProcessSetup() {
+WindowsHost::ProcessSetup::ProcessSetup() {
   fillMissingStandardHandles();
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   catchControlKeys();
 }
 
-WindowsPlatform::WindowsPlatform()
-    : start_(windowsCurrentDirectory()),
-      files_(host_, windowsDriveMap(environment_), start_.directory,
-             windowsDriveDirectories()),
-      screen_(WindowsConsole::processMode(environment_)),
-      console_(screen_.mode),
-      commandLine_(windowsCommandLine()) {}
+WindowsHost::WindowsHost() : commandLine_(windowsCommandLine()) {}
 
-int WindowsPlatform::stopSignal() {
+HostStart WindowsHost::start() {
+  WindowsStart current = windowsCurrentDirectory();
+  return {windowsDriveMap(environment_), current.directory,
+          windowsDriveDirectories(), current.unnamable};
+}
+
+int WindowsHost::stopSignal() {
   return caughtControlKey();
-}
-
-std::vector<std::string> WindowsPlatform::takeStartWarnings() {
-  std::vector<std::string> warnings;
-  if (!screen_.warning.empty()) {
-    warnings.push_back(std::exchange(screen_.warning, {}));
-  }
-  return warnings;
-}
-
-void WindowsPlatform::checkStart() {
-  if (start_.unnamable.empty()) {
-    return;
-  }
-  Failure failure(failures::kPathNotFound, "the start directory",
-                  start_.unnamable);
-  failure.setPlace(
-      "code page 437 cannot hold its name: start TARNVEK in a directory "
-      "whose name it can hold");
-  throw failure;
 }
 
 std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {
   // Windows keeps the command line in UTF-16; the C library's argv would
   // have lost what the ANSI code page cannot hold.
-  return std::make_unique<WindowsPlatform>();
+  return std::make_unique<HostPlatform>(std::make_unique<WindowsHost>());
 }
 
 }  // namespace tarnvek

@@ -1,6 +1,6 @@
-// platform/windows_platform.h: the real platform of a Windows process,
-// built once by main() from the command line and the process's
-// environment, drives and console.
+// platform/windows_platform.h: the Windows host of a process, from which
+// main() builds the platform (host_platform.h): the command line, the
+// process's environment, drives and console.
 #pragma once
 
 #include <optional>
@@ -9,8 +9,8 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
-#include "platform/platform.h"
-#include "platform/windows_console.h"
+#include "platform/host_platform.h"
+#include "platform/windows_console_calls.h"
 #include "platform/windows_host_file_system.h"
 
 namespace tarnvek {
@@ -69,28 +69,27 @@ std::string windowsCommandLine();
 /// place. Where NUL cannot be opened the process ends with status 1.
 void fillMissingStandardHandles();
 
-/// The host of this process: its files, console, clock and environment.
-class WindowsPlatform : public Platform {
+/// The Windows host of this process: its files, console, clock and
+/// environment.
+class WindowsHost : public Host {
  public:
   /// First the missing standard handles are filled; from there on no
   /// critical-error box pops up (a drive without a disk is a failure, not
   /// a question), and Ctrl-C and Ctrl-Break ask the run to stop, as SIGINT
   /// does on POSIX.
-  WindowsPlatform();
+  WindowsHost();
 
-  FileSystem& files() override { return files_; }
-  Console& console() override { return console_; }
-  Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
+  HostFileSystem& files() override { return files_; }
+  ConsoleCalls& console() override { return console_; }
+  Clock& clock() override { return clock_; }
+  /// The real drives and TARNVEK_DRIVE_X's folders; the process's current
+  /// directory, and cmd's for every other drive.
+  HostStart start() override;
   std::string commandLine() override { return commandLine_; }
   /// 2 (SIGINT's number) once Ctrl-C or Ctrl-Break asked the run to stop,
   /// else 0.
   int stopSignal() override;
-  /// Why TARNVEK_SCREEN was not followed, once.
-  std::vector<std::string> takeStartWarnings() override;
-  /// Raises 76 for a start directory that code page 437 cannot hold: the
-  /// run cannot name it, and must not work elsewhere in its place.
-  void checkStart() override;
 
  private:
   /// Fills the missing standard handles, sets the error mode and catches
@@ -99,15 +98,11 @@ class WindowsPlatform : public Platform {
     ProcessSetup();
   };
 
-  // In this order: the setup before anything can open, and the host, the
-  // environment and the start before the DOS file system that uses them.
+  // The setup first, before anything can open.
   ProcessSetup setup_;
   WindowsEnvironment environment_;
-  WindowsHostFileSystem host_;
-  WindowsStart start_;
-  DosFileSystem files_;
-  ConsoleChoice screen_;  // before the console built in its mode
-  WindowsConsole console_;
+  WindowsHostFileSystem files_;
+  WindowsConsoleCalls console_;
   WindowsClock clock_;
   std::string commandLine_;
 };

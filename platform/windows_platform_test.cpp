@@ -100,7 +100,7 @@ TEST(WindowsCurrentDirectory, ThatCodePage437CannotHoldIsToldAndNotTaken) {
     start = windowsCurrentDirectory();
   }
   // The root of its drive stands in, so that the drives can be built; the
-  // run is then refused (WindowsPlatform::checkStart).
+  // run is then refused (HostPlatform::checkStart).
   std::string real = *windowsRealDirectory(dir.path());
   EXPECT_EQ(real.substr(0, 2) + "/", start.directory);
   std::string shown = real;

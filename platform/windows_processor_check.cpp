@@ -1,30 +1,25 @@
-// platform/windows_processor_check.cpp: a Windows process of the modern
-// build on a processor without x86-64-v3, or on a Windows that does not
-// save the AVX registers (before 7 SP1), ends at once with one line on
-// standard error and status 1, instead of dying of an illegal instruction.
+// platform/windows_processor_check.cpp: the Windows calls of the check at
+// start: a process of the modern build on a processor without x86-64-v3,
+// or on a Windows that does not save the AVX registers (before 7 SP1),
+// ends at once with one line on standard error and status 1, instead of
+// dying of an illegal instruction.
 #include <windows.h>
 
 #include "platform/processor_check.h"
 
 namespace tarnvek {
-namespace {
 
-// Priority 101, the first a program may take: this runs before every
-// static initialiser of the program, which the compiler may have built
-// with the very instructions checked for.
-__attribute__((constructor(101))) void checkProcessor() {
-#if TARNVEK_NEEDS_X86_64_V3
-  char line[512];
-  std::size_t length =
-      x8664V3MismatchLine(processorFeatures(), line, sizeof line);
-  if (length > 0) {
-    DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line,
-                static_cast<DWORD>(length), &written, nullptr);
-    ::ExitProcess(1);
-  }
-#endif
+// Standard error's lines are CR LF on Windows, into a file as on a console.
+const char kStartLineEnd[] = "\r\n";
+
+void writeErrorAtStart(const char* bytes, std::size_t length) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes,
+              static_cast<DWORD>(length), &written, nullptr);
 }
 
-}  // namespace
+void endProcessAtStart() {
+  ::ExitProcess(1);
+}
+
 }  // namespace tarnvek

@@ -3,6 +3,8 @@
 // there leads to that handler and through it to an end of the run, or on.
 #include "run/run_sequence.h"
 
+#include <optional>
+
 #include "convert/pointlist_pass.h"
 #include "nodelist/locate_nodelist.h"
 #include "platform/dos_names.h"
@@ -262,7 +264,11 @@ int runProgram(Platform& platform) {
     return endBySignal(run, end);
   }
   run.screen.writePendingEntry();
-  platform.console().finish(run.screen.image());
+  // A screen that could not be written is told; the status is the run's.
+  if (std::optional<std::string> lost =
+          platform.console().finish(run.screen.image())) {
+    warn(run, *lost);
+  }
   return status;
 }
 

@@ -40,6 +40,7 @@ ProcessResult DriveTree::run(const std::vector<std::string>& arguments,
   child.fileSizeLimit = fileSizeLimit;
   ProcessResult result = runProcess(child);
   result.standardOutput = asLinuxOutput(result.standardOutput);
+  result.standardError = withLinuxLineEnds(result.standardError);
   return result;
 }
 

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/drive_tree.h"
@@ -270,6 +273,183 @@ INSTANTIATE_TEST_SUITE_P(
         LiveStopCase{"MidRun", {"/I=POINTS"}, false},
         LiveStopCase{"WhileWaitingForAKey", {"/L=C:\\NODIR\\RUN.LOG"}, true}),
     [](const testing::TestParamInfo<LiveStopCase>& info) {
+      return info.param.name;
+    });
+
+// Standard error on the very terminal the live screen is drawn on.
+struct HeldLinesCase {
+  std::string name;
+  int columns;
+  int rows;
+  std::vector<std::string> arguments;
+  enum class Stop { kNone, kSignalMidRun, kControlCAtTheKey } stop;
+  int exitStatus;
+  bool clockInLines;  // the lines hold the time of the run
+};
+
+class HeldLinesTest : public testing::TestWithParam<HeldLinesCase> {};
+
+// What a run in a tmux terminal left there.
+struct TerminalRun {
+  std::optional<int> exitStatus;
+  std::vector<std::string> rows;        // the visible screen
+  std::vector<std::string> transcript;  // history and screen, lines whole
+  std::string cursor;                   // "row column", from 0
+  std::string errors;                   // standard error in a file
+};
+
+TerminalRun runInTerminal(const std::string& tmux, const HeldLinesCase& example,
+                          ErrorsTo errors) {
+  DriveTree tree;
+  tree.addInstallation();
+  std::string pointlist = kPointlist;
+  if (example.stop == HeldLinesCase::Stop::kSignalMidRun) {
+    // Several buffers of records, so that the run is far from its end when
+    // the second goes out.
+    pointlist = dosLines({"Host,1,240/5,Stade,Boss,1-2-3,9600,"});
+    for (int point = 1; point <= 100'000; ++point) {
+      pointlist += "," + std::to_string(point) + ",N,Place,Sysop,1-2,9600,\r\n";
+    }
+  }
+  tree.put("FD/NODELIST/POINTS.123", pointlist);
+  std::vector<std::string> wrapper;
+  if (example.stop == HeldLinesCase::Stop::kSignalMidRun) {
+    std::optional<std::string> strace = straceProgram();
+    // Ctrl-C mid-conversion by construction: as the second buffer of
+    // records goes to FDPOINT.$$$.
+    wrapper = straceWords(
+        *strace,
+        {"write", 2, "SIGINT", {tree.host("FD/NODELIST/FDPOINT.$$$")}});
+  }
+  TmuxTerminal terminal(tmux, example.columns, example.rows);
+  terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"),
+                 example.arguments, wrapper, errors);
+  if (example.stop == HeldLinesCase::Stop::kControlCAtTheKey) {
+    // The key typed at the terminal once the wait has taken it out of
+    // echo, so that no "^C" lands on the screen.
+    EXPECT_TRUE(terminal.waitForRow("Hit any key to return to system"));
+    EXPECT_TRUE(terminal.waitForEchoOff());
+    terminal.pressKey("C-c");
+  }
+  TerminalRun run;
+  run.exitStatus = terminal.waitForExit();
+  run.rows = terminal.rows();
+  run.transcript = terminal.transcript();
+  run.cursor = terminal.value("#{cursor_y} #{cursor_x}");
+  run.errors = readFileBytes(terminal.errorFile());
+  return run;
+}
+
+// The lines of `text`; with `clock`, each digit of a time "hh:mm:ss" made
+// 9, as two runs a second apart write different ones.
+std::vector<std::string> linesOf(const std::string& text, bool clock) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    for (std::size_t at = 0; clock && at + 8 <= line.size(); ++at) {
+      const char* c = line.c_str() + at;
+      if (std::isdigit(c[0]) && std::isdigit(c[1]) && c[2] == ':' &&
+          std::isdigit(c[3]) && std::isdigit(c[4]) && c[5] == ':' &&
+          std::isdigit(c[6]) && std::isdigit(c[7])) {
+        line.replace(at, 8, "99:99:99");
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every line standard error gets stands whole below the final screen, in
+// order, and the prompt that follows comes after the last: compared with
+// the same run whose standard error goes to a file.
+TEST_P(HeldLinesTest, StandWholeBelowTheScreen) {
+  std::optional<std::string> tmux = tmuxProgram();
+  if (!tmux) {
+    GTEST_SKIP() << noTmuxReason();
+  }
+  const HeldLinesCase& example = GetParam();
+  if (example.stop == HeldLinesCase::Stop::kSignalMidRun && !straceProgram()) {
+    GTEST_SKIP() << noStraceReason();
+  }
+  std::string dayBefore = today();
+  TerminalRun apart = runInTerminal(*tmux, example, ErrorsTo::kFile);
+  TerminalRun held = runInTerminal(*tmux, example, ErrorsTo::kTerminal);
+  if (today() != dayBefore) {
+    GTEST_SKIP() << "the date changed during the runs";
+  }
+  ASSERT_EQ(apart.exitStatus, example.exitStatus);
+  ASSERT_EQ(held.exitStatus, example.exitStatus);
+
+  std::vector<std::string> screen(apart.rows.begin(), apart.rows.begin() + 25);
+  std::vector<std::string> lines = linesOf(apart.errors, example.clockInLines);
+  ASSERT_THAT(lines, Not(IsEmpty()));
+  std::vector<std::string> expected = screen;
+  expected.insert(expected.end(), lines.begin(), lines.end());
+  // The screen scrolled up as far as the lines needed (into the history
+  // on a terminal of 25 rows), the lines below it; nothing after them.
+  std::vector<std::string> shown = linesOf(
+      [&] {
+        std::string text;
+        for (const std::string& line : held.transcript) {
+          text += line + "\n";
+        }
+        return text;
+      }(),
+      example.clockInLines);
+  ASSERT_GE(shown.size(), expected.size());
+  EXPECT_EQ(expected, std::vector<std::string>(shown.end() - expected.size(),
+                                               shown.end()))
+      << "all that the terminal holds:\n"
+      << testing::PrintToString(shown);
+  // The cursor, where the shell's prompt comes, on the row after the last
+  // line.
+  int lastRow = static_cast<int>(held.rows.size()) - 1;
+  while (lastRow >= 0 && held.rows[lastRow].empty()) {
+    --lastRow;
+  }
+  EXPECT_EQ(std::to_string(lastRow + 1) + " 0", held.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, HeldLinesTest, testing::ValuesIn([] {
+      using Stop = HeldLinesCase::Stop;
+      std::vector<HeldLinesCase> cases;
+      for (auto [columns, rows] : {std::pair{80, 25}, std::pair{100, 40}}) {
+        std::string size =
+            "On" + std::to_string(columns) + "x" + std::to_string(rows);
+        // Two lists not found and a word that is no switch: warnings only.
+        cases.push_back({"Warnings" + size,
+                         columns,
+                         rows,
+                         {"/I=POINTZ", "/I=POINTS24", "/NOLOOOK"},
+                         Stop::kNone,
+                         1,
+                         false});
+        cases.push_back({"DryRun" + size,
+                         columns,
+                         rows,
+                         {"--dry-run", "/I=POINTS"},
+                         Stop::kNone,
+                         0,
+                         true});
+        cases.push_back({"ControlCMidRun" + size,
+                         columns,
+                         rows,
+                         {"/I=POINTS"},
+                         Stop::kSignalMidRun,
+                         130,
+                         false});
+        cases.push_back({"ControlCAtTheKey" + size,
+                         columns,
+                         rows,
+                         {"/L=C:\\NODIR\\RUN.LOG"},
+                         Stop::kControlCAtTheKey,
+                         130,
+                         false});
+      }
+      return cases;
+    }()),
+    [](const testing::TestParamInfo<HeldLinesCase>& info) {
       return info.param.name;
     });
 

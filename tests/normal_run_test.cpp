@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 namespace tarnvek {
 namespace {
 
+using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -71,6 +74,51 @@ TEST_F(ExecutableTest, SnapshotIsInTheHostsForm) {
   EXPECT_THAT(
       result.standardOutput,
       StartsWith(hostIsLinux() ? "\u2592\u2592\u2592" : "\xb1\xb1\xb1"));
+}
+
+TEST_F(ExecutableTest, ErrorLinesAreInTheHostsForm) {
+  tree.environment()["FD"] = "Q:\\FD";
+  // A value the warning shows: "\u00fc" is code page 437's 0x81 on Windows;
+  // on Linux its two UTF-8 bytes are taken as two code page 437 characters.
+  tree.environment()["TARNVEK_SCREEN"] = "\u00fc";
+  ProcessResult result = runProcess(tree.options({"/I=POINTS"}));
+  EXPECT_THAT(result, ExitedWith(1));
+  // Linux: UTF-8 with LF. Windows: into a file or pipe code page 437 with
+  // CR LF, as the snapshot.
+  const std::string lineEnd = hostIsLinux() ? "\n" : "\r\n";
+  const std::string value = hostIsLinux() ? "\u251c\u255d" : "\x81";
+  EXPECT_THAT(result.standardError,
+              StartsWith("tarnvek: warning: TARNVEK_SCREEN=" + value +
+                         " is passed over: it may be live, snapshot or none "
+                         "(in any case); the screen is written once when the "
+                         "run ends, as without it" +
+                         lineEnd + "tarnvek: failure 68 "));
+  EXPECT_THAT(result.standardError, EndsWith(lineEnd));
+  EXPECT_EQ(2, std::count(result.standardError.begin(),
+                          result.standardError.end(), '\n'));
+  if (!hostIsLinux()) {
+    EXPECT_EQ(2, std::count(result.standardError.begin(),
+                            result.standardError.end(), '\r'));
+  }
+}
+
+// A snapshot that standard output refuses is told on standard error, and
+// the status stays the run's.
+TEST_F(ExecutableTest, SnapshotThatCannotBeWrittenIsWarnedOf) {
+  if (!hostIsLinux()) {
+    GTEST_SKIP() << "needs /dev/full";
+  }
+  tree.environment()["FD"] = "Q:\\FD";
+  ProcessOptions options = tree.options({"/I=POINTS"});
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                       TARNVEK_EXECUTABLE, "/I=POINTS"};
+  ProcessResult result = runProcess(options);
+  EXPECT_THAT(result, ExitedWith(1));
+  EXPECT_THAT(failureNumbers(result.standardError), ElementsAre(68));
+  EXPECT_THAT(warnings(result.standardError),
+              ElementsAre("the screen could not be written to standard output "
+                          "(No space left on device)"));
 }
 
 // The modern build on older processors, emulated by qemu (which faults on

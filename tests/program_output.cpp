@@ -46,6 +46,19 @@ std::string snapshotOf(const ScreenRows& screen) {
   return text.substr(0, keep);
 }
 
+std::string withLinuxLineEnds(const std::string& standardError) {
+  if (hostIsLinux()) {
+    return standardError;
+  }
+  std::string text;
+  for (std::size_t at = 0; at < standardError.size(); ++at) {
+    if (standardError.compare(at, 2, "\r\n") != 0) {
+      text += standardError[at];
+    }
+  }
+  return text;
+}
+
 std::string asLinuxOutput(const std::string& output) {
   if (hostIsLinux()) {
     return output;

@@ -57,6 +57,11 @@ std::string snapshotOf(const ScreenRows& screen);
 /// that one expectation serves both hosts. Linux output stays as it is.
 std::string asLinuxOutput(const std::string& output);
 
+/// Standard error as the Linux program writes it, for comparing: on
+/// Windows, whose lines end in CR LF, each CR LF a LF; its bytes as they
+/// are.
+std::string withLinuxLineEnds(const std::string& standardError);
+
 /// A screen that holds only `rows`, each at column 1.
 std::string snapshotWith(
     std::initializer_list<std::pair<int, std::string>> rows);

@@ -37,8 +37,8 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-TmuxTerminal::TmuxTerminal(std::string tmux, int columns)
-    : tmux_(std::move(tmux)), columns_(columns) {
+TmuxTerminal::TmuxTerminal(std::string tmux, int columns, int rows)
+    : tmux_(std::move(tmux)), columns_(columns), rows_(rows) {
   writeFileBytes(dir_.path() + "/tmux.conf",
                  "set -g status off\nset -g default-shell /bin/sh\n");
 }
@@ -50,10 +50,14 @@ TmuxTerminal::~TmuxTerminal() {
 void TmuxTerminal::start(const std::string& directory,
                          const std::vector<std::string>& environment,
                          const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& wrapper) {
+                         const std::vector<std::string>& wrapper,
+                         ErrorsTo errors) {
   // Live mode clears what was there: the shell's line must be gone.
   // The terminal's modes are kept before and after, to compare.
-  std::string line = "stty -g >" + shellQuoted(modesFile("before")) +
+  // A Ctrl-C typed at the terminal goes to the shell too: a trap keeps it
+  // for the status line, and the program starts with SIGINT as it comes.
+  std::string line = "trap : INT; stty -g >" +
+                     shellQuoted(modesFile("before")) +
                      "; printf 'left by the shell\\n'; cd " +
                      shellQuoted(directory) + " && env -i";
   for (const std::string& variable : environment) {
@@ -66,12 +70,14 @@ void TmuxTerminal::start(const std::string& directory,
   for (const std::string& argument : arguments) {
     line += " " + shellQuoted(argument);
   }
-  line += " 2>" + shellQuoted(errorFile()) + "; status=$?; stty -g >" +
-          shellQuoted(modesFile("after")) +
+  if (errors == ErrorsTo::kFile) {
+    line += " 2>" + shellQuoted(errorFile());
+  }
+  line += "; status=$?; stty -g >" + shellQuoted(modesFile("after")) +
           "; printf '\\033]2;exit=%s\\007' $status; exec sleep 600";
   ProcessResult started =
-      command({"new-session", "-d", "-x", std::to_string(columns_), "-y", "25",
-               "-s", session_, line});
+      command({"new-session", "-d", "-x", std::to_string(columns_), "-y",
+               std::to_string(rows_), "-s", session_, line});
   EXPECT_THAT(started, ExitedWith(0)) << started.standardError;
 }
 
@@ -99,6 +105,24 @@ bool TmuxTerminal::waitForRow(const std::string& row) {
   return false;
 }
 
+bool TmuxTerminal::waitForEchoOff() {
+  ProcessOptions stty;
+  stty.program = "/bin/stty";
+  stty.arguments = {"-F", value("#{pane_tty}"), "-a"};
+  stty.environment = {"PATH=/usr/bin:/bin"};
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream modes(runProcess(stty).standardOutput);
+    for (std::string mode; modes >> mode;) {
+      if (mode == "-echo") {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 void TmuxTerminal::pressKey(const std::string& key) {
   EXPECT_THAT(command({"send-keys", "-t", session_, key}), ExitedWith(0));
 }
@@ -111,6 +135,20 @@ std::vector<std::string> TmuxTerminal::rows() {
     rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
   return rows;
+}
+
+std::vector<std::string> TmuxTerminal::transcript() {
+  ProcessResult captured =
+      command({"capture-pane", "-p", "-J", "-S", "-", "-t", session_});
+  std::vector<std::string> lines;
+  std::istringstream text(captured.standardOutput);
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
+  }
+  return lines;
 }
 
 std::string TmuxTerminal::value(const std::string& format) {

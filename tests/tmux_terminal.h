@@ -20,26 +20,31 @@ const char* noTmuxReason();
 /// `text` quoted for /bin/sh.
 std::string shellQuoted(const std::string& text);
 
+/// Where the program's standard error goes in a TmuxTerminal.
+enum class ErrorsTo { kFile, kTerminal };
+
 /// A tmux server of its own (its socket in a scratch directory) with one
-/// detached window of 25 rows (80 columns unless said otherwise) without a
-/// status line. Killed when it goes.
+/// detached window of 80x25 (unless said otherwise) without a status line.
+/// Killed when it goes.
 class TmuxTerminal {
  public:
-  explicit TmuxTerminal(std::string tmux, int columns = 80);
+  explicit TmuxTerminal(std::string tmux, int columns = 80, int rows = 25);
   ~TmuxTerminal();
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
   /// Runs `program` with exactly `environment` in `directory` in the
-  /// window; standard error goes to a file, not onto the screen. When it
-  /// has ended, the shell sets the window title to its exit status: tmux
-  /// handles a pane's output in order, so the title also says that every
-  /// byte the program drew has reached the screen. `wrapper` are words
-  /// that run the program (see straceWords), when it is not run itself.
+  /// window; standard error goes to errorFile() unless `errors` puts it on
+  /// the terminal too. When it has ended, the shell sets the window title
+  /// to its exit status: tmux handles a pane's output in order, so the
+  /// title also says that every byte the program wrote has reached the
+  /// screen. `wrapper` are words that run the program (see straceWords),
+  /// when it is not run itself.
   void start(const std::string& directory,
              const std::vector<std::string>& environment,
              const std::vector<std::string>& arguments,
-             const std::vector<std::string>& wrapper = {});
+             const std::vector<std::string>& wrapper = {},
+             ErrorsTo errors = ErrorsTo::kFile);
 
   /// The program's exit status once the title tells it; nothing when it
   /// did not end within a minute.
@@ -48,10 +53,19 @@ class TmuxTerminal {
   /// Waits, at most a minute, until a row of the screen is `row`.
   bool waitForRow(const std::string& row);
 
+  /// Waits, at most a minute, until the terminal echoes no more: the
+  /// program has taken it out of echo to wait for a key.
+  bool waitForEchoOff();
+
   void pressKey(const std::string& key);
 
   /// The visible screen, one line per row, trailing blanks removed.
   std::vector<std::string> rows();
+
+  /// Every line the window holds, the ones scrolled off the top first, a
+  /// line wrapped over several rows as one, trailing blanks removed; the
+  /// empty rows at the bottom left out.
+  std::vector<std::string> transcript();
 
   /// A tmux format evaluated for the window, e.g. "#{cursor_y}".
   std::string value(const std::string& format);
@@ -70,6 +84,7 @@ class TmuxTerminal {
 
   std::string tmux_;
   int columns_;
+  int rows_;
   ScopedTempDir dir_;
   // The server is this object's own, so one name serves every session.
   std::string session_ = "tarnvek";

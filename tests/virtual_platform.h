@@ -156,9 +156,10 @@ class VirtualConsole : public Console {
  public:
   void screenChanged(const ScreenImage& image) override { last = image; }
   void present(const ScreenImage& image) override { last = image; }
-  void finish(const ScreenImage& image) override {
+  std::optional<std::string> finish(const ScreenImage& image) override {
     last = image;
     ++finishes;
+    return finishWarning;
   }
   void reportFailure(const std::string& line) override {
     failureLines.push_back(line);
@@ -179,6 +180,9 @@ class VirtualConsole : public Console {
   int keysWaited = 0;
   int stoppedFinishes = 0;
   std::vector<std::string> failureLines;
+  /// What finish() gives: the warning of a screen that could not be
+  /// written.
+  std::optional<std::string> finishWarning;
 };
 
 class VirtualClock : public Clock {

@@ -13,7 +13,7 @@ started=$SECONDS
 
 source tests/install_missing.sh
 source tests/processor.sh
-install_missing --no-install-recommends g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+install_missing --no-install-recommends g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
   googletest wine wine64 wine32:i386 groff-base unzip clang-tidy
 echo "== windows: tools ready after $((SECONDS - started)) s"
 

@@ -1,7 +1,7 @@
-// platform/linux_console_test.cpp: the Linux console through pipes and a
-// pseudo-terminal. The live drawing is checked by its effect on a small
-// test terminal, the snapshot row by row.
-#include "platform/linux_console.h"
+// platform/linux_console_calls_test.cpp: the console over the Linux calls,
+// through pipes and a pseudo-terminal. The live drawing is checked by its
+// effect on a small test terminal, the snapshot row by row.
+#include "platform/linux_console_calls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_console.h"
 
 namespace tarnvek {
 namespace {
@@ -136,11 +138,20 @@ struct TestTerminal {
 };
 
 // Options with the drawing going to `output`, the rest as by default.
-LinuxConsole::Options writingTo(int output) {
-  LinuxConsole::Options options;
+LinuxConsoleCalls::Options writingTo(int output) {
+  LinuxConsoleCalls::Options options;
   options.output = output;
   return options;
 }
+
+// The console of a Linux process, on the descriptors of `options`.
+struct LinuxConsole {
+  LinuxConsole(ConsoleMode mode, LinuxConsoleCalls::Options options,
+               std::int64_t drawIntervalNanoseconds = kDrawIntervalNanoseconds)
+      : calls(options), console(mode, calls, drawIntervalNanoseconds) {}
+  LinuxConsoleCalls calls;
+  HostConsole console;
+};
 
 void putText(ScreenImage& image, int row, int column, std::string_view text) {
   for (char character : text) {
@@ -148,9 +159,16 @@ void putText(ScreenImage& image, int row, int column, std::string_view text) {
   }
 }
 
+ScreenImage imageOf(std::string_view firstRow) {
+  ScreenImage image;
+  putText(image, 1, 1, firstRow);
+  return image;
+}
+
 TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kSnapshot, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK \xb1");
   console.screenChanged(image);
@@ -165,9 +183,10 @@ TEST(LinuxConsole, SnapshotIsWrittenOnceAtTheEndOnly) {
 TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
   Pipe out;
   Pipe error;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  LinuxConsole console(ConsoleMode::kNone, options);
+  LinuxConsole host(ConsoleMode::kNone, options);
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "TARNVEK");
   console.screenChanged(image);
@@ -181,7 +200,8 @@ TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
 
 TEST(LinuxConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 3, "TARNVEK");
   putText(image, 24, 1, "\xb1\xb1\xb1");
@@ -206,7 +226,8 @@ TEST(LinuxConsole, LiveDrawingShowsThePictureAndResetsScrollingAtTheEnd) {
 
 TEST(LinuxConsole, LiveDrawingSendsOnlyWhatChanged) {
   Pipe out;
-  LinuxConsole console(ConsoleMode::kLive, writingTo(out.fds[1]));
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]));
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 3, 1, "Points: 12");
   console.present(image);
@@ -233,9 +254,9 @@ TEST(LinuxConsole, LiveDrawingSendsOnlyWhatChanged) {
 
 TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   Pipe out;
-  LinuxConsole::Options hourly = writingTo(out.fds[1]);
-  hourly.drawIntervalNanoseconds = 3'600'000'000'000;
-  LinuxConsole console(ConsoleMode::kLive, hourly);
+  LinuxConsole host(ConsoleMode::kLive, writingTo(out.fds[1]),
+                    3'600'000'000'000);
+  HostConsole& console = host.console;
   ScreenImage image;
   putText(image, 1, 1, "1");
   console.screenChanged(image);  // the first change draws
@@ -246,9 +267,8 @@ TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
   console.present(image);
   EXPECT_EQ(cursorTo(1, 1) + "2" + cursorTo(1, 1), out.drain());
 
-  LinuxConsole::Options always = writingTo(out.fds[1]);
-  always.drawIntervalNanoseconds = 0;
-  LinuxConsole eager(ConsoleMode::kLive, always);
+  LinuxConsole eagerHost(ConsoleMode::kLive, writingTo(out.fds[1]), 0);
+  HostConsole& eager = eagerHost.console;
   eager.screenChanged(image);
   out.drain();
   putText(image, 1, 1, "3");
@@ -259,9 +279,10 @@ TEST(LinuxConsole, ScreenChangedDrawsAtMostOncePerInterval) {
 TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
   Pipe out;
   Pipe error;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.error = error.fds[1];
-  LinuxConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole host(ConsoleMode::kSnapshot, options);
+  HostConsole& console = host.console;
   console.reportFailure("tarnvek: failure 53 (File not found): reading X");
   EXPECT_EQ("tarnvek: failure 53 (File not found): reading X\n", error.drain());
   // Code page 437 from the files comes out as the screen shows it.
@@ -273,9 +294,10 @@ TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
 TEST(LinuxConsole, PipesAreNotInteractiveAndGiveAKeyAllTheSame) {
   Pipe in;
   Pipe out;
-  LinuxConsole::Options options = writingTo(out.fds[1]);
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
   options.input = in.fds[0];
-  LinuxConsole console(ConsoleMode::kSnapshot, options);
+  LinuxConsole host(ConsoleMode::kSnapshot, options);
+  HostConsole& console = host.console;
   EXPECT_FALSE(console.isInteractive());
   ASSERT_EQ(0, ::fcntl(in.fds[0], F_SETFL, 0));  // a blocking read
   ASSERT_EQ(2, ::write(in.fds[1], "ab", 2));
@@ -307,9 +329,10 @@ TEST(LinuxConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
   if (pty.terminal < 0) {
     GTEST_SKIP() << "no pseudo-terminal on this host";
   }
-  LinuxConsole::Options options = writingTo(pty.terminal);
+  LinuxConsoleCalls::Options options = writingTo(pty.terminal);
   options.input = pty.terminal;
-  LinuxConsole console(ConsoleMode::kLive, options);
+  LinuxConsole host(ConsoleMode::kLive, options);
+  HostConsole& console = host.console;
   EXPECT_TRUE(console.isInteractive());
   termios before{};
   ASSERT_EQ(0, ::tcgetattr(pty.terminal, &before));
@@ -321,6 +344,64 @@ TEST(LinuxConsole, WaitForKeyTakesOneKeyAndRestoresTheTerminal) {
   ASSERT_EQ(0, ::tcgetattr(pty.terminal, &after));
   EXPECT_EQ(before.c_lflag, after.c_lflag);
   EXPECT_EQ(before.c_cc[VMIN], after.c_cc[VMIN]);
+}
+
+TEST(LinuxConsoleCalls, ErrorReachesOutputOnlyOnTheSameTerminal) {
+  PseudoTerminal pty;
+  PseudoTerminal other;
+  if (pty.terminal < 0 || other.terminal < 0) {
+    GTEST_SKIP() << "no pseudo-terminal on this host";
+  }
+  Pipe pipe;
+  struct Case {
+    const char* name;
+    int output;
+    int error;
+    bool reaches;
+  };
+  const int again = ::open(::ptsname(pty.keyboard), O_RDWR | O_NOCTTY);
+  ASSERT_GE(again, 0);
+  const Case cases[] = {
+      {"one descriptor of the terminal", pty.terminal, pty.terminal, true},
+      {"two opens of the one terminal", pty.terminal, again, true},
+      {"two terminals", pty.terminal, other.terminal, false},
+      {"standard error into a pipe", pty.terminal, pipe.fds[1], false},
+      {"standard output into a pipe", pipe.fds[1], pty.terminal, false},
+  };
+  for (const Case& c : cases) {
+    LinuxConsoleCalls::Options options;
+    options.output = c.output;
+    options.error = c.error;
+    LinuxConsoleCalls calls(options);
+    EXPECT_EQ(c.reaches, calls.errorReachesOutput()) << c.name;
+  }
+  ::close(again);
+}
+
+TEST(LinuxConsoleCalls, LinesBelowTheScreenStartAtItsLastRow) {
+  Pipe out;
+  Pipe error;
+  LinuxConsoleCalls::Options options = writingTo(out.fds[1]);
+  options.error = error.fds[1];
+  LinuxConsoleCalls calls(options);
+  calls.writeBelowScreen({"tarnvek: warning: M\x81LLER", "tarnvek: x"});
+  EXPECT_EQ(cursorTo(25, 1), out.drain());
+  EXPECT_EQ("\r\ntarnvek: warning: M\u00FCLLER\r\ntarnvek: x\r\n",
+            error.drain());
+}
+
+TEST(LinuxConsoleCalls, SnapshotIntoAFullDeviceGivesTheErrorText) {
+  int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  LinuxConsoleCalls calls(writingTo(full));
+  EXPECT_EQ(std::optional<std::string>("No space left on device"),
+            calls.writeSnapshot(imageOf("TARNVEK")));
+  Pipe out;
+  LinuxConsoleCalls fine(writingTo(out.fds[1]));
+  EXPECT_EQ(std::nullopt, fine.writeSnapshot(imageOf("TARNVEK")));
+  ::close(full);
 }
 
 }  // namespace

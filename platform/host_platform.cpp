@@ -1,0 +1,45 @@
+// platform/host_platform.cpp: the platform built from a host's pieces.
+#include "platform/host_platform.h"
+
+#include <utility>
+
+#include "run/failure.h"
+
+namespace tarnvek {
+
+ConsoleChoice consoleModeOf(Environment& environment, ConsoleCalls& calls) {
+  ScreenOutput output = calls.screenOutput();
+  output.term = environment.get("TERM");
+  return chooseConsoleMode(environment.get("TARNVEK_SCREEN"), output);
+}
+
+HostPlatform::HostPlatform(std::unique_ptr<Host> host)
+    : host_(std::move(host)),
+      start_(host_->start()),
+      files_(host_->files(), start_.drives, start_.directory,
+             start_.driveDirectories),
+      screen_(consoleModeOf(host_->environment(), host_->console())),
+      console_(screen_.mode, host_->console()),
+      commandLine_(host_->commandLine()) {}
+
+std::vector<std::string> HostPlatform::takeStartWarnings() {
+  std::vector<std::string> warnings;
+  if (!screen_.warning.empty()) {
+    warnings.push_back(std::exchange(screen_.warning, {}));
+  }
+  return warnings;
+}
+
+void HostPlatform::checkStart() {
+  if (start_.unnamable.empty()) {
+    return;
+  }
+  Failure failure(failures::kPathNotFound, "the start directory",
+                  start_.unnamable);
+  failure.setPlace(
+      "code page 437 cannot hold its name: start TARNVEK in a directory "
+      "whose name it can hold");
+  throw failure;
+}
+
+}  // namespace tarnvek
