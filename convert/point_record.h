@@ -25,7 +25,8 @@ struct PointFields {
 };
 
 /// The fields of `line` by that rule, one cut and one field at a time.
-/// Raises 5 where a cut lacks its comma.
+/// Raises 5 where a cut lacks its comma, naming the field the line lacks
+/// (",1,Name,Place,Sysop,1-1" lacks its baud rate).
 PointFields pointFieldsByTheCuts(std::string_view line);
 
 /// The same fields and failures, from one search for the line's commas.
@@ -50,8 +51,9 @@ struct PointRecord {
 PointRecord pointRecordOf(std::string_view line, std::string_view bossAddress,
                           bool markUnpublished);
 
-/// Builds the record of `line` straight into FDPOINT.PVT's buffer and puts
-/// the entry row on the screen.
+/// Builds the record of `line` straight into FDPOINT.PVT's buffer, counts
+/// it for its list, warns once per list of UTF-8 text in it, and puts the
+/// entry row on the screen.
 void convertPointLine(Run& run, std::string_view line);
 
 }  // namespace tarnvek

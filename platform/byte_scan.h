@@ -1,6 +1,6 @@
-// platform/byte_scan.h: the two byte searches the conversion spends its
-// time in, a vector at a time: SSE2 on every x86-64, AVX2 where the build
-// may use it (TARNVEK_CPU=modern), a plain loop elsewhere.
+// platform/byte_scan.h: the byte searches the conversion spends its time
+// in, a vector at a time: SSE2 on every x86-64, AVX2 where the build may
+// use it (TARNVEK_CPU=modern), a plain loop elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +54,42 @@ inline const char* findLineByte(const char* p, const char* end) {
 #endif
   for (; p < end; ++p) {
     if (isLineByte(*p)) {
+      return p;
+    }
+  }
+  return end;
+}
+
+/// The first byte in [p, end) whose value is `least` or above, or end.
+inline const char* findByteFrom(const char* p, const char* end,
+                                unsigned char least) {
+  // v >= least where max(v, least) == v, unsigned.
+#if defined(__AVX2__)
+  const __m256i floor = _mm256_set1_epi8(static_cast<char>(least));
+  while (end - p >= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, floor), v)));
+    if (mask != 0) {
+      return p + __builtin_ctz(mask);
+    }
+    p += 32;
+  }
+#endif
+#if defined(__SSE2__)
+  const __m128i floor16 = _mm_set1_epi8(static_cast<char>(least));
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor16), v)));
+    if (mask != 0) {
+      return p + __builtin_ctz(mask);
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= least) {
       return p;
     }
   }

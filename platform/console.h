@@ -56,6 +56,8 @@ class Console {
   virtual void printLine(const std::string& /*line*/) {}
   /// Standard input and standard output are both terminals.
   virtual bool isInteractive() = 0;
+  /// Standard error is a terminal (POSIX) or a console (Windows).
+  virtual bool errorIsTerminal() { return false; }
   /// Waits for one key.
   virtual void waitForKey() = 0;
 };

@@ -133,6 +133,10 @@ bool LinuxConsole::isInteractive() {
   return ::isatty(options_.input) == 1 && ::isatty(options_.output) == 1;
 }
 
+bool LinuxConsole::errorIsTerminal() {
+  return ::isatty(options_.error) == 1;
+}
+
 void LinuxConsole::waitForKey() {
   termios saved{};
   bool terminal = ::tcgetattr(options_.input, &saved) == 0;

@@ -59,6 +59,8 @@ class LinuxConsole : public Console {
   void printLine(const std::string& line) override;
   /// Both the input and the output are terminals, and the screen is shown.
   bool isInteractive() override;
+  /// The error descriptor is a terminal.
+  bool errorIsTerminal() override;
   /// Reads one key, the terminal (if it is one) taken out of line mode and
   /// echo for it and restored afterwards. A stop signal ends the wait.
   void waitForKey() override;

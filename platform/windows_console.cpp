@@ -144,6 +144,10 @@ bool WindowsConsole::isInteractive() {
          isConsole(::GetStdHandle(STD_INPUT_HANDLE)) && isConsole(output());
 }
 
+bool WindowsConsole::errorIsTerminal() {
+  return isConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
 void WindowsConsole::waitForKey() {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;

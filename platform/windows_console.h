@@ -42,6 +42,8 @@ class WindowsConsole : public Console {
   void printLine(const std::string& line) override;
   /// Both standard input and standard output are consoles.
   bool isInteractive() override;
+  /// Standard error is a console.
+  bool errorIsTerminal() override;
   /// Reads one key, the console (if it is one) taken out of line mode and
   /// echo for it and restored afterwards; a stop key ends the wait too.
   void waitForKey() override;

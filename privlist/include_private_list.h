@@ -12,9 +12,11 @@ struct Run;
 /// Whether a private-list line is copied into FDPOINT.PVT.
 bool isCopiedPrivateLine(std::string_view line);
 
-/// Creates FDPOINT.PVT with the header and the private list, or shows that
-/// there is none. Runs under the output failure: a failing operation is
-/// shown and the inclusion goes on with the next.
+/// Creates FDPOINT.PVT with the header and the private list, counting the
+/// lines handed over and warning once of UTF-8 text among them, or shows
+/// that there is none (naming an archived Z_PNT_B.Xdd when there is one).
+/// Runs under the output failure: a failing operation is shown and the
+/// inclusion goes on with the next.
 void includePrivateList(Run& run);
 
 }  // namespace tarnvek

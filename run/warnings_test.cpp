@@ -98,11 +98,15 @@ const WarningCase kCases[] = {
      {kNoBossLine},
      1},
     {"RandomBytes", "/I=POINTS", randomBytes(1 << 16), {kNoBossLine}, 1},
-    // A list with a boss line gave something, even if the boss was dropped.
+    // A list with a boss line is no list without one, even if the boss was
+    // dropped; but a run that gives no line keeps the old FDPOINT.PVT.
     {"OnlyADroppedBoss",
      "/NOLOOK /I=POINTS",
      dosLines({"Host,1,0/0,x,y,z,300"}),
-     {}},
+     {"POINTS.123 line 1: boss 0/0 left out with its 0 point lines (its "
+      "address is unusable and /NOLOOK is set)",
+      "the run gave no line for FDPOINT.PVT"},
+     1},
 };
 
 void PrintTo(const WarningCase& example, std::ostream* out) {
