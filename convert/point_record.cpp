@@ -98,7 +98,7 @@ PointFields pointFieldsByTheCuts(std::string_view line) {
   return fields;
 }
 
-PointFields splitPointLine(std::string_view line) {
+PointFields splitPointLine(std::string_view line, bool* mayHoldUtf8) {
   // Every cut after the first is what follows a comma of the cut before
   // it, which is at most 200 characters long: so each is the rest of the
   // first cut, and the commas that count are the first cut's, found in one
@@ -114,7 +114,14 @@ PointFields splitPointLine(std::string_view line) {
       static_cast<std::size_t>(static_cast<const char*>(first) - text) + 1,
       kFieldWindow);
   std::size_t commas[kPointLineCommas];  // offsets in the cut
-  int found = findCommas(cut.data(), cut.size(), commas, kPointLineCommas);
+  // The fields lie in the cut, before the comma after the baud rate or its
+  // end: the bytes the search reads.
+  bool highBytes = false;
+  int found = findCommasNotingHighBytes(cut.data(), cut.size(), commas,
+                                        kPointLineCommas, highBytes);
+  if (mayHoldUtf8 != nullptr) {
+    *mayHoldUtf8 = highBytes;
+  }
   if (found <= kAfterPhone) {
     raiseMissingPointField(line, found + 1);
   }
@@ -134,7 +141,9 @@ PointFields splitPointLine(std::string_view line) {
 
 PointRecord pointRecordOf(std::string_view line, std::string_view bossAddress,
                           bool markUnpublished) {
-  PointRecord record{line, splitPointLine(line)};
+  bool mayHoldUtf8 = false;
+  PointRecord record{line, splitPointLine(line, &mayHoldUtf8)};
+  record.mayHoldUtf8 = mayHoldUtf8;
   if (isZeroBoss(bossAddress)) {
     record.fields.location = kZeroBossLocation;
     record.replaced = true;
@@ -187,7 +196,8 @@ void convertPointLine(Run& run, std::string_view line) {
   record.writeTo(place);
   // The record, not the line: a name passed over holds nothing FrontDoor
   // shows.
-  if (!state.utf8Warned && holdsUtf8Text(std::string_view(place, size))) {
+  if (record.mayHoldUtf8 && !state.utf8Warned &&
+      holdsUtf8Text(std::string_view(place, size))) {
     warnUtf8Line(run);
   }
   output.endLine(size);

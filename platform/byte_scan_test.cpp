@@ -1,5 +1,5 @@
 // platform/byte_scan_test.cpp: the vector searches against their plain
-// rule, at every length and offset a vector's edge can fall on.
+// rules, at lengths and offsets around a vector's edges.
 #include "platform/byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,51 @@ TEST(FindByteFrom, ComparesBytesWithoutSign) {
   EXPECT_EQ(6, findByteFrom(bytes.data(), end, 0xFF) - bytes.data());
   EXPECT_EQ(bytes.data() + 5,
             findByteFrom(bytes.data(), bytes.data() + 5, 0xC2));
+}
+
+TEST(FindCommasNotingHighBytes, FindsTheCommasAndNotesAHighByteBeforeTheLast) {
+  TestRandom random(240);
+  for (int i = 0; i < 20000; ++i) {
+    std::string bytes(random.below(120), 'a');
+    for (int comma = static_cast<int>(random.below(12)); comma > 0; --comma) {
+      if (!bytes.empty()) {
+        bytes[random.below(static_cast<std::uint32_t>(bytes.size()))] = ',';
+      }
+    }
+    if (!bytes.empty() && random.below(2) == 0) {
+      bytes[random.below(static_cast<std::uint32_t>(bytes.size()))] =
+          static_cast<char>(0x80 + random.below(128));
+    }
+    const int most = 1 + static_cast<int>(random.below(7));
+    std::size_t offsets[8];
+    std::size_t plainOffsets[8];
+    bool noted = false;
+    int count = findCommasNotingHighBytes(bytes.data(), bytes.size(), offsets,
+                                          most, noted);
+    ASSERT_EQ(count, findCommas(bytes.data(), bytes.size(), plainOffsets, most))
+        << "case " << i;
+    int plainCount = 0;
+    for (std::size_t at = 0; at < bytes.size() && plainCount < most; ++at) {
+      if (bytes[at] == ',') {
+        ASSERT_EQ(at, offsets[plainCount]) << "case " << i;
+        ASSERT_EQ(at, plainOffsets[plainCount]) << "case " << i;
+        ++plainCount;
+      }
+    }
+    ASSERT_EQ(plainCount, count) << "case " << i;
+    // What must be noted: a high byte up to the last comma, or anywhere
+    // when fewer were found; what may be: one anywhere.
+    std::size_t mustEnd = count == most ? offsets[count - 1] : bytes.size();
+    bool mustNote = false;
+    bool mayNote = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      bool isHigh = static_cast<unsigned char>(bytes[at]) >= 0x80;
+      mayNote = mayNote || isHigh;
+      mustNote = mustNote || (isHigh && at < mustEnd);
+    }
+    ASSERT_TRUE(!mustNote || noted) << "case " << i;
+    ASSERT_TRUE(mayNote || !noted) << "case " << i;
+  }
 }
 
 }  // namespace
