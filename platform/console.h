@@ -48,8 +48,8 @@ class Console {
   /// At a stop by signal: the terminal restored as finish() leaves it, but
   /// no snapshot is written.
   virtual void finishStopped(const ScreenImage& image) { (void)image; }
-  /// One line on standard error: a failure or a warning, code page 437
-  /// text without control bytes.
+  /// One line on standard error: a failure, a warning or the summary, code
+  /// page 437 text without control bytes.
   virtual void reportFailure(const std::string& line) = 0;
   /// One line on standard output, for a run that shows no screen at all
   /// (the version). A host without a standard output shows nothing.
