@@ -1,8 +1,11 @@
 // run/warnings.cpp: warning lines.
 #include "run/warnings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "platform/byte_scan.h"
 #include "run/command_line.h"
 #include "run/failure.h"
 #include "run/output_file.h"
@@ -34,6 +37,9 @@ std::string joined(const std::vector<std::string>& words) {
   }
   return text;
 }
+
+// The first byte that can begin a UTF-8 sequence of two or more bytes.
+constexpr unsigned char kFirstUtf8Lead = 0xC2;
 
 // The bosses left out that are named one by one; the log names them all.
 constexpr std::int64_t kLeftOutBossesTold = 10;
@@ -119,8 +125,9 @@ void warnMoreBossesLeftOut(Run& run) {
   }
 }
 
-bool holdsUtf8From(const char* lead, const char* end) {
-  for (const char* p = lead; p != end;
+bool holdsUtf8Text(std::string_view text) {
+  const char* end = text.data() + text.size();
+  for (const char* p = findByteFrom(text.data(), end, kFirstUtf8Lead); p != end;
        p = findByteFrom(p + 1, end, kFirstUtf8Lead)) {
     if (utf8SequenceAt(p, end) != 0) {
       return true;

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_scan.h"
-
 namespace tarnvek {
 
 struct Run;
@@ -32,20 +30,10 @@ void tellBossLeftOut(Run& run);
 /// After the last list: how many bosses were left out beyond the ten told.
 void warnMoreBossesLeftOut(Run& run);
 
-/// The first byte that can begin a UTF-8 sequence of two or more bytes.
-constexpr unsigned char kFirstUtf8Lead = 0xC2;
-
-/// Whether [lead, end) begins, at some byte, a valid UTF-8 sequence of two
-/// to four bytes (0xC2 to 0xF4, then its continuation bytes).
-bool holdsUtf8From(const char* lead, const char* end);
-
-/// Whether `text` holds a valid UTF-8 sequence of two to four bytes. Most
-/// lines hold no byte that can begin one, which one scan finds.
-inline bool holdsUtf8Text(std::string_view text) {
-  const char* end = text.data() + text.size();
-  const char* lead = findByteFrom(text.data(), end, kFirstUtf8Lead);
-  return lead != end && holdsUtf8From(lead, end);
-}
+/// Whether `text` holds a valid UTF-8 sequence of two to four bytes (0xC2
+/// to 0xF4, then its continuation bytes, no overlong form, surrogate or
+/// value past U+10FFFF).
+bool holdsUtf8Text(std::string_view text);
 
 /// Warns, once per list (state.utf8Warned), that line state.listLineNumber
 /// of the list at hand holds UTF-8 text, which goes into FDPOINT.PVT as it
