@@ -116,7 +116,12 @@ command -v script >/dev/null 2>&1 && have_script=yes
 # run_case NAME MODE FD ARGS...: case_runs runs of the program from C:\,
 # keeping the best wall time and the largest max RSS in best_wall and
 # worst_rss. MODE plain runs ARGS as a command of its own (FD unused).
+# The run must end with status $expect_status (0 unless set) and say
+# nothing on standard error but the bosses the data leave out and, for a
+# run of them alone, that it gave no line for FDPOINT.PVT.
 case_runs=$runs
+expect_status=0
+expected_lines='^tarnvek: warning: (.* left out with its [0-9]+ point lines \(.*\)|[0-9]+ more bosses left out \(the log names them\)|the run gave no line for FDPOINT\.PVT|FDPOINT\.PVT is left as it was)$'
 run_case() {
   local name=$1 mode=$2 fd=$3
   shift 3
@@ -148,8 +153,10 @@ run_case() {
       continue
     fi
     read -r wall rss status <"$dir/out/$name.m"
-    [ "$status" = 0 ] || problems+=("$name: exit status $status (run $i)")
-    [ -s "$dir/out/$name.err" ] && problems+=("$name: standard error: $(head -c 200 "$dir/out/$name.err")")
+    [ "$status" = "$expect_status" ] || problems+=("$name: exit status $status (run $i)")
+    local unexpected
+    unexpected=$(grep -Ev "$expected_lines" "$dir/out/$name.err" | head -c 200 || true)
+    [ -n "$unexpected" ] && problems+=("$name: standard error: $unexpected")
     if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
       best_wall=$wall
     fi
@@ -261,8 +268,10 @@ look_wall=$best_wall
 row "(c) $(num $look_bosses) lookups, $(num $nl_lines)-line nodelist" "$(mb "$(size "$nl/LOOK.123")")" \
   "$(secs "$look_wall")" "$(per_second $look_bosses "$look_wall" lookups/s)" "$(kb_mb "$worst_rss")"
 
+# Every boss left out: the run gives no line and keeps the old file.
+expect_status=1
 run_case nolook snapshot 'C:\FD' /NOLOOK /I=LOOK
-check_lines nolook "$nl/FDPOINT.PVT" 0
+[ -e "$nl/FDPOINT.PVT" ] && problems+=("nolook: a FDPOINT.PVT of a run without a line")
 nolook_wall=$best_wall
 row "    the same pointlist with /NOLOOK" "" "$(secs "$nolook_wall")" "" "$(kb_mb "$worst_rss")"
 
@@ -273,6 +282,7 @@ run_case one snapshot 'C:\FD' /I=ONE
 one_wall=$best_wall
 run_case onenolook snapshot 'C:\FD' /NOLOOK /I=ONE
 case_runs=$runs
+expect_status=0
 pass_wall=$(awk -v a="$one_wall" -v b="$best_wall" 'BEGIN { printf "%.6f", a - b }')
 row "    1 lookup reading all the nodelist (*)" "" "$(secs "$pass_wall")" "" ""
 
@@ -364,7 +374,7 @@ awk -v l="$look_wall" -v n="$nolook_wall" -v p="$pass_wall" -v k=$look_bosses -v
   if (p > 0.0005) printf ";\n         %.1f times the cost of reading the nodelist once", extra / p
   printf "\n" }'
 if [ ${#problems[@]} -eq 0 ]; then
-  echo "checks: every run exited 0 with nothing on standard error; outputs as expected"
+  echo "checks: every run ended with its status, telling only of the bosses left out; outputs as expected"
 else
   echo "checks: PROBLEMS"
   printf '  %s\n' "${problems[@]}"

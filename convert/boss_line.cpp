@@ -8,6 +8,7 @@
 #include "nodelist/lookup_boss.h"
 #include "run/output_writer.h"
 #include "run/run.h"
+#include "run/warnings.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
@@ -19,6 +20,20 @@ constexpr std::array<std::string_view, 7> kDoubledPrefixes = {
 bool endsWith(const std::string& text, std::string_view end) {
   return text.size() >= end.size() &&
          std::string_view(text).substr(text.size() - end.size()) == end;
+}
+
+// A boss line whose cuts left no comma after the address field: with fewer
+// than two commas before it, there is no address at all.
+[[noreturn]] void raiseMissingAddressComma(std::string_view line) {
+  std::size_t first = line.find(',');
+  bool hasAddress =
+      first != std::string_view::npos &&
+      line.substr(first + 1, kFieldWindow).find(',') != std::string_view::npos;
+  raiseMissingField(hasAddress ? "the boss line lacks its fourth field (no "
+                                 "comma after its address)"
+                               : "the boss line lacks its address (its third "
+                                 "field)",
+                    line);
 }
 
 }  // namespace
@@ -108,7 +123,11 @@ void handleBossLine(Run& run) {
   state.bossRest = std::string(stripZonePrefixes(
       cutAfterFirstComma(cutAfterFirstComma(state.currentLine)), &ownZone));
   state.bossMarker = statusMarker(state.bossRest);
-  state.bossAddress = std::string(takeField(state.bossRest));
+  std::size_t addressEnd = state.bossRest.find(',');
+  if (addressEnd == std::string::npos) {
+    raiseMissingAddressComma(state.currentLine);
+  }
+  state.bossAddress = state.bossRest.substr(0, addressEnd);
   const std::string& address = state.bossAddress;
   if (!address.empty() && address[0] >= '1' && address[0] <= '9') {
     // An address that names its zone keeps it: 16:4900/5 in a list without
@@ -120,7 +139,11 @@ void handleBossLine(Run& run) {
       state.bossRecord += ownZone;
     }
     state.bossRecord += address;
+    if (!state.utf8Warned && holdsUtf8Text(state.bossRecord)) {
+      warnUtf8Line(run);
+    }
     state.output->writeLine(state.bossRecord);
+    ++state.listRecords[state.listIndex - 1].bossRecords;
     return;
   }
   state.skipPoints = true;
@@ -129,6 +152,7 @@ void handleBossLine(Run& run) {
     showStatus(run.screen, state.statusText);
     state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
                                   logTextOf(address) + " , canceled !");
+    noteBossLeftOut(run, "its address is unusable and /NOLOOK is set");
     return;
   }
   state.statusText =

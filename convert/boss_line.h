@@ -11,7 +11,8 @@ namespace tarnvek {
 struct Run;
 
 /// Handles state.currentLine as a boss line; leaves skipPoints set when the
-/// boss has no record. Raises 5 when the line lacks its address field.
+/// boss has no record, and notes it as left out (run/warnings.h). Raises 5
+/// when the line lacks its address field or the comma after it.
 void handleBossLine(Run& run);
 
 /// Cuts "2:2:", "16:16:", "3:3:", "4:4:", "5:5:", "6:6:" and "1:1:" out of

@@ -18,6 +18,7 @@
 namespace tarnvek {
 namespace {
 
+using testing::AllOf;
 using testing::Property;
 using testing::Throws;
 
@@ -240,18 +241,27 @@ TEST(HandleBossLine, UnusableAddressWithoutLookupIsCanceled) {
 }
 
 TEST(HandleBossLine, MissingAddressFieldRaisesFailure5) {
-  const std::string lines[] = {
-      "Host,1,240/5",  // no comma after the address
-      "Host,1",
-      "Host",
-      // The third comma is the 201st character after the first.
-      "Host," + std::string(194, 'n') + ",240/5,x",
+  const char kNoAddress[] =
+      "the boss line lacks its address (its third field):";
+  const char kNoComma[] =
+      "the boss line lacks its fourth field (no comma after its address):";
+  struct Case {
+    std::string line;
+    const char* doing;
   };
-  for (const std::string& line : lines) {
+  const Case cases[] = {
+      {"Host,1,240/5", kNoComma},
+      {"Host,1", kNoAddress},
+      {"Host", kNoAddress},
+      // The third comma is the 201st character after the first.
+      {"Host," + std::string(194, 'n') + ",240/5,x", kNoComma},
+  };
+  for (const Case& c : cases) {
     BossLineRun boss;
-    EXPECT_THAT([&] { boss.handle(line); },
-                Throws<Failure>(Property(&Failure::number, 5)))
-        << "line: " << line.substr(0, 40);
+    EXPECT_THAT([&] { boss.handle(c.line); },
+                Throws<Failure>(AllOf(Property(&Failure::number, 5),
+                                      Property(&Failure::doing, c.doing))))
+        << "line: " << c.line.substr(0, 40);
     boss.run.state.output->flush();
     EXPECT_EQ("", boss.platform.content("C:\\NODELIST\\FDPOINT.PVT"));
   }

@@ -1,4 +1,4 @@
-// convert/comma_fields.cpp: cutting and taking comma fields.
+// convert/comma_fields.cpp: cutting comma fields, and a field missing.
 #include "convert/comma_fields.h"
 
 #include <string>
@@ -15,18 +15,9 @@ std::string_view cutAfterFirstComma(std::string_view text) {
   return text.substr(comma + 1, kFieldWindow);
 }
 
-std::string_view takeField(std::string_view text) {
-  std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos) {
-    raiseMissingField(text);
-  }
-  return text.substr(0, comma);
-}
-
-void raiseMissingField(std::string_view text) {
-  raiseFailure(failures::kIllegalFunctionCall,
-               "too few commas: a field is missing before",
-               "\"" + shownText(text) + "\"");
+void raiseMissingField(const std::string& lacking, std::string_view line) {
+  raiseFailure(failures::kIllegalFunctionCall, lacking + ":",
+               "\"" + shownText(line) + "\"");
 }
 
 }  // namespace tarnvek

@@ -1,7 +1,9 @@
-// convert/comma_fields.h: the two operations on comma-separated lines that
-// pointlist, nodelist and output lines share. Lines are not quoted.
+// convert/comma_fields.h: what comma-separated lines share (pointlist,
+// nodelist and output lines): the cut after the first comma, and the
+// failure of a line that lacks a field. Lines are not quoted.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/field_window.h"
@@ -12,10 +14,9 @@ namespace tarnvek {
 /// 200 characters of `text` when it holds no comma.
 std::string_view cutAfterFirstComma(std::string_view text);
 
-/// The text before the first comma; raises 5 when `text` holds none.
-std::string_view takeField(std::string_view text);
-
-/// Raises the failure takeField raises for `text`, which holds no comma.
-[[noreturn]] void raiseMissingField(std::string_view text);
+/// Raises 5 for a line that lacks a field (the comma that ends the field
+/// before it): "`lacking`:" and the line, quoted, in the failure's line.
+[[noreturn]] void raiseMissingField(const std::string& lacking,
+                                    std::string_view line);
 
 }  // namespace tarnvek

@@ -1,6 +1,5 @@
-// convert/comma_fields_test.cpp: the two comma-field operations that boss,
-// point and nodelist lines share: cutting after the first comma and taking a
-// field.
+// convert/comma_fields_test.cpp: what boss, point and nodelist lines share:
+// cutting after the first comma, and the failure of a missing field.
 #include "convert/comma_fields.h"
 
 #include <gmock/gmock.h>
@@ -42,28 +41,29 @@ TEST(CutAfterFirstComma, KeepsAtMost200CharactersAfterTheFirstComma) {
   }
 }
 
-TEST(TakeField, ReturnsTextBeforeFirstComma) {
+TEST(RaiseMissingField, IsFailure5SayingWhatTheLineLacks) {
+  const std::string longLine = ",1," + std::string(70, 'n');
   struct Case {
-    const char* text;
-    const char* field;
+    std::string line;
+    std::string consoleLine;
   };
   const Case cases[] = {
-      {"Host,1,100/5", "Host"},
-      {",1,Name,Place", ""},  // an empty first field is still a field
-      {"Zone,2,,", "Zone"},
-      {" 240/5 ,x", " 240/5 "},  // blanks are part of the field
-      {"a,", "a"},
+      {",1,Name",
+       "tarnvek: failure 5 (Illegal function call): X lacks Y: "
+       "\",1,Name\""},
+      // The line as text from a file is shown: 60 characters at most.
+      {longLine,
+       "tarnvek: failure 5 (Illegal function call): X lacks Y: \",1," +
+           std::string(57, 'n') + "...\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.field, takeField(c.text)) << "text: " << c.text;
-  }
-}
-
-TEST(TakeField, TextWithoutCommaRaisesFailure5) {
-  for (const char* text : {"Host", "", "240/5 Down"}) {
-    EXPECT_THAT([text] { takeField(text); },
-                Throws<Failure>(Property(&Failure::number, 5)))
-        << "text: " << text;
+    try {
+      raiseMissingField("X lacks Y", c.line);
+      ADD_FAILURE() << "no failure for " << c.line;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(5, failure.number());
+      EXPECT_EQ(c.consoleLine, failureLine(failure)) << "line: " << c.line;
+    }
   }
 }
 

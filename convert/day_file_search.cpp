@@ -31,6 +31,23 @@ int dayNumberOf(const std::string& name) {
   return day <= kLastDay ? day : 0;
 }
 
+// The two digits of a name ending in ".Xdd", X a letter, as 0 to 99; -1
+// for any other name.
+int archiveDayOf(const std::string& name) {
+  std::size_t size = name.size();
+  if (size < 4 || name[size - 4] != '.') {
+    return -1;
+  }
+  char letter = dosUpper(name[size - 3]);
+  char tens = name[size - 2];
+  char units = name[size - 1];
+  if (letter < 'A' || letter > 'Z' || tens < '0' || tens > '9' || units < '0' ||
+      units > '9') {
+    return -1;
+  }
+  return (tens - '0') * 10 + (units - '0');
+}
+
 // A directory part that names no pattern and no impossible drive: one that
 // a directory read can be asked for.
 bool isSearchable(const std::string& directory) {
@@ -109,6 +126,42 @@ std::string searchedDirectory(FileSystem& files, const std::string& base) {
     directory.pop_back();
   }
   return directory;
+}
+
+std::optional<std::string> findArchivedDayFile(FileSystem& files,
+                                               const std::string& base) {
+  std::string directory = directoryPartOf(base);
+  if (!isValidDosName(base, true) || !isSearchable(directory)) {
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> names = files.listFiles(directory);
+  if (!names) {
+    return std::nullopt;
+  }
+  std::string pattern = base.substr(directory.size());
+  const std::string* newest = nullptr;
+  int newestDay = -1;
+  for (const std::string& name : *names) {
+    int day = archiveDayOf(name);
+    if (day > newestDay &&
+        matchesPattern(std::string_view(name.data(), name.size() - 4),
+                       pattern)) {
+      newest = &name;
+      newestDay = day;
+    }
+  }
+  if (newest == nullptr) {
+    return std::nullopt;
+  }
+  return *newest;
+}
+
+std::string archiveHint(FileSystem& files, const std::string& base) {
+  std::optional<std::string> archive = findArchivedDayFile(files, base);
+  if (!archive) {
+    return {};
+  }
+  return "; found " + shownText(*archive) + ", an archive: unpack it first";
 }
 
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,

@@ -1,7 +1,7 @@
 // convert/day_file_search.h: the newest day-numbered file of a base name,
 // base.ddd with the highest day number from 366 down to 001, found with one
-// read of the directory the base names, and that directory as the warnings
-// of a file not found name it.
+// read of the directory the base names, and, for the lines that tell of a
+// file not found, that directory and an archived day file found instead.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,17 @@ struct FoundFile {
 /// not exist.
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
                                              const std::string& base);
+
+/// When no day file of `base` is found: the name of an archived one, as
+/// FidoNet names them, base.Xdd (X a letter, dd two digits: POINTS.Z52,
+/// NODELIST.A03), of the highest dd, the first in byte order of those.
+/// Nothing when there is none, or no such directory.
+std::optional<std::string> findArchivedDayFile(FileSystem& files,
+                                               const std::string& base);
+
+/// "; found NAME.Xdd, an archive: unpack it first" for what
+/// findArchivedDayFile finds, to end a not-found line; empty without one.
+std::string archiveHint(FileSystem& files, const std::string& base);
 
 /// The directory part of a base name: up to its last backslash or slash,
 /// or its drive ("C:"); empty when it has none.

@@ -235,5 +235,52 @@ TEST_F(DayFileSearchTest, InvalidCharacterRaisesFailure64) {
   }
 }
 
+TEST(FindArchivedDayFile, FindsBaseDotLetterAndTwoDigits) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* base;
+    const char* found;  // nullptr: none
+  };
+  const Case cases[] = {
+      {{"C:\\NET\\POINTS.Z52"}, "POINTS", "POINTS.Z52"},
+      {{"C:\\NET\\nodelist.a03"}, "nodelist", "nodelist.a03"},
+      // The highest two digits, and of those the first in byte order.
+      {{"C:\\NET\\POINTS.Z03", "C:\\NET\\POINTS.Z52", "C:\\NET\\POINTS.A52"},
+       "POINTS",
+       "POINTS.A52"},
+      // Not a letter and two digits, or another base.
+      {{"C:\\NET\\POINTS.052", "C:\\NET\\POINTS.ZIP", "C:\\NET\\POINTS.Z5",
+        "C:\\NET\\POINTS.Z523", "C:\\NET\\POINTS._52", "C:\\NET\\POINTSX.Z52",
+        "C:\\NET\\POINT.Z52"},
+       "POINTS",
+       nullptr},
+      // In the directory the base names, by a pattern too.
+      {{"C:\\LISTS\\NET.J10"}, "C:\\LISTS\\NET", "NET.J10"},
+      {{"C:\\NET\\ZPOINTS.R44"}, "Z*", "ZPOINTS.R44"},
+      {{}, "C:\\NOWHERE\\NET", nullptr},
+      {{}, "BAD|NAME", nullptr},
+  };
+  for (std::size_t row = 0; row < std::size(cases); ++row) {
+    VirtualPlatform platform{"/c/NET"};
+    for (const std::string& path : cases[row].files) {
+      platform.addFile(path, "");
+    }
+    std::optional<std::string> found =
+        findArchivedDayFile(platform.files(), cases[row].base);
+    EXPECT_EQ(cases[row].found != nullptr, found.has_value()) << "row " << row;
+    if (found && cases[row].found != nullptr) {
+      EXPECT_EQ(cases[row].found, *found) << "row " << row;
+    }
+  }
+}
+
+TEST(ArchiveHint, EndsANotFoundLine) {
+  VirtualPlatform platform{"/c/NET"};
+  EXPECT_EQ("", archiveHint(platform.files(), "POINTS"));
+  platform.addFile("C:\\NET\\POINTS.Z52", "");
+  EXPECT_EQ("; found POINTS.Z52, an archive: unpack it first",
+            archiveHint(platform.files(), "POINTS"));
+}
+
 }  // namespace
 }  // namespace tarnvek

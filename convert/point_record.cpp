@@ -1,12 +1,15 @@
 // convert/point_record.cpp: point records.
 #include "convert/point_record.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "convert/comma_fields.h"
 #include "platform/byte_scan.h"
 #include "run/output_writer.h"
 #include "run/run.h"
+#include "run/warnings.h"
 #include "screen/banner.h"
 
 namespace tarnvek {
@@ -32,6 +35,29 @@ enum PointLineComma {
 // the six fields and one after the last.
 constexpr std::size_t kRecordCommas = 7;
 
+// The fields of a point line up to the baud rate, as its failure names
+// them: the line needs the comma after each but the last.
+constexpr std::array<std::string_view, 7> kPointLineFields = {
+    "keyword",    "point number", "system name", "location",
+    "sysop name", "phone number", "baud rate"};
+
+// A point line whose `commas` commas, the keyword's first, are all it has
+// within the window: it lacks the field after the last of them.
+[[noreturn]] void raiseMissingPointField(std::string_view line, int commas) {
+  auto index = static_cast<std::size_t>(commas);
+  std::size_t first = line.find(',');
+  // A comma past the window is there, but the old program never saw it.
+  bool pastWindow =
+      first != std::string_view::npos &&
+      line.find(',', first + 1 + kFieldWindow) != std::string_view::npos;
+  raiseMissingField(
+      "the point line lacks its " + std::string(kPointLineFields[index + 1]) +
+          " (no comma after its " + std::string(kPointLineFields[index]) +
+          (pastWindow ? " in the 200 characters after its first comma" : "") +
+          ")",
+      line);
+}
+
 bool isZeroBoss(std::string_view bossAddress) {
   return bossAddress == "0/0";
 }
@@ -44,23 +70,35 @@ char* put(char* place, std::string_view text) {
 }  // namespace
 
 PointFields pointFieldsByTheCuts(std::string_view line) {
+  // Take the field: the text before the first comma of the cut, the
+  // `commas`-th comma of the line counting the keyword's.
+  auto take = [line](std::string_view cut, int commas) {
+    std::size_t comma = cut.find(',');
+    if (comma == std::string_view::npos) {
+      raiseMissingPointField(line, commas);
+    }
+    return cut.substr(0, comma);
+  };
+  if (line.find(',') == std::string_view::npos) {
+    raiseMissingPointField(line, 0);
+  }
   PointFields fields;
   std::string_view cut = cutAfterFirstComma(line);  // the keyword goes
-  fields.number = takeField(cut);
+  fields.number = take(cut, 1);
   cut = cutAfterFirstComma(cut);
-  takeField(cut);  // the system name, passed over
+  take(cut, 2);  // the system name, passed over
   cut = cutAfterFirstComma(cut);
-  fields.location = takeField(cut);
+  fields.location = take(cut, 3);
   cut = cutAfterFirstComma(cut);
-  fields.sysop = takeField(cut);
+  fields.sysop = take(cut, 4);
   cut = cutAfterFirstComma(cut);
-  fields.phone = takeField(cut);
+  fields.phone = take(cut, 5);
   cut = cutAfterFirstComma(cut);
-  fields.baud = cut.find(',') == std::string_view::npos ? cut : takeField(cut);
+  fields.baud = cut.find(',') == std::string_view::npos ? cut : take(cut, 6);
   return fields;
 }
 
-PointFields splitPointLine(std::string_view line) {
+PointFields splitPointLine(std::string_view line, bool* mayHoldUtf8) {
   // Every cut after the first is what follows a comma of the cut before
   // it, which is at most 200 characters long: so each is the rest of the
   // first cut, and the commas that count are the first cut's, found in one
@@ -70,16 +108,22 @@ PointFields splitPointLine(std::string_view line) {
                           ? text
                           : std::memchr(text, ',', line.size());
   if (first == nullptr) {
-    raiseMissingField(line.substr(0, kFieldWindow));
+    raiseMissingPointField(line, 0);
   }
   std::string_view cut = line.substr(
       static_cast<std::size_t>(static_cast<const char*>(first) - text) + 1,
       kFieldWindow);
   std::size_t commas[kPointLineCommas];  // offsets in the cut
-  int found = findCommas(cut.data(), cut.size(), commas, kPointLineCommas);
+  // The fields lie in the cut, before the comma after the baud rate or its
+  // end: the bytes the search reads.
+  bool highBytes = false;
+  int found = findCommasNotingHighBytes(cut.data(), cut.size(), commas,
+                                        kPointLineCommas, highBytes);
+  if (mayHoldUtf8 != nullptr) {
+    *mayHoldUtf8 = highBytes;
+  }
   if (found <= kAfterPhone) {
-    // Raised as the cut after the last comma found raises it.
-    raiseMissingField(cut.substr(found == 0 ? 0 : commas[found - 1] + 1));
+    raiseMissingPointField(line, found + 1);
   }
   auto field = [&](int after) {
     std::size_t start = commas[after - 1] + 1;
@@ -97,7 +141,9 @@ PointFields splitPointLine(std::string_view line) {
 
 PointRecord pointRecordOf(std::string_view line, std::string_view bossAddress,
                           bool markUnpublished) {
-  PointRecord record{line, splitPointLine(line)};
+  bool mayHoldUtf8 = false;
+  PointRecord record{line, splitPointLine(line, &mayHoldUtf8)};
+  record.mayHoldUtf8 = mayHoldUtf8;
   if (isZeroBoss(bossAddress)) {
     record.fields.location = kZeroBossLocation;
     record.replaced = true;
@@ -146,8 +192,16 @@ void convertPointLine(Run& run, std::string_view line) {
       pointRecordOf(line, state.bossAddress, run.settings.markUnpublished);
   OutputWriter& output = *state.output;
   std::size_t size = record.size();
-  record.writeTo(output.beginLine(size));
+  char* place = output.beginLine(size);
+  record.writeTo(place);
+  // The record, not the line: a name passed over holds nothing FrontDoor
+  // shows.
+  if (record.mayHoldUtf8 && !state.utf8Warned &&
+      holdsUtf8Text(std::string_view(place, size))) {
+    warnUtf8Line(run);
+  }
   output.endLine(size);
+  ++state.listRecords[state.listIndex - 1].pointRecords;
   run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
                        record.fields.number);
 }

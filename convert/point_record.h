@@ -25,11 +25,15 @@ struct PointFields {
 };
 
 /// The fields of `line` by that rule, one cut and one field at a time.
-/// Raises 5 where a cut lacks its comma.
+/// Raises 5 where a cut lacks its comma, naming the field the line lacks
+/// (",1,Name,Place,Sysop,1-1" lacks its baud rate).
 PointFields pointFieldsByTheCuts(std::string_view line);
 
 /// The same fields and failures, from one search for the line's commas.
-PointFields splitPointLine(std::string_view line);
+/// `mayHoldUtf8`, when given, tells whether a byte of 0x80 or above, which
+/// UTF-8 text holds, lies among those the search read: false when none of
+/// the fields' bytes is one.
+PointFields splitPointLine(std::string_view line, bool* mayHoldUtf8 = nullptr);
 
 /// The point record of a point line: its fields, with "ERROR_in_Pointlist"
 /// for the location under a boss of exactly "0/0" and "-unpublished" for
@@ -38,6 +42,9 @@ struct PointRecord {
   std::string_view line;
   PointFields fields;
   bool replaced = false;  // a field is not the line's own
+  // A byte of 0x80 or above may be among the fields' bytes (what the
+  // search for the commas saw; the replacements hold none).
+  bool mayHoldUtf8 = false;
 
   /// The record's length, without its line end.
   std::size_t size() const;
@@ -50,8 +57,9 @@ struct PointRecord {
 PointRecord pointRecordOf(std::string_view line, std::string_view bossAddress,
                           bool markUnpublished);
 
-/// Builds the record of `line` straight into FDPOINT.PVT's buffer and puts
-/// the entry row on the screen.
+/// Builds the record of `line` straight into FDPOINT.PVT's buffer, counts
+/// it for its list, warns once per list of UTF-8 text in it, and puts the
+/// entry row on the screen.
 void convertPointLine(Run& run, std::string_view line);
 
 }  // namespace tarnvek

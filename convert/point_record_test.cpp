@@ -117,6 +117,44 @@ TEST(PointRecord, FewerThanSixCommasRaiseFailure5) {
   }
 }
 
+TEST(PointRecord, FailureNamesTheFieldTheLineLacks) {
+  struct Case {
+    std::string line;
+    std::string lacking;
+  };
+  const std::string name192(192, 'n');
+  const Case cases[] = {
+      {"Point", "its point number (no comma after its keyword)"},
+      {"", "its point number (no comma after its keyword)"},
+      {",1", "its system name (no comma after its point number)"},
+      {",1,Name", "its location (no comma after its system name)"},
+      {",1,Name,Place", "its sysop name (no comma after its location)"},
+      {",1,Name,Place,Sysop",
+       "its phone number (no comma after its sysop "
+       "name)"},
+      {",1,Name,Place,Sysop,1-1",
+       "its baud rate (no comma after its phone "
+       "number)"},
+      // The commas are there, but past what the old program looked at.
+      {"Point,1," + name192 + ",L,S,P,B,CM",
+       "its baud rate (no comma after its phone number in the 200 "
+       "characters after its first comma)"},
+  };
+  for (const Case& c : cases) {
+    for (bool plain : {false, true}) {
+      try {
+        plain ? pointFieldsByTheCuts(c.line) : splitPointLine(c.line);
+        ADD_FAILURE() << "no failure: " << c.line.substr(0, 60);
+      } catch (const Failure& failure) {
+        EXPECT_EQ(5, failure.number());
+        EXPECT_EQ("the point line lacks " + c.lacking + ":", failure.doing())
+            << "line: " << c.line.substr(0, 60) << (plain ? " (plain)" : "");
+        EXPECT_EQ("\"" + shownText(c.line) + "\"", failure.name());
+      }
+    }
+  }
+}
+
 // The record put together field by field from the plain rule's fields.
 std::string plainRecord(std::string_view line, std::string_view boss,
                         bool markUnpublished) {

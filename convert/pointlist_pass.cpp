@@ -47,6 +47,8 @@ bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   OutputWriter& output = *state.output;
+  state.listRecords[state.listIndex - 1].fileName = state.listFileName;
+  state.utf8Warned = false;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
   // reader's buffer.
@@ -58,6 +60,7 @@ bool readPointlist(Run& run) {
     ++state.listLineNumber;
     if (!reader.nextLine(line)) {
       --state.listLineNumber;
+      tellBossLeftOut(run);  // its point lines end with the list
       break;
     }
     output.setSourceLine(state.listLineNumber);
@@ -71,6 +74,7 @@ bool readPointlist(Run& run) {
         break;
       case LineClass::kBoss:
         sawBossLine = true;
+        tellBossLeftOut(run);  // its point lines end here
         state.currentLine.assign(line);
         state.skipPoints = false;
         handleBossLine(run);
@@ -78,6 +82,8 @@ bool readPointlist(Run& run) {
       case LineClass::kPoint:
         if (!state.skipPoints) {
           convertPointLine(run, line);
+        } else {
+          ++state.leftOutBoss.pointLines;
         }
         break;
     }
@@ -86,11 +92,12 @@ bool readPointlist(Run& run) {
 }
 
 // No file of the list's base name with a day number, in the directory the
-// search read.
+// search read; an archived day file there is named.
 void warnListNotFound(Run& run, const std::string& name) {
   warn(run, "pointlist " + name + " not found: no " + name +
                 ".001 to .366 in " +
-                shownText(searchedDirectory(run.platform.files(), name)));
+                shownText(searchedDirectory(run.platform.files(), name)) +
+                archiveHint(run.platform.files(), name));
 }
 
 void closeListFiles(Run& run) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "convert/day_file_search.h"
 #include "nodelist/nodelist_index.h"
 #include "run/failure.h"
 #include "run/field_window.h"
@@ -45,7 +46,8 @@ void lookupBoss(Run& run) {
         failures::kBadFileNameOrNumber,
         "no nodelist to look up the boss " + shownText(state.bossAddress) +
             " in: no NODELIST.001 to .366 in " +
-            run.platform.files().currentDirectory() + " (or run with /NOLOOK)");
+            run.platform.files().currentDirectory() + " (or run with /NOLOOK)" +
+            archiveHint(run.platform.files(), "nodelist"));
   }
   std::unique_ptr<File> file = run.platform.files().open(
       state.nodelistFile, OpenMode::kRead, Deny::kWrite);
@@ -72,6 +74,8 @@ void lookupBoss(Run& run) {
   if (!hit) {
     state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
                                   logTextOf(state.bossAddress) + " , canceled");
+    noteBossLeftOut(run,
+                    "no nodelist line has its phone " + shownText(phoneText));
     return;
   }
   state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
@@ -79,6 +83,8 @@ void lookupBoss(Run& run) {
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
+  ++state.listRecords[state.listIndex - 1].bossRecords;
+  ++state.bossesCorrected;
   state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
                                 logTextOf(state.bossAddress) +
                                 " , compared to actual nodelist\r            "

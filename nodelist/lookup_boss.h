@@ -15,8 +15,10 @@ struct Run;
 std::string phoneTextOf(std::string_view bossRest);
 
 /// Looks the current boss up in state.nodelistFile. On a hit: the boss
-/// record, the status row, the log entry, skipPoints cleared. Without one:
-/// the " , canceled" entry. Raises 52 without a nodelist.
+/// record, counted as corrected, the status row, the log entry, skipPoints
+/// cleared. Without one: the " , canceled" entry, and the boss noted as
+/// left out (run/warnings.h). Raises 52 without a nodelist, naming an
+/// archived one (NODELIST.Z03) when there is one.
 void lookupBoss(Run& run);
 
 }  // namespace tarnvek

@@ -208,9 +208,10 @@ TEST(LookupBoss, WithoutLookupTheNodelistIsNeverOpened) {
   Installation fd;
   fd.addNodelistFile("NODELIST.064", kNodelist);
   fd.addNodelistFile("POINTS.123", dosLines({bossWithPhone("49-40-123456"),
-                                             ",1,Pt,Ort,Sysop,P,9600,"}));
+                                             ",1,Pt,Ort,Sysop,P,9600,",
+                                             "Host,1,240/5,x,y,1-1,300"}));
   EXPECT_EQ(0, fd.run("/I=POINTS /NOLOOK"));
-  EXPECT_EQ("", fd.output());
+  EXPECT_EQ("Boss, 2:240/5\r\n", fd.output());
   EXPECT_THAT(fd.platform.host.opens(),
               Not(Contains(HasSubstr("NODELIST.064"))));
   EXPECT_EQ(

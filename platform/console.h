@@ -51,10 +51,10 @@ class Console {
   /// At a stop by signal: the terminal restored and the lines held written
   /// as finish() leaves them, but no snapshot is written.
   virtual void finishStopped(const ScreenImage& image) { (void)image; }
-  /// One line on standard error: a failure or a warning, code page 437
-  /// text without control bytes. While the live screen is drawn on the
-  /// terminal standard error reaches, the line is held for the end (or the
-  /// wait for a key), so that the screen never draws over it.
+  /// One line on standard error: a failure, a warning or the summary, code
+  /// page 437 text without control bytes. While the live screen is drawn on
+  /// the terminal standard error reaches, the line is held for the end (or
+  /// the wait for a key), so that the screen never draws over it.
   virtual void reportFailure(const std::string& line) = 0;
   /// Standard error is a terminal (POSIX) or a console (Windows).
   virtual bool errorIsTerminal() { return false; }

@@ -37,7 +37,8 @@ void includePrivateList(Run& run) {
     warn(run,
          "no private point list: no Z_PNT_B.001 to .366 in " +
              shownText(searchedDirectory(run.platform.files(), "z_pnt_b")) +
-             "; FDPOINT.PVT has no header");
+             "; FDPOINT.PVT has no header" +
+             archiveHint(run.platform.files(), "z_pnt_b"));
     state.statusText = "Error, no Z_PNT_B.??? found !";
     attempt(run, [&] { showStatus(run.screen, state.statusText); });
     return;
@@ -69,6 +70,7 @@ void includePrivateList(Run& run) {
   auto writeLine = [&run, &state](std::string_view line) {
     attempt(run, [&] {
       state.output->writeLine(line);
+      ++state.privateListLines;
       state.output->flush();
     });
   };
@@ -78,6 +80,7 @@ void includePrivateList(Run& run) {
   // A read or an end test that fails ends the copy: nothing that was not
   // read is written, and a list that cannot be read cannot hold the run.
   std::string privateLine;
+  state.utf8Warned = false;
   for (;;) {
     checkForSignal(run);  // the line before is written whole
     bool atEnd = true;
@@ -89,6 +92,9 @@ void includePrivateList(Run& run) {
       break;
     }
     if (isCopiedPrivateLine(privateLine)) {
+      if (!state.utf8Warned && holdsUtf8Text(privateLine)) {
+        warnUtf8Line(run);
+      }
       writeLine(privateLine);
     }
   }

@@ -14,7 +14,9 @@ bool isCopiedPrivateLine(std::string_view line);
 
 /// Creates FDPOINT.$$$, the work file that replaces FDPOINT.PVT at a
 /// normal end (run/output_file.h), and writes the header and the private
-/// list to it; or warns that there is no private list and creates nothing.
+/// list to it, counting the lines handed over and warning once of UTF-8
+/// text among them; or warns that there is no private list (naming an
+/// archived Z_PNT_B.Xdd when there is one) and creates nothing.
 /// Runs under the output failure: a failing operation is shown and the
 /// inclusion goes on with the next.
 void includePrivateList(Run& run);

@@ -3,6 +3,7 @@
 // that over FDPOINT.PVT, in one step, and every other end removes it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/file.h"
@@ -10,6 +11,7 @@
 namespace tarnvek {
 
 struct Run;
+struct RunState;
 
 /// Step 16: claims the nodelist directory, checks every spelling of the old
 /// FDPOINT.PVT (70 while another open holds it at all, 75 for what is no
@@ -21,6 +23,10 @@ void checkOldOutput(Run& run);
 /// of the run creates it (75 when any entry of that name is there), later
 /// ones append.
 std::unique_ptr<File> openOutput(Run& run);
+
+/// The lines this run handed to FDPOINT.$$$: the header, the private
+/// list's lines and the records of every list.
+std::int64_t outputLines(const RunState& state);
 
 /// The last step of a run that would end with status 0 and created
 /// FDPOINT.$$$ (and is no dry run): FDPOINT.$$$ becomes FDPOINT.PVT in one

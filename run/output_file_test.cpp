@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include "run/failure.h"
 #include "run/failure_handling.h"
@@ -154,6 +155,14 @@ TEST_P(RunEndTest, ReplacesOnlyWhenTheRunSucceeds) {
   }
   EXPECT_EQ(kOld, platform.content(kOutput));
   ASSERT_THAT(lines, testing::Not(IsEmpty()));
+  if (std::string_view(example.commandLine).starts_with("--dry-run")) {
+    // A dry run sums up where its standard error goes.
+    EXPECT_EQ(
+        "tarnvek: P.001: 1 bosses, 1 points; 0 bosses corrected, 0 left out; "
+        "FDPOINT.PVT left as it was",
+        lines.back());
+    lines.pop_back();
+  }
   EXPECT_EQ(kLeftAsItWas, lines.back());
   if (example.failure != nullptr) {
     EXPECT_THAT(lines.front(), StartsWith(example.failure));

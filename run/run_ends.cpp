@@ -9,6 +9,7 @@
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
+#include "run/warnings.h"
 #include "screen/screen_layout.h"
 
 namespace tarnvek {
@@ -37,6 +38,8 @@ int errorEnd(Run& run) {
         std::string(kErrorMark) + "       Error " + run.state.errorText);
   }
   closeAllFiles(run);
+  // Last: what the closes met and the fate of FDPOINT.PVT come before it.
+  tellSummary(run);
   return exitStatus(run);
 }
 

@@ -16,7 +16,8 @@ struct RunEnd {
 
 /// "Ready, have fun!", then the error end's steps with no error.
 int normalEnd(Run& run);
-/// The error line when a failure number is set; the start directory again.
+/// The error line when a failure number is set; the start directory again;
+/// the files closed; the summary last (run/warnings.h).
 int errorEnd(Run& run);
 
 /// Makes the start drive and directory current again; never raises.

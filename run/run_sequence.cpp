@@ -197,6 +197,13 @@ void convertTheLists(Run& run) {
     includePrivateList(run);
   }
   convertAllLists(run);  // puts the list failure in force
+  warnMoreBossesLeftOut(run);
+  if (exitStatus(run) == 0 && outputLines(run.state) == 0) {
+    // Lists whose bosses were all left out: an empty file would replace a
+    // good one without a failure to tell of it.
+    run.state.fellShort = true;
+    warn(run, "the run gave no line for FDPOINT.PVT");
+  }
   if (exitStatus(run) == 0) {
     replaceOldOutput(run);
   }

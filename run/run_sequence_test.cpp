@@ -469,7 +469,8 @@ TEST_F(RunSequenceTest,
 }
 
 TEST_F(RunSequenceTest, LogEntriesHoldNoControlBytesFromTheLists) {
-  platform.addFile("C:\\NODELIST\\P.001", "Host,1,\x1b]0;x\x07,a,b,c,d,\r\n");
+  platform.addFile("C:\\NODELIST\\P.001",
+                   "Host,1,\x1b]0;x\x07,a,b,c,d,\r\nHost,1,240/5,a,b,c,d,\r\n");
   EXPECT_EQ(0, runWith(platform, "/NOLOOK /I=P"));
   EXPECT_EQ(kRunHeaderEntry + "+ 12:34:56  converting P.001\r\n" +
                 "? 12:34:56  Error at ?]0;x? , canceled !\r\n",
@@ -494,11 +495,17 @@ TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
   EXPECT_EQ("? earlier\r\n", log());
   EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
+  // The entry of the boss left out waits for the records before it; the
+  // warning that names the boss is told at the list's end.
   EXPECT_THAT(
       platform.console_.failureLines,
       ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
                   "+ 12:34:56  converting P.001",
-                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas));
+                  "tarnvek: warning: P.001 line 2: boss 0/0 left out with its "
+                  "0 point lines (its address is unusable and /NOLOOK is set)",
+                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas,
+                  "tarnvek: P.001: 1 bosses, 0 points; 0 bosses corrected, 1 "
+                  "left out; FDPOINT.PVT left as it was"));
   // The run is the same: its screen ends normally.
   EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
 
@@ -507,11 +514,13 @@ TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
   addInstallation(fresh);
   EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\NOWHERE\\RUN.LOG /I=NONE"));
   EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
-  EXPECT_THAT(fresh.console_.failureLines,
-              ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
-                          "?           Error: NONE not available !",
-                          StartsWith("tarnvek: warning: pointlist NONE"),
-                          kLeftAsItWas));
+  EXPECT_THAT(
+      fresh.console_.failureLines,
+      ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                  "?           Error: NONE not available !",
+                  StartsWith("tarnvek: warning: pointlist NONE"), kLeftAsItWas,
+                  "tarnvek: 0 bosses corrected, 0 left out; "
+                  "FDPOINT.PVT left as it was"));
 }
 
 TEST_F(RunSequenceTest, DryRunAloneShowsTheHelp) {

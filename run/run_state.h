@@ -32,6 +32,23 @@ enum class Handler {
   kSplit
 };
 
+/// The records one list gave FDPOINT.$$$, for the summary of a run.
+struct ListRecords {
+  std::string fileName;          // as stored; empty: the slot's list not read
+  std::int64_t bossRecords = 0;  // corrected ones included
+  std::int64_t pointRecords = 0;
+};
+
+/// A boss that gave no record. Its warning waits for the count of the point
+/// lines passed over with it, known at the next boss line or the list's end.
+struct LeftOutBoss {
+  bool waiting = false;         // noted, not yet told
+  std::int64_t listLine = 0;    // its boss line in the list
+  std::string address;          // bossAddress
+  std::string why;              // why it gave no record
+  std::int64_t pointLines = 0;  // passed over since its boss line
+};
+
 /// What became of the old FDPOINT.PVT in this run (run/output_file.h).
 enum class OldOutput {
   kNotReached,   // the run has not come to step 16's check
@@ -55,7 +72,8 @@ struct RunState {
   // A failure was met while a handler ran: the stop, exit status 255.
   bool stopped = false;
   // The run did less than it was asked: a named list or the private list
-  // not found, a list without a boss line, or nothing named (status 1).
+  // not found, a list without a boss line, nothing named, or no line for
+  // FDPOINT.PVT (status 1).
   bool fellShort = false;
   // The failure number, " 53", that the error end shows; set by the list,
   // output and general failure, emptied by the normal end.
@@ -99,6 +117,17 @@ struct RunState {
   std::string listNotice;                   // row 16 for a list not found
   std::string statusText;    // row 16: a boss, a lookup, no private list
   std::string progressText;  // row 12: the list being added
+  bool utf8Warned = false;   // the list at hand's UTF-8 warning was given
+
+  // Steps 17 and 18: the lines handed to FDPOINT.$$$, and the bosses that
+  // gave none (run/warnings.h tells of them).
+  std::int64_t privateListLines = 0;  // the header and the Z_PNT_B lines
+  // Each slot's list, slots 1 to 5 at 0 to 4, once its pass has begun.
+  std::array<ListRecords, kListSlots> listRecords;
+  std::int64_t bossesCorrected = 0;  // boss records the lookups wrote
+  std::int64_t bossesLeftOut = 0;    // bosses that gave no record
+  std::int64_t leftOutBossesTold = 0;
+  LeftOutBoss leftOutBoss;  // the last, while its warning waits
 
   // Step 18: the current boss (convert/boss_line.h, nodelist/lookup_boss.h).
   // A point line is converted where it lies in the reader's buffer; no

@@ -1,11 +1,13 @@
 // run/warnings.h: the lines on standard error for what is not a failure but
 // must be known to whoever runs the program unattended: a list not found,
-// no private point list, a day number that may be last year's, and what
-// the command line gives that no switch takes or that is read otherwise
-// than it was typed.
+// no private point list, a day number that may be last year's, what the
+// command line gives that no switch takes or that is read otherwise than
+// it was typed, bosses left out, UTF-8 text; and the summary a person at a
+// terminal gets.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnvek {
@@ -14,6 +16,40 @@ struct Run;
 
 /// "tarnvek: warning: " + `text` on standard error.
 void warn(Run& run, const std::string& text);
+
+/// "tarnvek: " + `text` on standard error.
+void tell(Run& run, const std::string& text);
+
+/// The current boss (state.bossAddress, at line state.listLineNumber)
+/// gives no record, for `why`: counted, and its warning waits for the point
+/// lines passed over with it (state.leftOutBoss.pointLines).
+void noteBossLeftOut(Run& run, std::string why);
+
+/// The warning of the boss noted as left out, once its point lines are
+/// counted, for the first ten of a run; nothing when none waits.
+void tellBossLeftOut(Run& run);
+
+/// After the last list: how many bosses were left out beyond the ten told.
+void warnMoreBossesLeftOut(Run& run);
+
+/// Whether `text` holds a valid UTF-8 sequence of two to four bytes (0xC2
+/// to 0xF4, then its continuation bytes, no overlong form, surrogate or
+/// value past U+10FFFF).
+bool holdsUtf8Text(std::string_view text);
+
+/// Warns, once per list (state.utf8Warned), that line state.listLineNumber
+/// of the list at hand holds UTF-8 text, which goes into FDPOINT.PVT as it
+/// is; the caller found it there (holdsUtf8Text).
+void warnUtf8Line(Run& run);
+
+/// The summary after "tarnvek: ": each list read with its boss and point
+/// records, the bosses corrected and left out, and what became of
+/// FDPOINT.PVT. For the ends, after the files are closed.
+std::string summaryText(const Run& run);
+
+/// At the normal end and the error end: the summary, when standard error
+/// is a terminal, or in a dry run wherever it goes.
+void tellSummary(Run& run);
 
 /// Warns, once per run for each `taken`, that the file of the highest day
 /// number was taken although `earlyDay`, a file of the first days of the

@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::EndsWith;
-using testing::IsEmpty;
 using testing::StartsWith;
 
 // The calls that change what lies on the disk, in each spelling a host
@@ -154,7 +153,8 @@ TEST(CrashPoints, OldOrNewFileWhereverTheRunIsKilled) {
       ProcessResult next = runProcess(tree.run());
       EXPECT_TRUE(next.exited && next.exitStatus == 0)
           << point << ": " << next.standardError;
-      EXPECT_THAT(next.standardError, IsEmpty()) << point;
+      // Only what the undisturbed run says: the bosses it leaves out.
+      EXPECT_EQ(plain.standardError, next.standardError) << point;
       EXPECT_EQ(newOutput, tree.read("FD/NODELIST/FDPOINT.PVT")) << point;
       EXPECT_EQ(names, tree.nodelistNames()) << point;
       std::string after = maskClock(tree.read("TARNVEK.LOG"));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/dos_text.h"
 #include "tests/drive_tree.h"
 #include "tests/process.h"
 #include "tests/program_output.h"
@@ -137,6 +138,44 @@ TEST(ExecutableLive, StopWaitsForOneKeyAtTheConsole) {
   EXPECT_EQ(terminal.value("#{cursor_y} #{cursor_x}"), "12 0");
   EXPECT_THAT(failureNumbers(readFileBytes(terminal.errorFile())),
               ElementsAre(76, 52));
+}
+
+TEST(ExecutableLive, SumsUpLastWhereStandardErrorIsATerminal) {
+  std::optional<std::string> tmux = tmuxProgram();
+  if (!tmux) {
+    GTEST_SKIP() << noTmuxReason();
+  }
+  DriveTree tree;
+  tree.addInstallation();
+  tree.put(
+      "FD/NODELIST/POINTS.123",
+      kPointlist + dosLines({"Host,1,0/0,x,y,1-1,300", ",1,N,A,S,P,300,"}));
+  const std::vector<std::string> arguments = {"/NOLOOK", "/I=POINTS"};
+  const std::string leftOut =
+      "tarnvek: warning: POINTS.123 line 8: boss 0/0 left out with its 1 "
+      "point lines (its address is unusable and /NOLOOK is set)";
+
+  // Wide enough that no line wraps; the screen goes elsewhere, standard
+  // error to the terminal.
+  TmuxTerminal terminal(*tmux, 200);
+  terminal.start(tree.host(""), liveEnvironment(tree, "C:\\FD"), arguments,
+                 {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null 2>/dev/tty"});
+  std::optional<int> exitStatus = terminal.waitForExit();
+  ASSERT_TRUE(exitStatus.has_value()) << "the program did not end";
+  EXPECT_EQ(0, *exitStatus);
+  std::vector<std::string> shown = terminal.rows();
+  shown.resize(4);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "left by the shell", leftOut,
+                       "tarnvek: POINTS.123: 2 bosses, 3 points; 0 bosses "
+                       "corrected, 1 left out; FDPOINT.PVT replaced (5 "
+                       "lines)",
+                       ""}));
+
+  // Into a pipe, as for cron: the warning alone.
+  ProcessResult piped = tree.run(arguments);
+  EXPECT_THAT(piped, ExitedWith(0));
+  EXPECT_EQ(leftOut + "\n", piped.standardError);
 }
 
 struct SmallTerminalCase {
@@ -285,6 +324,9 @@ struct HeldLinesCase {
   enum class Stop { kNone, kSignalMidRun, kControlCAtTheKey } stop;
   int exitStatus;
   bool clockInLines;  // the lines hold the time of the run
+  // The summary a run gives only when standard error is a terminal, last;
+  // empty when the run gives none or gives it into the file too.
+  std::string summaryOnTerminal;
 };
 
 class HeldLinesTest : public testing::TestWithParam<HeldLinesCase> {};
@@ -383,6 +425,9 @@ TEST_P(HeldLinesTest, StandWholeBelowTheScreen) {
   std::vector<std::string> screen(apart.rows.begin(), apart.rows.begin() + 25);
   std::vector<std::string> lines = linesOf(apart.errors, example.clockInLines);
   ASSERT_THAT(lines, Not(IsEmpty()));
+  if (!example.summaryOnTerminal.empty()) {
+    lines.push_back(example.summaryOnTerminal);
+  }
   std::vector<std::string> expected = screen;
   expected.insert(expected.end(), lines.begin(), lines.end());
   // The screen scrolled up as far as the lines needed (into the history
@@ -424,28 +469,33 @@ INSTANTIATE_TEST_SUITE_P(
                          {"/I=POINTZ", "/I=POINTS24", "/NOLOOOK"},
                          Stop::kNone,
                          1,
-                         false});
+                         false,
+                         "tarnvek: 0 bosses corrected, 0 left out; "
+                         "FDPOINT.PVT left as it was"});
         cases.push_back({"DryRun" + size,
                          columns,
                          rows,
                          {"--dry-run", "/I=POINTS"},
                          Stop::kNone,
                          0,
-                         true});
+                         true,
+                         ""});
         cases.push_back({"ControlCMidRun" + size,
                          columns,
                          rows,
                          {"/I=POINTS"},
                          Stop::kSignalMidRun,
                          130,
-                         false});
+                         false,
+                         ""});
         cases.push_back({"ControlCAtTheKey" + size,
                          columns,
                          rows,
                          {"/L=C:\\NODIR\\RUN.LOG"},
                          Stop::kControlCAtTheKey,
                          130,
-                         false});
+                         false,
+                         ""});
       }
       return cases;
     }()),

@@ -130,8 +130,8 @@ TEST_F(PassedOverTest, ByteOrderMarkElsewhereIsTextAndShownAsSuch) {
   EXPECT_THAT(
       linesOf(result.standardError),
       ElementsAre(asShown("tarnvek: failure 5 (Illegal function "
-                          "call): too few commas: a field is missing "
-                          "before \"" +
+                          "call): the point line lacks its point number (no "
+                          "comma after its keyword): \"" +
                           kMark + ";A comment\"; in POINTS.123, line 4"),
                   kLeftAsItWas));
   EXPECT_FALSE(drive.exists("FD/NODELIST/FDPOINT.PVT"));
@@ -255,8 +255,9 @@ TEST_F(PassedOverTest, FailingLineIsShownReadableAndHarmless) {
       << result.standardError;
   EXPECT_THAT(linesOf(result.standardError),
               ElementsAre(asShown("tarnvek: failure 5 (Illegal function "
-                                  "call): too few commas: a field is missing "
-                                  "before \"\\x1B]0;M\x81ller\\x07 G\x94"
+                                  "call): the point line lacks its baud rate "
+                                  "(no comma after its phone number): "
+                                  "\",1,N,P,S,\\x1B]0;M\x81ller\\x07 G\x94"
                                   "rlitz\"; in POINTS.123, line 2"),
                           kLeftAsItWas));
 }

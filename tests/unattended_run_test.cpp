@@ -143,7 +143,8 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
 
   EXPECT_THAT(result, ExitedWith(0));
   // The entries as the log would hold them, one line each, in the host's
-  // characters; then the old file's warning.
+  // characters, among the warnings; then the old file's warning and the
+  // summary, which a dry run gives wherever standard error goes.
   std::string boss = hostIsLinux() ? "\xc3\x84/5" : "\x8e/5";
   std::vector<std::string> lines;
   std::istringstream text(result.standardError);
@@ -153,11 +154,16 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
     }
     lines.push_back(maskClock(line));
   }
-  EXPECT_THAT(lines,
-              ElementsAre(StartsWith("----------  TARNVEK v1.00, "),
-                          "+ hh:mm:ss  converting POINTS.123",
-                          "? hh:mm:ss  Error at " + boss + " , canceled !",
-                          "tarnvek: warning: FDPOINT.PVT is left as it was"));
+  EXPECT_THAT(
+      lines, ElementsAre(StartsWith("----------  TARNVEK v1.00, "),
+                         "+ hh:mm:ss  converting POINTS.123",
+                         "tarnvek: warning: POINTS.123 line 1: boss " + boss +
+                             " left out with its 1 point lines (its address is "
+                             "unusable and /NOLOOK is set)",
+                         "? hh:mm:ss  Error at " + boss + " , canceled !",
+                         "tarnvek: warning: FDPOINT.PVT is left as it was",
+                         "tarnvek: POINTS.123: 2 bosses, 3 points; 0 bosses "
+                         "corrected, 1 left out; FDPOINT.PVT left as it was"));
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
   EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
   EXPECT_THAT(tree.names("FD/NODELIST"),

@@ -165,6 +165,7 @@ class VirtualConsole : public Console {
     failureLines.push_back(line);
   }
   bool isInteractive() override { return interactive; }
+  bool errorIsTerminal() override { return errorTerminal; }
   void waitForKey() override { ++keysWaited; }
   void finishStopped(const ScreenImage& image) override {
     last = image;
@@ -177,6 +178,7 @@ class VirtualConsole : public Console {
   ScreenImage last;
   int finishes = 0;
   bool interactive = false;
+  bool errorTerminal = false;  // standard error is a terminal
   int keysWaited = 0;
   int stoppedFinishes = 0;
   std::vector<std::string> failureLines;
