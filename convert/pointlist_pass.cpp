@@ -112,6 +112,7 @@ void closeListFiles(Run& run) {
   RunState& state = run.state;
   state.pointlist->close();
   state.output->close();
+  state.outputLines += static_cast<std::int64_t>(state.output->linesWritten());
   state.pointlist.reset();
   state.output.reset();
   state.listLineNumber = 0;

@@ -60,6 +60,7 @@ void LineWriter::writeBuffer() {
   try {
     file_->write(buffer_.get(), used);
     written_ += used;
+    linesWritten_ += lines.size();
   } catch (const Failure&) {
     // The whole buffer did not fit: keep as many whole lines as do, so the
     // file ends with the last line that could be written. The first line
@@ -71,6 +72,7 @@ void LineWriter::writeBuffer() {
         sourceLine = line.sourceLine;
         file_->write(buffer_.get() + start, line.end - start);
         written_ += line.end - start;
+        ++linesWritten_;
         start = line.end;
       }
     } catch (Failure& failure) {

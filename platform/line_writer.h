@@ -62,6 +62,8 @@ class LineWriter {
   /// Bytes of whole lines in the file. Every write of the buffer adds to
   /// it, also one the host refused after some of its whole lines.
   std::uint64_t bytesWritten() const { return written_; }
+  /// The whole lines in the file, counted as bytesWritten() is.
+  std::uint64_t linesWritten() const { return linesWritten_; }
 
  private:
   // Large enough that writing costs about one system call per MB.
@@ -82,6 +84,7 @@ class LineWriter {
   std::vector<BufferedLine> lines_;
   std::int64_t sourceLine_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t linesWritten_ = 0;
 };
 
 }  // namespace tarnvek

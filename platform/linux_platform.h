@@ -46,7 +46,7 @@ class LinuxPlatform : public Platform {
   LinuxPlatform(int argc, const char* const* argv);
 
   /// The DOS drives over the host's directories.
-  FileSystem& files() override { return files_; }
+  FileSystem& hostFiles() override { return files_; }
   /// The terminal, live or as a snapshot.
   Console& console() override { return console_; }
   /// The host's local time.

@@ -78,7 +78,7 @@ class WindowsPlatform : public Platform {
   /// does on POSIX.
   WindowsPlatform();
 
-  FileSystem& files() override { return files_; }
+  FileSystem& hostFiles() override { return files_; }
   Console& console() override { return console_; }
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }

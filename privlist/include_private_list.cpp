@@ -93,6 +93,7 @@ void includePrivateList(Run& run) {
     }
   }
   attempt(run, [&] { state.output->close(); });
+  state.outputLines += static_cast<std::int64_t>(state.output->linesWritten());
   attempt(run, [&] { state.privateList->close(); });
   state.output.reset();
   state.privateList.reset();

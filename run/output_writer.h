@@ -30,6 +30,8 @@ class OutputWriter {
   OutputWriter(std::unique_ptr<File> file, RunLog& log);
 
   bool isOpen() const { return lines_.isOpen(); }
+  /// The whole lines in the file (LineWriter::linesWritten).
+  std::uint64_t linesWritten() const { return lines_.linesWritten(); }
   /// The list line the lines handed over from now on are made from
   /// (LineWriter::setSourceLine).
   void setSourceLine(std::int64_t line) { lines_.setSourceLine(line); }

@@ -8,6 +8,7 @@
 #include "platform/dos_names.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
+#include "run/dry_run.h"
 #include "run/failure_handling.h"
 #include "run/help_screen.h"
 #include "run/output_file.h"
@@ -48,12 +49,11 @@ void takeStartValues(Run& run) {
 }
 
 // The command line, less a first word --dry-run, which makes the run a
-// dry run.
+// dry run before any file is opened.
 std::string takeCommandLine(Run& run) {
   std::string commandLine = run.platform.commandLine();
   if (takeDryRunWord(commandLine)) {
-    run.settings.dryRun = true;
-    run.log.showInstead(run.platform.console());
+    beginDryRun(run);
   }
   return commandLine;
 }
@@ -248,6 +248,7 @@ int runProgram(Platform& platform) {
     // A signal is not a failure: no handler takes it, this is its one end.
     return endBySignal(run, end);
   }
+  tellDryRunEnd(run);
   run.screen.writePendingEntry();
   platform.console().finish(run.screen.image());
   return status;

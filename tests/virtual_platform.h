@@ -205,7 +205,7 @@ class VirtualPlatform : public Platform {
   /// Starts in `startDirectory`, a host path below /c, /d or /.
   explicit VirtualPlatform(const std::string& startDirectory = "/c");
 
-  FileSystem& files() override { return *files_; }
+  FileSystem& hostFiles() override { return *files_; }
   Console& console() override { return console_; }
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
