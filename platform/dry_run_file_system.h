@@ -15,13 +15,34 @@
 
 namespace tarnvek {
 
-/// A file of a dry run opened for writing: the real open of a file that is
-/// there, held as the run would hold it, or none for a file the run would
-/// have created. Its writes are counted, not made.
+/// The files a dry run would have created, which no host holds: their
+/// opens, so that the run's own opens of them meet as they would on the
+/// host (deny modes as the sharing protocol keeps them).
+struct DryRunOpens {
+  struct Open {
+    std::string key;  // the name, as DryRunFileSystem tells names apart
+    bool reads = false;
+    bool writes = false;
+    bool deniesRead = false;
+    bool deniesWrite = false;
+    const void* owner = nullptr;
+  };
+  std::vector<Open> opens;
+};
+
+/// A file of a dry run: the real open of a file that is there, held as the
+/// run would hold it, or, for a file the run would have created, an open
+/// of nothing, read as empty. Its writes are counted, not made.
 class DryRunFile : public File {
  public:
-  /// `held` may be null: a file that is not there, read as empty.
-  DryRunFile(std::unique_ptr<File> held, std::string name);
+  /// `held` may be null; `opens` then keeps this open's sharing, `open`,
+  /// until it is closed.
+  DryRunFile(std::unique_ptr<File> held, std::string name,
+             std::shared_ptr<DryRunOpens> opens = nullptr,
+             DryRunOpens::Open open = {});
+  ~DryRunFile() override;
+  DryRunFile(const DryRunFile&) = delete;
+  DryRunFile& operator=(const DryRunFile&) = delete;
 
   std::size_t read(char* buffer, std::size_t size) override;
   std::size_t readAt(std::uint64_t offset, char* buffer,
@@ -42,32 +63,35 @@ class DryRunFile : public File {
   std::uint64_t bytesCounted() const { return bytes_; }
 
  private:
+  void release();
+
   std::unique_ptr<File> held_;
   std::string name_;
+  std::shared_ptr<DryRunOpens> opens_;
   std::uint64_t bytes_ = 0;
 };
 
-/// `files` as a dry run sees it. Reads, listings, changes of directory, the
-/// judgement of a replace and the claim of a directory go to `files`. An
-/// open for writing opens a file that is there as the run would, without
-/// changing it, and judges the create of one that is not
-/// (FileSystem::openWithoutChanging); its writes are counted. A remove is
-/// judged, a replace judged by its target, a sync left out. A name removed
-/// counts as gone, one created as there (empty), for the opens and removes
-/// after it; a listing shows the disk as it is.
+/// `files` as a dry run sees it. Reads, listings, changes of directory and
+/// the claim of a directory go to `files`. An open for writing opens a file
+/// that is there as the run would, without changing it, and judges the
+/// create of one that is not (FileSystem::openWithoutChanging); its writes
+/// are counted. A remove and a replace are judged as `files` would make
+/// them; a sync is left out. From then on a name removed counts as gone and
+/// one created as there, empty, with its opens' deny modes kept: for the
+/// opens, judgements and listings after it, as the run would find them.
 class DryRunFileSystem : public FileSystem {
  public:
-  explicit DryRunFileSystem(FileSystem& files) : files_(files) {}
+  explicit DryRunFileSystem(FileSystem& files);
 
   std::string currentDirectory() override { return files_.currentDirectory(); }
   void changeDrive(char letter) override { files_.changeDrive(letter); }
   void changeDirectory(const std::string& path) override {
     files_.changeDirectory(path);
   }
+  /// The listing of `files`, less the names removed and with those created
+  /// (in a directory given by its whole path, or the current one).
   std::optional<std::vector<std::string>> listFiles(
-      const std::string& directory) override {
-    return files_.listFiles(directory);
-  }
+      const std::string& directory) override;
   /// A read as `files` reads; 53 for a name removed, an empty file for one
   /// created. A writing open gives a DryRunFile.
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,
@@ -79,11 +103,9 @@ class DryRunFileSystem : public FileSystem {
   /// Judged as `files` would remove it; the name then counts as gone.
   void remove(const std::string& name) override;
   void checkRemovable(const std::string& name) override;
-  void checkReplaceable(const std::string& name) override {
-    files_.checkReplaceable(name);
-  }
-  /// `to` judged as the replace judges it (checkReplaceable); `from` then
-  /// counts as gone and `to` as the file created.
+  void checkReplaceable(const std::string& name) override;
+  /// `to` judged as the replace judges it (checkReplaceable, told as a
+  /// replace); `from` then counts as gone and `to` as created.
   void replace(const std::string& from, const std::string& to) override;
   void makeEntryDurable(const std::string& name) override { (void)name; }
   /// Claimed as `files` claims it: a claim changes no file.
@@ -93,14 +115,26 @@ class DryRunFileSystem : public FileSystem {
   }
 
  private:
-  enum class Seen { kGone, kCreated };
-  /// How a name is told apart from others: without regard to case, a name
-  /// without a directory part taken in the current directory.
+  enum class State { kGone, kCreated };
+  struct Seen {
+    State state = State::kGone;
+    std::string directory;  // its directory, as keyOf gives it
+    std::string stored;     // the name as the run would store it
+    std::string shown;      // its whole DOS path, for failures
+  };
+  /// How a name is told apart from others: its whole DOS path in upper
+  /// case, a name without a directory part taken in the current directory.
   std::string keyOf(const std::string& name);
-  std::optional<Seen> seen(const std::string& name);
+  const Seen* seen(const std::string& name);
+  /// From now on `name` counts as `state`.
+  void mark(const std::string& name, State state);
+  /// Raises 70, as the host does, when an open of a created file with
+  /// `wanted`'s sharing meets another open of it that refuses it.
+  void checkSharing(const DryRunOpens::Open& wanted, const std::string& doing);
 
   FileSystem& files_;
   std::map<std::string, Seen> seen_;
+  std::shared_ptr<DryRunOpens> opens_;
 };
 
 }  // namespace tarnvek

@@ -483,30 +483,36 @@ TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
   EXPECT_EQ("? earlier\r\n", log());
   EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
-  EXPECT_THAT(
-      platform.console_.failureLines,
-      ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
-                  "+ 12:34:56  converting P.001",
-                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas));
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                          "+ 12:34:56  converting P.001",
+                          "? 12:34:56  Error at 0/0 , canceled !",
+                          "tarnvek: dry run: FDPOINT.PVT would be replaced "
+                          "(1 lines)"));
   // The run is the same: its screen ends normally.
   EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
 
-  // Without a log of its own it creates none either.
+  // A log that is not there is not created either.
   VirtualPlatform fresh;
   addInstallation(fresh);
-  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\NOWHERE\\RUN.LOG /I=NONE"));
+  fresh.host.addDirectory("/c/LOGS");
+  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\LOGS\\RUN.LOG /I=NONE"));
+  EXPECT_FALSE(fresh.hasFile("C:\\LOGS\\RUN.LOG"));
   EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
   EXPECT_THAT(fresh.console_.failureLines,
               ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
                           "?           Error: NONE not available !",
                           StartsWith("tarnvek: warning: pointlist NONE"),
-                          kLeftAsItWas));
+                          "tarnvek: dry run: FDPOINT.PVT would be left as it "
+                          "was"));
 }
 
 TEST_F(RunSequenceTest, DryRunAloneShowsTheHelp) {
   EXPECT_EQ(0, runWith(platform, "--dry-run"));
   EXPECT_EQ("gimme at least /ZYX, ok ?", row(18));
   EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
+  // A help screen is no run: nothing to foretell.
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ const char* modeText(OpenMode mode) {
   return "?";
 }
 
+// What an open with `mode` does, as the hosts' failures say it.
+const char* doingText(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+    case OpenMode::kReadOrCreate:
+      return "opening for reading";
+    case OpenMode::kAppend:
+      return "opening for appending";
+    case OpenMode::kCreate:
+    case OpenMode::kCreateNew:
+      break;
+  }
+  return "creating";
+}
+
 const char* denyText(Deny deny) {
   switch (deny) {
     case Deny::kNone:
@@ -293,7 +308,7 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
                                  (sharing.writes && other.deniesWrite) ||
                                  (sharing.deniesRead && other.reads) ||
                                  (sharing.deniesWrite && other.writes))) {
-      raiseFailure(failures::kPermissionDenied, "opening", dosName);
+      raiseFailure(failures::kPermissionDenied, doingText(mode), dosName);
     }
   }
   if (!changes && createdIn) {
@@ -594,6 +609,26 @@ const std::string& MemoryHostFileSystem::content(
   static const std::string kNone;
   auto found = files_.find(hostPath);
   return found == files_.end() ? kNone : found->second;
+}
+
+std::map<std::string, std::string> MemoryHostFileSystem::entries() const {
+  std::map<std::string, std::string> all;
+  for (const auto& [path, content] : files_) {
+    auto stamp = stamps_.find(path);
+    all[path] = "file " +
+                std::to_string(stamp == stamps_.end() ? 0 : stamp->second) +
+                " " + content;
+  }
+  for (const auto& [path, target] : links_) {
+    all[path] = "link " + target;
+  }
+  for (const auto& [path, id] : directories_) {
+    all[path] = "directory";
+  }
+  for (const std::string& path : specials_) {
+    all[path] = "special";
+  }
+  return all;
 }
 
 const std::string& MemoryHostFileSystem::removedContent(

@@ -72,6 +72,10 @@ class MemoryHostFileSystem : public HostFileSystem {
     return links_.count(hostPath) > 0;
   }
   const std::string& content(const std::string& hostPath) const;
+  /// Every entry by host path, as a test compares a tree before and after:
+  /// a file as its stamp and bytes, a link as its target, a directory, an
+  /// entry that is neither.
+  std::map<std::string, std::string> entries() const;
   /// What the file held when it was last removed; empty when never.
   const std::string& removedContent(const std::string& hostPath) const;
   /// The next rename over `hostTo` fails with `number`, as when another
