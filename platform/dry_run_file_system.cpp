@@ -151,7 +151,7 @@ std::optional<std::vector<std::string>> DryRunFileSystem::listFiles(
   std::string where =
       directoryKeyOf(directory.empty() ? files_.currentDirectory() : directory);
   std::erase_if(*names, [&](const std::string& name) {
-    return seen_.count(where + "\\" + dosUpper(name)) > 0;
+    return seen_.contains(where + "\\" + dosUpper(name));
   });
   for (const auto& [key, entry] : seen_) {
     if (entry.state == State::kCreated && entry.directory == where) {
