@@ -2,7 +2,7 @@
 // fuzzed command line, environment, setup file and files. Whatever comes,
 // the run ends once with a known status, leaves no file open, removes only
 // FDPOINT.PVT, only appends to other files, and every line it writes ends
-// in CR LF.
+// in CR LF; a dry run changes nothing at all.
 // Input, in parts cut at lines "%%": the command line; environment lines
 // NAME=VALUE (FD=C:\FD when the part is missing) and the host's troubles
 // ("!space N": N more bytes fit on the disk; "!fail DOSPATH K S": the open
@@ -10,6 +10,7 @@
 // "!interactive": a console that waits for a key); the nodelist path and
 // the system name of C:\FD\SETUP.FD; then files, each its DOS path on the
 // first line (C: or D:, C: when none) and its content after it.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   std::map<std::string, std::string> before;
   collectFiles(platform.host, "/", before);
+  std::map<std::string, std::string> entriesBefore = platform.host.entries();
+  std::vector<std::string> words = fuzz::splitAt(parts[0], ' ');
+  auto firstWord =
+      std::find_if(words.begin(), words.end(),
+                   [](const std::string& w) { return !w.empty(); });
+  bool dryRun =
+      firstWord != words.end() && sameNameIgnoringCase(*firstWord, "--dry-run");
 
   int status = runProgram(platform);
 
@@ -155,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // the exit status tells it.
   FUZZ_CHECK(status == 0 || status == 1 || status == 255);
   FUZZ_CHECK(platform.console_.finishes == 1);
+  // Not a byte, not a modification time, not an entry.
+  FUZZ_CHECK(!dryRun || platform.host.entries() == entriesBefore);
   std::map<std::string, std::string> after;
   collectFiles(platform.host, "/", after);
   for (const auto& [path, content] : before) {
