@@ -58,8 +58,8 @@ class FileSystem {
   /// nothing is created, emptied or written. Returns the file that is there,
   /// opened as `mode` opens it, which nobody may write (a dry run counts its
   /// writes instead: platform/dry_run_file_system.h); or null where open()
-  /// would create the file, once its creation is judged as the create's
-  /// own (the directory there, the name valid and free). kRead is open().
+  /// would create the file, once the create is judged as open() would meet
+  /// it (the directory there, the name valid and free). kRead is open().
   virtual std::unique_ptr<File> openWithoutChanging(const std::string& name,
                                                     OpenMode mode,
                                                     Deny deny) = 0;
