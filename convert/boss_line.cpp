@@ -6,6 +6,7 @@
 #include "convert/comma_fields.h"
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/lookup_boss.h"
+#include "run/dry_run.h"
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/warnings.h"
@@ -159,6 +160,7 @@ void handleBossLine(Run& run) {
       "Error at " + address + " , comparing to actual nodelist, please wait !";
   showStatus(run.screen, state.statusText);
   locateNodelist(run);
+  tellLookupsSearch(run);
   lookupBoss(run);
 }
 

@@ -2,7 +2,8 @@
 // fuzzed command line, environment, setup file and files. Whatever comes,
 // the run ends once with a known status, leaves no file open, removes only
 // FDPOINT.PVT, only appends to other files, and every line it writes ends
-// in CR LF; a run asked for the version only prints it.
+// in CR LF; a run asked for the version only prints it; a dry run changes
+// nothing at all.
 // Input, in parts cut at lines "%%": the command line; environment lines
 // NAME=VALUE (FD=C:\FD when the part is missing) and the host's troubles
 // ("!space N": N more bytes fit on the disk; "!fail DOSPATH K S": the open
@@ -10,6 +11,7 @@
 // "!interactive": a console that waits for a key); the nodelist path and
 // the system name of C:\FD\SETUP.FD; then files, each its DOS path on the
 // first line (C: or D:, C: when none) and its content after it.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   std::map<std::string, std::string> before;
   collectFiles(platform.host, "/", before);
+  std::map<std::string, std::string> entriesBefore = platform.host.entries();
+  // --dry-run and --version count wherever they stand as whole words.
+  CommandLineParts longWords = takeLongWords(parts[0]);
+  bool dryRun = longWords.dryRun;
 
   int status = runProgram(platform);
 
@@ -156,9 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // the exit status tells it.
   FUZZ_CHECK(status == 0 || status == 1 || status == 255);
   // The version is one line: no screen, and no file touched.
-  bool version =
-      earlyRequestOf(takeLongWords(parts[0])) == EarlyRequest::kVersion;
+  bool version = earlyRequestOf(longWords) == EarlyRequest::kVersion;
   FUZZ_CHECK(platform.console_.finishes == (version ? 0 : 1));
+  // Not a byte, not a modification time, not an entry.
+  FUZZ_CHECK(!dryRun || platform.host.entries() == entriesBefore);
   std::map<std::string, std::string> after;
   collectFiles(platform.host, "/", after);
   FUZZ_CHECK(!version || (status == 0 && after == before));

@@ -421,8 +421,8 @@ DosFileSystem::Place DosFileSystem::entryIn(
   return place;
 }
 
-std::unique_ptr<File> DosFileSystem::open(const std::string& name,
-                                          OpenMode mode, Deny deny) {
+DosFileSystem::Place DosFileSystem::placeToOpen(const std::string& name,
+                                                OpenMode mode) {
   std::string doing = doingText(mode);
   Place place = resolveFile(name, doing, mode != OpenMode::kRead);
   if (place.kind != HostKind::kMissing && place.kind != HostKind::kFile) {
@@ -433,13 +433,34 @@ std::unique_ptr<File> DosFileSystem::open(const std::string& name,
                                         ? ": a directory, not a file"
                                         : ": not a regular file"));
   }
+  return place;
+}
+
+std::unique_ptr<File> DosFileSystem::open(const std::string& name,
+                                          OpenMode mode, Deny deny) {
+  Place place = placeToOpen(name, mode);
   return place.directory->open(place.name, mode, deny, place.dosPath);
+}
+
+std::unique_ptr<File> DosFileSystem::openWithoutChanging(
+    const std::string& name, OpenMode mode, Deny deny) {
+  if (mode == OpenMode::kRead) {
+    return open(name, mode, deny);
+  }
+  Place place = placeToOpen(name, mode);
+  return place.directory->openWithoutChanging(place.name, mode, deny,
+                                              place.dosPath);
 }
 
 void DosFileSystem::remove(const std::string& name) {
   // The host judges the entry by its own kind: a link goes itself.
   Place place = resolveFile(name, "deleting", false);
   place.directory->remove(place.name, place.dosPath);
+}
+
+void DosFileSystem::checkRemovable(const std::string& name) {
+  Place place = resolveFile(name, "deleting", false);
+  place.directory->checkRemovable(place.name, place.dosPath);
 }
 
 void DosFileSystem::checkReplaceable(const std::string& name) {

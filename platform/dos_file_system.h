@@ -39,7 +39,10 @@ class DosFileSystem : public FileSystem {
       const std::string& directory) override;
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                              Deny deny) override;
+  std::unique_ptr<File> openWithoutChanging(const std::string& name,
+                                            OpenMode mode, Deny deny) override;
   void remove(const std::string& name) override;
+  void checkRemovable(const std::string& name) override;
   void checkReplaceable(const std::string& name) override;
   void replace(const std::string& from, const std::string& to) override;
   void makeEntryDurable(const std::string& name) override;
@@ -99,6 +102,9 @@ class DosFileSystem : public FileSystem {
   /// entry that is there to the caller.
   Place resolveFile(const std::string& name, const std::string& doing,
                     bool mayCreate);
+  /// The place of the file `name` that an open with `mode` takes: raises
+  /// as open() does for all but the host's own failures.
+  Place placeToOpen(const std::string& name, OpenMode mode);
   /// The place of the entry `name` in `directory`, as resolveFile;
   /// `shownName` names it in failures.
   static Place entryIn(std::shared_ptr<HostDirectory> directory, int drive,

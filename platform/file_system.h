@@ -61,10 +61,22 @@ class FileSystem {
   /// durable makes its name durable.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny) = 0;
+  /// As open() with a writing mode, with its failures and its sharing, but
+  /// nothing is created, emptied or written. Returns the file that is there,
+  /// opened as `mode` opens it, which nobody may write (a dry run counts its
+  /// writes instead: platform/dry_run_file_system.h); or null where open()
+  /// would create the file, once the create is judged as open() would meet
+  /// it (the directory there, the name valid and free). kRead is open().
+  virtual std::unique_ptr<File> openWithoutChanging(const std::string& name,
+                                                    OpenMode mode,
+                                                    Deny deny) = 0;
   /// Deletes `name`, judged by its own kind: a file (70 while another open
   /// holds it) or a link, the link itself and never what it points at; a
   /// directory or any other entry is 75. Other failures as for open.
   virtual void remove(const std::string& name) = 0;
+  /// Judges `name` as remove() would, with its failures, and deletes
+  /// nothing.
+  virtual void checkRemovable(const std::string& name) = 0;
   /// Judges the entry `name` by its own kind, as a replace over it would,
   /// and changes nothing: 70 while another open holds the file there, 75
   /// for a directory or another entry that is no file. A link (which a

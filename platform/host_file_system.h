@@ -48,10 +48,22 @@ class HostDirectory {
   /// of the name with 75. Anything but a regular file is 75.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny, const std::string& dosName) = 0;
+  /// As open() with a writing mode, with its failures and its sharing
+  /// locks, but nothing is created or emptied: the file that is there,
+  /// opened as `mode` opens it and not to be written; null where open()
+  /// would create it, once the create is judged (nothing else there, the
+  /// directory writable).
+  virtual std::unique_ptr<File> openWithoutChanging(
+      const std::string& name, OpenMode mode, Deny deny,
+      const std::string& dosName) = 0;
   /// Deletes the entry `name` by its own kind, a link never followed: a
   /// file (70 while another open holds it under the protocol) or a link,
   /// the link itself. A directory or any other entry is 75, none 53.
   virtual void remove(const std::string& name, const std::string& dosName) = 0;
+  /// Judges the entry `name` as remove() would, with its failures, and
+  /// deletes nothing.
+  virtual void checkRemovable(const std::string& name,
+                              const std::string& dosName) = 0;
   /// Judges the entry `name` by its own kind, a link never followed, as a
   /// rename over it would: 70 while another open holds the file under the
   /// protocol, 75 for a directory or another entry that is no file; a link

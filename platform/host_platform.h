@@ -63,8 +63,6 @@ class HostPlatform : public Platform {
  public:
   explicit HostPlatform(std::unique_ptr<Host> host);
 
-  /// The DOS drives over the host's directories.
-  FileSystem& files() override { return files_; }
   /// The terminal, live or as a snapshot.
   Console& console() override { return console_; }
   Clock& clock() override { return host_->clock(); }
@@ -76,6 +74,10 @@ class HostPlatform : public Platform {
   /// Raises 76 for a start directory that code page 437 cannot hold: the
   /// run cannot name it, and must not work elsewhere in its place.
   void checkStart() override;
+
+ protected:
+  /// The DOS drives over the host's directories.
+  FileSystem& hostFiles() override { return files_; }
 
  private:
   // In this order: the host first, as it sets the process up before

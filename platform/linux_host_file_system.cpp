@@ -474,6 +474,43 @@ std::unique_ptr<LinuxFile> regularFile(int fd, bool writes, const char* doing,
   return file;
 }
 
+// An open descriptor taken as the file of an open with `traits` and
+// `deny`: a regular file, with the open's sharing locks. A refusal closes
+// the file, and the close ends every lock this open claimed.
+std::unique_ptr<LinuxFile> takeOpened(int opened, const ModeTraits& traits,
+                                      Deny deny, const std::string& dosName) {
+  struct stat status {};
+  std::unique_ptr<LinuxFile> file =
+      regularFile(opened, traits.writes, traits.doing, dosName, status);
+  if (!traits.writes && deny != Deny::kNone) {
+    file->keepStatus(status);
+  }
+  if (int failure = takeSharing(file->descriptor(), traits, deny);
+      failure != 0) {
+    raiseFailure(failure, traits.doing, dosName);
+  }
+  return file;
+}
+
+// What the create of the missing `name` would meet, judged without making
+// it: a name there all the same (a dangling link, which an open without
+// O_CREAT finds missing, and O_EXCL refuses), or a directory this user may
+// not write in.
+void judgeCreate(int directory, const std::string& name,
+                 const ModeTraits& traits, const std::string& dosName) {
+  struct stat own {};
+  int error = 0;
+  if (::fstatat(directory, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
+    error = EEXIST;
+  } else if (::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    raiseOpenError(error, directory, name, traits.writes, traits.doing,
+                   dosName);
+  }
+}
+
 // The open that a delete or a replace holds on the file it takes away: it
 // denies all to others, so an open under the protocol refuses the delete
 // (70) and none can slip in between. Null when `name` is no file this user
@@ -524,7 +561,12 @@ class LinuxDirectory : public HostDirectory {
       const std::string& name, const std::string& dosName) override;
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
                              const std::string& dosName) override;
+  std::unique_ptr<File> openWithoutChanging(
+      const std::string& name, OpenMode mode, Deny deny,
+      const std::string& dosName) override;
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkRemovable(const std::string& name,
+                      const std::string& dosName) override;
   void checkReplaceable(const std::string& name,
                         const std::string& dosName) override;
   void rename(const std::string& from, const std::string& to,
@@ -533,6 +575,11 @@ class LinuxDirectory : public HostDirectory {
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override;
 
  private:
+  /// Judges the entry `name` as a delete does, by its own kind, and holds
+  /// a file there as the delete holds it; null where nothing is to be held
+  /// (a link, or a file this user may not read).
+  std::unique_ptr<LinuxFile> holdRemoved(const std::string& name,
+                                         const std::string& dosName) const;
   /// The open a replace holds on the old file `name` while it takes its
   /// place, as a delete does; null where there is nothing to hold.
   std::unique_ptr<LinuxFile> holdReplaced(const std::string& name,
@@ -657,18 +704,8 @@ std::unique_ptr<File> LinuxDirectory::open(const std::string& name,
   if (opened < 0) {
     raiseOpenError(errno, fd_, name, traits.writes, traits.doing, dosName);
   }
-  struct stat status {};
-  std::unique_ptr<LinuxFile> file =
-      regularFile(opened, traits.writes, traits.doing, dosName, status);
+  std::unique_ptr<LinuxFile> file = takeOpened(opened, traits, deny, dosName);
   int fd = file->descriptor();
-  if (!traits.writes && deny != Deny::kNone) {
-    file->keepStatus(status);
-  }
-  // A refusal closes the file with `file`, and the close ends every lock
-  // this open claimed.
-  if (int failure = takeSharing(fd, traits, deny); failure != 0) {
-    raiseFailure(failure, traits.doing, dosName);
-  }
   // Emptied only now: an open that is refused must not destroy a file
   // another open holds.
   if (mode == OpenMode::kCreate && ::ftruncate(fd, 0) != 0) {
@@ -684,8 +721,37 @@ std::unique_ptr<File> LinuxDirectory::open(const std::string& name,
   return file;
 }
 
-void LinuxDirectory::remove(const std::string& name,
-                            const std::string& dosName) {
+std::unique_ptr<File> LinuxDirectory::openWithoutChanging(
+    const std::string& name, OpenMode mode, Deny deny,
+    const std::string& dosName) {
+  ModeTraits traits = traitsOf(mode);
+  // Only what is there is opened, never with O_CREAT; an exclusive create
+  // is refused by any entry of the name.
+  int opened = -1;
+  int error = ENOENT;
+  if (traits.creation == Creation::kAlways) {
+    struct stat own {};
+    if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
+      error = EEXIST;
+    } else if (errno != ENOENT) {
+      error = errno;
+    }
+  } else {
+    opened = openWithoutWaiting(fd_, name, traits.flags);
+    error = errno;
+  }
+  if (opened < 0) {
+    if (error != ENOENT || traits.creation == Creation::kNever) {
+      raiseOpenError(error, fd_, name, traits.writes, traits.doing, dosName);
+    }
+    judgeCreate(fd_, name, traits, dosName);
+    return nullptr;
+  }
+  return takeOpened(opened, traits, deny, dosName);
+}
+
+std::unique_ptr<LinuxFile> LinuxDirectory::holdRemoved(
+    const std::string& name, const std::string& dosName) const {
   const char* doing = "deleting";
   // The entry's own kind counts: a link is removed itself, never what it
   // points at.
@@ -710,8 +776,26 @@ void LinuxDirectory::remove(const std::string& name,
     raiseFailure(failures::kPathFileAccessError, doing,
                  dosName + ": not a regular file");
   }
+  return held;
+}
+
+void LinuxDirectory::remove(const std::string& name,
+                            const std::string& dosName) {
+  std::unique_ptr<LinuxFile> held = holdRemoved(name, dosName);
   if (::unlinkat(fd_, name.c_str(), 0) != 0) {
-    raiseHostError(errno, doing, dosName);
+    raiseHostError(errno, "deleting", dosName);
+  }
+  if (held) {
+    held->close();
+  }
+}
+
+void LinuxDirectory::checkRemovable(const std::string& name,
+                                    const std::string& dosName) {
+  std::unique_ptr<LinuxFile> held = holdRemoved(name, dosName);
+  // The unlink itself needs a directory this user may write in.
+  if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    raiseHostError(errno, "deleting", dosName);
   }
   if (held) {
     held->close();

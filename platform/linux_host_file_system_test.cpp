@@ -706,6 +706,141 @@ TEST_F(LinuxHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   EXPECT_EQ(HostKind::kFile, directory.kind("POINTS.PVT"));
 }
 
+// An entry's kind, mode, size, times and bytes, or "none": what an open
+// that changes nothing must leave exactly as it was.
+std::string entryState(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    return "none";
+  }
+  return std::to_string(status.st_mode) + " " + std::to_string(status.st_size) +
+         " " + std::to_string(status.st_mtim.tv_sec) + "." +
+         std::to_string(status.st_mtim.tv_nsec) + " " +
+         std::to_string(status.st_ctim.tv_sec) + "." +
+         std::to_string(status.st_ctim.tv_nsec) + " " +
+         (S_ISREG(status.st_mode) ? fileContents(path) : "");
+}
+
+// What a dry run's open meets is what the open meets, failure line and
+// sharing locks alike; nothing is created, emptied or touched.
+TEST_F(LinuxHostFileSystemTest, OpenWithoutChangingMeetsWhatTheOpenMeets) {
+  ScopedTempDir outside;
+  std::string target = outside.path() + "/victim";
+  putFile(target, "precious");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;  // at the path given
+  };
+  int listening = -1;
+  const Case cases[] = {
+      {"a file", [](const std::string& at) { putFile(at, "old"); }},
+      {"nothing", [](const std::string&) {}},
+      {"a link to a file",
+       [&](const std::string& at) {
+         std::filesystem::create_symlink(target, at);
+       }},
+      {"a dangling link",
+       [&](const std::string& at) {
+         std::filesystem::create_symlink(outside.path() + "/none", at);
+       }},
+      {"a directory",
+       [](const std::string& at) { std::filesystem::create_directory(at); }},
+      {"a FIFO", [](const std::string& at) { ::mkfifo(at.c_str(), 0666); }},
+      {"a socket",
+       [&](const std::string& at) { listening = listeningSocket(at); }},
+  };
+  std::string runs = dir.path() + "/RUN";
+  std::string dries = dir.path() + "/DRY";
+  std::filesystem::create_directory(runs);
+  std::filesystem::create_directory(dries);
+  std::unique_ptr<HostDirectory> runDirectory =
+      directory.openDirectory("RUN", "R");
+  std::unique_ptr<HostDirectory> dryDirectory =
+      directory.openDirectory("DRY", "D");
+  auto textOf = [](const std::function<void()>& open) {
+    try {
+      open();
+      return std::string("opened");
+    } catch (const Failure& failure) {
+      return failureLine(failure);
+    }
+  };
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::kReadOrCreate, OpenMode::kAppend,
+                          OpenMode::kCreate, OpenMode::kCreateNew}) {
+      std::string which = std::string(c.name) + ", mode " +
+                          std::to_string(static_cast<int>(mode));
+      for (const std::string& at : {runs + "/LOG", dries + "/LOG"}) {
+        std::filesystem::remove(at);
+        c.plant(at);
+        if (listening >= 0) {
+          ::close(listening);  // the socket file stays
+          listening = -1;
+        }
+      }
+      std::string before = entryState(dries + "/LOG");
+      std::string run = textOf([&] {
+        runDirectory->open("LOG", mode, Deny::kWrite, "C:\\LOG")->close();
+      });
+      std::string dry = textOf([&] {
+        std::unique_ptr<File> opened = dryDirectory->openWithoutChanging(
+            "LOG", mode, Deny::kWrite, "C:\\LOG");
+        if (opened) {
+          // Held as the run holds it.
+          EXPECT_EQ(mode == OpenMode::kReadOrCreate ? "03" : "13",
+                    heldSharingBytes(dries + "/LOG"))
+              << which;
+          opened->close();
+        }
+      });
+      EXPECT_EQ(run, dry) << which;
+      EXPECT_EQ(before, entryState(dries + "/LOG")) << which;
+      EXPECT_EQ("precious", fileContents(target)) << which;
+    }
+  }
+}
+
+TEST_F(LinuxHostFileSystemTest, CheckRemovableJudgesAsTheRemoveAndKeeps) {
+  std::string name = dir.path() + "/FDPOINT.$$$";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a file", [&] { putFile(name, "old"); }},
+      {"a link", [&] { std::filesystem::create_symlink(file, name); }},
+      {"a directory", [&] { std::filesystem::create_directory(name); }},
+      {"a FIFO", [&] { ::mkfifo(name.c_str(), 0666); }},
+      {"nothing", [] {}},
+  };
+  for (const Case& c : cases) {
+    c.plant();
+    std::string before = entryState(name);
+    std::string checked = "removable";
+    try {
+      directory.checkRemovable("FDPOINT.$$$", "C:\\FDPOINT.$$$");
+    } catch (const Failure& failure) {
+      checked = failureLine(failure);
+    }
+    EXPECT_EQ(before, entryState(name)) << c.name;
+    std::string removed = "removable";
+    try {
+      directory.remove("FDPOINT.$$$", "C:\\FDPOINT.$$$");
+    } catch (const Failure& failure) {
+      removed = failureLine(failure);
+    }
+    EXPECT_EQ(removed, checked) << c.name;
+    std::filesystem::remove(name);
+  }
+  putFile(name, "held");
+  LockingChild reader(name, {kReadsByte});
+  ASSERT_TRUE(reader.locked);
+  EXPECT_THAT(
+      [&] { directory.checkRemovable("FDPOINT.$$$", "C:\\FDPOINT.$$$"); },
+      throwsFailure(70));
+  EXPECT_EQ("held", fileContents(name));
+}
+
 TEST_F(LinuxHostFileSystemTest, DirectoryClaimIsOneAtATime) {
   std::unique_ptr<DirectoryClaim> first = directory.claim("C:\\NODELIST");
   ASSERT_NE(nullptr, first);

@@ -3,11 +3,13 @@
 // VirtualPlatform (tests/virtual_platform.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dry_run_file_system.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 
@@ -16,7 +18,17 @@ namespace tarnvek {
 class Platform {
  public:
   virtual ~Platform() = default;
-  virtual FileSystem& files() = 0;
+  /// The file system every part of the run works on: the host's, or once
+  /// beginDryRun() has been called, the dry run's view of it.
+  FileSystem& files() { return dryRun_ ? *dryRun_ : hostFiles(); }
+  /// From now on files() opens, judges and claims as the host's file
+  /// system does but creates, writes, removes and renames nothing
+  /// (platform/dry_run_file_system.h).
+  void beginDryRun() {
+    if (!dryRun_) {
+      dryRun_ = std::make_unique<DryRunFileSystem>(hostFiles());
+    }
+  }
   virtual Console& console() = 0;
   virtual Clock& clock() = 0;
   virtual Environment& environment() = 0;
@@ -32,6 +44,13 @@ class Platform {
   /// Raises what the platform met while it was built that keeps a run from
   /// working (Windows: a start directory code page 437 cannot hold).
   virtual void checkStart() {}
+
+ protected:
+  /// The host's own file system.
+  virtual FileSystem& hostFiles() = 0;
+
+ private:
+  std::unique_ptr<DryRunFileSystem> dryRun_;
 };
 
 }  // namespace tarnvek

@@ -271,6 +271,28 @@ struct Pin {
   Pin& operator=(const Pin&) = delete;
 };
 
+// An open handle taken as the file of an open with `traits`: only files on
+// a disk are files (NUL, CON or a pipe opened by name is refused as DOS
+// refuses a directory), and no write goes through a reparse point.
+std::unique_ptr<File> takeOpened(HANDLE handle, const ModeTraits& traits,
+                                 const std::string& dosName) {
+  auto file = std::make_unique<WindowsFile>(handle, dosName);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
+  }
+  if (traits.writes()) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) {
+      raiseLastError(traits.doing, dosName);
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      raiseFailure(failures::kPathFileAccessError, traits.doing,
+                   dosName + ": a link, which no write follows");
+    }
+  }
+  return file;
+}
+
 class WindowsDirectory : public HostDirectory {
  public:
   WindowsDirectory(std::string path, std::shared_ptr<const Pin> pin)
@@ -282,7 +304,12 @@ class WindowsDirectory : public HostDirectory {
       const std::string& name, const std::string& dosName) override;
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
                              const std::string& dosName) override;
+  std::unique_ptr<File> openWithoutChanging(
+      const std::string& name, OpenMode mode, Deny deny,
+      const std::string& dosName) override;
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkRemovable(const std::string& name,
+                      const std::string& dosName) override;
   void checkReplaceable(const std::string& name,
                         const std::string& dosName) override {
     checkReplaced(name, "opening for reading", dosName);
@@ -447,28 +474,48 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
   if (handle == INVALID_HANDLE_VALUE) {
     raiseLastError(traits.doing, dosName);
   }
-  auto file = std::make_unique<WindowsFile>(handle, dosName);
-  // Only files on a disk are files: NUL, CON or a pipe opened by name is
-  // refused as DOS refuses a directory.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
-    raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
-  }
-  if (traits.writes()) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) {
-      raiseLastError(traits.doing, dosName);
-    }
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      raiseFailure(failures::kPathFileAccessError, traits.doing,
-                   dosName + ": a link, which no write follows");
-    }
-  }
+  std::unique_ptr<File> file = takeOpened(handle, traits, dosName);
   // Emptied only once the open is granted, so a refused open destroys
   // nothing another open holds.
   if (mode == OpenMode::kCreate && !::SetEndOfFile(handle)) {
     raiseLastError(traits.doing, dosName);
   }
   return file;
+}
+
+std::unique_ptr<File> WindowsDirectory::openWithoutChanging(
+    const std::string& name, OpenMode mode, Deny deny,
+    const std::string& dosName) {
+  ModeTraits traits = traitsOf(mode);
+  std::wstring path = windowsPath(childPath(path_, name));
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  // Only what is there is opened; an exclusive create is refused by any
+  // entry of the name.
+  if (traits.disposition == CREATE_NEW) {
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      error = ERROR_FILE_EXISTS;
+    }
+  } else {
+    handle = ::CreateFileW(
+        path.c_str(), traits.access, shareFlagsOf(deny), nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL |
+            (traits.writes() ? DWORD{FILE_FLAG_OPEN_REPARSE_POINT} : 0),
+        nullptr);
+    error = ::GetLastError();
+  }
+  if (handle != INVALID_HANDLE_VALUE) {
+    return takeOpened(handle, traits, dosName);
+  }
+  if (error == ERROR_FILE_NOT_FOUND && traits.disposition != OPEN_EXISTING &&
+      ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // A link that leads nowhere, which the create finds there.
+    error = ERROR_FILE_EXISTS;
+  }
+  if (error != ERROR_FILE_NOT_FOUND || traits.disposition == OPEN_EXISTING) {
+    raiseFailure(failureNumberForWindowsError(error), traits.doing, dosName);
+  }
+  return nullptr;
 }
 
 void WindowsDirectory::remove(const std::string& name,
@@ -488,6 +535,37 @@ void WindowsDirectory::remove(const std::string& name,
   if (!removed) {
     raiseLastError(doing, dosName);
   }
+}
+
+void WindowsDirectory::checkRemovable(const std::string& name,
+                                      const std::string& dosName) {
+  const char* doing = "deleting";
+  std::wstring path = windowsPath(childPath(path_, name));
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    raiseLastError(doing, dosName);
+  }
+  constexpr DWORD kDirectoryLink =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((attributes & kDirectoryLink) == kDirectoryLink) {
+    return;  // RemoveDirectoryW takes the link itself
+  }
+  // DeleteFileW refuses a directory and a read-only file.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+      0) {
+    raiseFailure(failureNumberForWindowsError(ERROR_ACCESS_DENIED), doing,
+                 dosName);
+  }
+  // A delete is refused while another open does not share deleting; an
+  // open that asks to delete is refused the same way, and deletes nothing.
+  HANDLE handle = ::CreateFileW(
+      path.c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    raiseLastError(doing, dosName);
+  }
+  ::CloseHandle(handle);
 }
 
 void WindowsDirectory::checkReplaced(const std::string& name, const char* doing,

@@ -40,6 +40,7 @@ const char* const kHelpLines[] = {
 }  // namespace
 
 int showHelpScreen(Run& run) {
+  run.state.endedOnHelp = true;
   Screen& screen = run.screen;
   const RunSettings& settings = run.settings;
   auto line = [&screen](const std::string& text) {

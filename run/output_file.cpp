@@ -93,7 +93,7 @@ std::int64_t outputLines(const RunState& state) {
 
 void replaceOldOutput(Run& run) {
   RunState& state = run.state;
-  if (!state.workFileCreated || run.settings.dryRun) {
+  if (!state.workFileCreated) {
     return;
   }
   // FDPOINT.$$$ is closed, and every close made it durable first.
@@ -128,7 +128,10 @@ void keepOldOutput(Run& run) {
   }
   if (state.oldOutput == OldOutput::kChecked) {
     state.oldOutput = OldOutput::kLeftAsItWas;
-    warn(run, "FDPOINT.PVT is left as it was");
+    // A dry run says so in its last line, as it says it for every end.
+    if (!run.settings.dryRun) {
+      warn(run, "FDPOINT.PVT is left as it was");
+    }
   }
   if (state.oldOutput == OldOutput::kNotDurable) {
     state.oldOutput = OldOutput::kReplaced;  // said once

@@ -119,7 +119,6 @@ const EndCase kEndCases[] = {
      1, ",1,A,A,S,P,300,\r\n",
      "tarnvek: failure 57 (Device I/O error): syncing the directory of "
      "C:\\NODELIST\\FDPOINT.PVT"},
-    {"DryRun", "--dry-run /I=P", nothing, 0, nullptr, nullptr},
 };
 
 class RunEndTest : public testing::TestWithParam<EndCase> {};

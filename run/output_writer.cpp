@@ -39,8 +39,10 @@ void OutputWriter::afterRefusedWrite(std::uint64_t written) {
 }
 
 void OutputWriter::logAfterRecords(const std::string& entry) {
-  if (!lines_.isOpen()) {
-    log_.writeLog(entry);  // no line can come before it
+  if (!lines_.isOpen() || log_.showsInstead()) {
+    // No line can come before it; or, in a dry run, the entry goes to
+    // standard error in its place among the warnings.
+    log_.writeLog(entry);
     return;
   }
   if (!log_.isOpen()) {

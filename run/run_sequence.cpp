@@ -10,6 +10,7 @@
 #include "platform/dos_names.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
+#include "run/dry_run.h"
 #include "run/failure_handling.h"
 #include "run/help_screen.h"
 #include "run/output_file.h"
@@ -50,11 +51,11 @@ void takeStartValues(Run& run) {
 }
 
 // What the long words of the command line ask for: --dry-run makes the run
-// a dry run; a word that none of them is, is told of.
+// a dry run before any file is opened; a word that none of them is, is
+// told of.
 void takeLongWordsOf(Run& run, const CommandLineParts& commandLine) {
   if (commandLine.dryRun) {
-    run.settings.dryRun = true;
-    run.log.showInstead(run.platform.console());
+    beginDryRun(run);
   }
   warnUnknownWords(run, commandLine.unknownWords);
 }
@@ -270,6 +271,7 @@ int runProgram(Platform& platform) {
     // A signal is not a failure: no handler takes it, this is its one end.
     return endBySignal(run, end);
   }
+  tellDryRunEnd(run);
   run.screen.writePendingEntry();
   // A screen that could not be written is told; the status is the run's.
   if (std::optional<std::string> lost =

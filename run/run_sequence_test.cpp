@@ -495,38 +495,45 @@ TEST_F(RunSequenceTest, DryRunShowsTheLogAndChangesNothing) {
   EXPECT_EQ("? earlier\r\n", log());
   EXPECT_EQ("old", platform.content("C:\\NODELIST\\FDPOINT.PVT"));
   EXPECT_FALSE(platform.hasFile("C:\\NODELIST\\FDPOINT.$$$"));
-  // The entry of the boss left out waits for the records before it; the
-  // warning that names the boss is told at the list's end.
+  // The entry of the boss left out comes as the run would log it; the
+  // warning that names the boss at the list's end. The summary says what
+  // the dry run did, its last line what the run would do.
   EXPECT_THAT(
       platform.console_.failureLines,
       ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
                   "+ 12:34:56  converting P.001",
+                  "? 12:34:56  Error at 0/0 , canceled !",
                   "tarnvek: warning: P.001 line 2: boss 0/0 left out with its "
                   "0 point lines (its address is unusable and /NOLOOK is set)",
-                  "? 12:34:56  Error at 0/0 , canceled !", kLeftAsItWas,
                   "tarnvek: P.001: 1 bosses, 0 points; 0 bosses corrected, 1 "
-                  "left out; FDPOINT.PVT left as it was"));
+                  "left out; FDPOINT.PVT left as it was",
+                  "tarnvek: dry run: FDPOINT.PVT would be replaced (1 lines)"));
   // The run is the same: its screen ends normally.
   EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
 
-  // Without a log of its own it creates none either.
+  // A log that is not there is not created either.
   VirtualPlatform fresh;
   addInstallation(fresh);
-  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\NOWHERE\\RUN.LOG /I=NONE"));
+  fresh.host.addDirectory("/c/LOGS");
+  EXPECT_EQ(1, runWith(fresh, "--dry-run /L=C:\\LOGS\\RUN.LOG /I=NONE"));
+  EXPECT_FALSE(fresh.hasFile("C:\\LOGS\\RUN.LOG"));
   EXPECT_FALSE(fresh.hasFile("C:\\TARNVEK.LOG"));
-  EXPECT_THAT(
-      fresh.console_.failureLines,
-      ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
-                  "?           Error: NONE not available !",
-                  StartsWith("tarnvek: warning: pointlist NONE"), kLeftAsItWas,
-                  "tarnvek: 0 bosses corrected, 0 left out; "
-                  "FDPOINT.PVT left as it was"));
+  EXPECT_THAT(fresh.console_.failureLines,
+              ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
+                          "?           Error: NONE not available !",
+                          StartsWith("tarnvek: warning: pointlist NONE"),
+                          "tarnvek: 0 bosses corrected, 0 left out; "
+                          "FDPOINT.PVT left as it was",
+                          "tarnvek: dry run: FDPOINT.PVT would be left as it "
+                          "was"));
 }
 
 TEST_F(RunSequenceTest, DryRunAloneShowsTheHelp) {
   EXPECT_EQ(0, runWith(platform, "--dry-run"));
   EXPECT_EQ("gimme at least /ZYX, ok ?", row(18));
   EXPECT_FALSE(platform.hasFile("C:\\TARNVEK.LOG"));
+  // A help screen is no run: nothing to foretell.
+  EXPECT_THAT(platform.console_.failureLines, IsEmpty());
 }
 
 }  // namespace

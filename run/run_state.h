@@ -78,6 +78,9 @@ struct RunState {
   // The failure number, " 53", that the error end shows; set by the list,
   // output and general failure, emptied by the normal end.
   std::string errorText;
+  // The run ends on the help screen (run/help_screen.h): no conversion was
+  // tried, and a dry run has nothing to foretell.
+  bool endedOnHelp = false;
 
   // Steps 12 to 14: FrontDoor's setup file (run/setup_file.h).
   std::string nodelistPath;       // drive, path and closing backslash
@@ -87,6 +90,8 @@ struct RunState {
   // Step 16 and each lookup: the newest nodelist (nodelist/*).
   std::string nodelistFile;      // NODELIST.ddd as stored, or empty
   std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
+  // A dry run has said which nodelist its lookups search (run/dry_run.h).
+  bool lookupsTold = false;
 
   // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
   std::string outputFileName;  // "fdpoint.pvt"

@@ -1,6 +1,7 @@
 // run/signal_end.cpp: the check for a signal and the end it leads to.
 #include "run/signal_end.h"
 
+#include "run/dry_run.h"
 #include "run/run.h"
 #include "run/run_ends.h"
 
@@ -18,6 +19,7 @@ int endBySignal(Run& run, const SignalEnd& end) {
   closeAllFiles(run);
   Console& console = run.platform.console();
   console.reportFailure(signalLine(end.signal()));
+  tellDryRunEnd(run);
   run.screen.writePendingEntry();
   console.finishStopped(run.screen.image());
   return 128 + end.signal();

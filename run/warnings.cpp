@@ -177,7 +177,8 @@ std::string summaryText(const Run& run) {
   }
   text += std::to_string(state.bossesCorrected) + " bosses corrected, " +
           std::to_string(state.bossesLeftOut) + " left out; ";
-  if (state.oldOutput == OldOutput::kReplaced) {
+  // A dry run replaces nothing: its own last line tells what the run would.
+  if (state.oldOutput == OldOutput::kReplaced && !run.settings.dryRun) {
     text += "FDPOINT.PVT replaced (" + std::to_string(outputLines(state)) +
             " lines)";
   } else {

@@ -42,9 +42,6 @@ void RunLog::open(FileSystem& files, const std::string& name) {
   pendingFiles_ = nullptr;
   name_ = name;
   lineEndOwed_ = false;
-  if (console_ != nullptr) {
-    return;
-  }
   file_ = files.open(name, OpenMode::kAppend, Deny::kWrite);
   lineEndOwed_ = endsInsideAnEntry(files, name);
 }

@@ -1,7 +1,7 @@
 // screen/run_log.h: the run log, a text file to which every run appends its
 // entries, each followed by CR LF. Opened for appending with others denied
-// writing; never emptied. A dry run shows the entries on standard error
-// instead and opens no file.
+// writing; never emptied. A dry run opens it all the same, through the
+// dry run's file system, and shows the entries on standard error instead.
 #pragma once
 
 #include <memory>
@@ -23,7 +23,9 @@ std::string logTextOf(std::string_view text);
 class RunLog {
  public:
   /// From now on every entry goes to `console`'s standard error, one line
-  /// each as UTF-8, without its CRs and LFs; no log file is opened.
+  /// each, without its CRs and LFs, instead of into the log; the log is
+  /// still opened (a dry run's file system writes nothing) and its
+  /// failures are the run's.
   void showInstead(Console& console);
   /// Opens `name` for appending (created when missing); raises the open's
   /// failure and leaves the log closed. A log whose last byte is no LF (a
@@ -36,9 +38,10 @@ class RunLog {
   /// Makes the log durable and closes it, when open; raises the host's
   /// failure.
   void close();
-  /// Whether an entry written now goes out at once: the log is open, or
-  /// shown on standard error instead.
-  bool isOpen() const { return file_ != nullptr || console_ != nullptr; }
+  /// Whether an entry written now goes out at once: the log is open.
+  bool isOpen() const { return file_ != nullptr; }
+  /// Whether the entries go to standard error instead (a dry run).
+  bool showsInstead() const { return console_ != nullptr; }
   /// Appends `entry` and CR LF in one write, so an entry is never torn.
   /// Raises 52 when the log is not open.
   void writeLog(const std::string& entry);

@@ -76,8 +76,9 @@ TEST(RunLog, OpenedWhenWrittenOnlyForAnEntry) {
       testing::Throws<Failure>(testing::Property(&Failure::number, 70)));
 }
 
-TEST(RunLog, DryRunShowsEachEntryOnStandardErrorAndOpensNoFile) {
+TEST(RunLog, DryRunShowsEachEntryOnStandardErrorAndCreatesNoFile) {
   VirtualPlatform platform;
+  platform.beginDryRun();
   RunLog log;
   log.showInstead(platform.console_);
   log.open(platform.files(), kLog);
@@ -92,6 +93,27 @@ TEST(RunLog, DryRunShowsEachEntryOnStandardErrorAndOpensNoFile) {
               ElementsAre("----------  TARNVEK v1.00, 03-06-1993",
                           "? 12:34:56  Error at 0/0 , compared  x",
                           "? 12:34:56  Error at \xb1"));
+}
+
+// The log is opened through the dry run's file system as the run opens it:
+// its failure is the run's, and the entries then have nowhere to go.
+TEST(RunLog, DryRunMeetsTheFailureOfTheLogsOpen) {
+  VirtualPlatform platform;
+  platform.addFile(kLog, "? earlier\r\n");
+  auto other =
+      platform.host.open("/c/TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite, "");
+  platform.beginDryRun();
+  RunLog log;
+  log.showInstead(platform.console_);
+  EXPECT_THAT(
+      [&] { log.open(platform.files(), kLog); },
+      testing::Throws<Failure>(testing::Property(&Failure::number, 70)));
+  EXPECT_FALSE(log.isOpen());
+  EXPECT_THAT(
+      [&] { log.writeLog("entry"); },
+      testing::Throws<Failure>(testing::Property(&Failure::number, 52)));
+  EXPECT_THAT(platform.console_.failureLines, testing::IsEmpty());
+  EXPECT_EQ("? earlier\r\n", platform.content(kLog));
 }
 
 TEST(RunLog, NotOpenIsFailure52) {

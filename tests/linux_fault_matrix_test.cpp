@@ -226,6 +226,9 @@ struct FaultCase {
   std::function<SignalAtCall(FaultTree&)> signalAt = nullptr;
   /// The signal the last standard error line says stopped the run.
   int stoppedBy = 0;
+  /// Why a dry run, which writes nothing, cannot meet this fault; null
+  /// when it meets it as the run does.
+  const char* notInADryRun = nullptr;
 };
 
 void PrintTo(const FaultCase& example, std::ostream* out) {
@@ -313,7 +316,12 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {61, kLeftAsItWasLine}},
+     {61, kLeftAsItWasLine},
+     nullptr,
+     true,
+     nullptr,
+     0,
+     "the limit is met only by a write"},
     {"FullTmpfs",
      [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
        if (!isRoot()) {
@@ -331,7 +339,12 @@ const FaultCase kFaultCases[] = {
      },
      {"/I=POINTS"},
      1,
-     {61, kLeftAsItWasLine}},
+     {61, kLeftAsItWasLine},
+     nullptr,
+     true,
+     nullptr,
+     0,
+     "the disk fills only with the records written"},
     // Another run holds the log: the general failure's entry has no log.
     {"HeldLog",
      [](FaultTree& tree, ProcessOptions&) {
@@ -543,7 +556,8 @@ const FaultCase kFaultCases[] = {
      [](FaultTree& tree) {
        return SignalAtCall{"write", 2, "SIGTERM", {tree.host(kWorkFile)}};
      },
-     SIGTERM},
+     SIGTERM,
+     "the signal comes at a write of FDPOINT.$$$"},
     {"OutOfMemory",
      [](FaultTree& tree,
         ProcessOptions& options) -> std::optional<std::string> {
@@ -646,6 +660,121 @@ TEST_P(FaultMatrixTest, GivesItsFailureAndKeepsTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Executable, FaultMatrixTest,
+                         testing::ValuesIn(kFaultCases),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.name;
+                         });
+
+// --- Dry runs of the same trees -------------------------------------------
+
+/// Every entry below `root` by its path: its kind, mode, size,
+/// modification time (ns) and, for a file, its bytes; a link's target.
+std::map<std::string, std::string> treeState(const std::string& root) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat status {};
+    std::string path = entry.path().string();
+    if (::lstat(path.c_str(), &status) != 0) {
+      state[path] = "gone";
+      continue;
+    }
+    std::string text = std::to_string(status.st_mode) + " " +
+                       std::to_string(status.st_size) + " " +
+                       std::to_string(status.st_mtim.tv_sec) + "." +
+                       std::to_string(status.st_mtim.tv_nsec);
+    if (S_ISREG(status.st_mode)) {
+      text += " " + readFileBytes(path);
+    } else if (S_ISLNK(status.st_mode)) {
+      text += " -> " + fs::read_symlink(entry.path()).string();
+    }
+    state[path] = text;
+  }
+  return state;
+}
+
+/// The lines of standard error that a run and its dry run share: the
+/// failures and warnings, less the run's "left as it was", which the dry
+/// run's last line says instead, and the summary, which only a dry run
+/// gives into a file.
+std::vector<std::string> sharedLines(const std::string& standardError) {
+  std::vector<std::string> lines;
+  std::istringstream stream(standardError);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.starts_with("tarnvek: ") &&
+        !line.starts_with("tarnvek: dry run: ") && !isSummaryLine(line) &&
+        line != kLeftAsItWas) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+/// A tree with the case's fault, and the options of a run of it;
+/// `arguments` before the case's own. A reason when it cannot be made.
+std::optional<std::string> arrangeCase(const FaultCase& example,
+                                       FaultTree& tree,
+                                       const std::vector<std::string>& first,
+                                       ProcessOptions& options) {
+  std::vector<std::string> arguments = first;
+  arguments.insert(arguments.end(), example.arguments.begin(),
+                   example.arguments.end());
+  options = tree.options(arguments);
+  std::optional<std::string> skip = example.arrange(tree, options);
+  ProcessOptions fresh = tree.options(arguments);
+  fresh.fileSizeLimit = options.fileSizeLimit;
+  fresh.addressSpaceLimit = options.addressSpaceLimit;
+  fresh.user = options.user;
+  options = fresh;
+  return skip;
+}
+
+class DryFaultMatrixTest : public testing::TestWithParam<FaultCase> {};
+
+// The same fault, run and dry run each in a tree of its own: the same exit
+// status and failure lines, and the dry run's tree as it was, byte for byte
+// and to the nanosecond of every modification time.
+TEST_P(DryFaultMatrixTest, DryRunMeetsWhatTheRunMeetsAndChangesNothing) {
+  const FaultCase& example = GetParam();
+  if (example.notInADryRun != nullptr) {
+    GTEST_SKIP() << "not foreseen by a dry run: " << example.notInADryRun;
+  }
+  if (example.signalAt) {
+    GTEST_SKIP() << "a signal at a chosen call is no fault of the tree";
+  }
+  FaultTree runTree;
+  ProcessOptions runOptions;
+  if (std::optional<std::string> skip =
+          arrangeCase(example, runTree, {}, runOptions)) {
+    GTEST_SKIP() << *skip;
+  }
+  FaultTree dryTree;
+  ProcessOptions dryOptions;
+  if (std::optional<std::string> skip =
+          arrangeCase(example, dryTree, {"--dry-run"}, dryOptions)) {
+    GTEST_SKIP() << *skip;
+  }
+  std::map<std::string, std::string> before = treeState(dryTree.host(""));
+
+  ProcessResult run = runProcess(runOptions);
+  ProcessResult dry = runProcess(dryOptions);
+
+  ASSERT_TRUE(dry.exited && !dry.timedOut) << describe(dry);
+  EXPECT_EQ(run.exitStatus, dry.exitStatus) << describe(dry);
+  EXPECT_EQ(sharedLines(run.standardError), sharedLines(dry.standardError));
+  // Its last line, at every end but a help screen, which is no run.
+  bool help = run.standardOutput.find("Read documentation for details") !=
+              std::string::npos;
+  std::string last;
+  std::istringstream stream(dry.standardError);
+  for (std::string line; std::getline(stream, line);) {
+    last = line;
+  }
+  EXPECT_EQ(!help, last.starts_with("tarnvek: dry run: FDPOINT.PVT would be "))
+      << describe(dry);
+  EXPECT_EQ(before, treeState(dryTree.host("")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Executable, DryFaultMatrixTest,
                          testing::ValuesIn(kFaultCases),
                          [](const testing::TestParamInfo<FaultCase>& info) {
                            return info.param.name;

@@ -17,6 +17,17 @@ inline const std::string kLeftAsItWas =
 inline const std::string kNewButNotDurable =
     "tarnvek: warning: FDPOINT.PVT is new but may not survive a power cut";
 
+/// Whether `line` is the summary a run gives last ("tarnvek: P.001: 2
+/// bosses, ...; FDPOINT.PVT left as it was"): a line of the program's that
+/// is no failure, warning, dry run's own line or signal's line.
+inline bool isSummaryLine(const std::string& line) {
+  return line.starts_with("tarnvek: ") &&
+         !line.starts_with("tarnvek: warning: ") &&
+         !line.starts_with("tarnvek: failure ") &&
+         !line.starts_with("tarnvek: dry run: ") &&
+         !line.starts_with("tarnvek: stopped by signal ");
+}
+
 /// A setup file holding `nodelistPath` at byte 9904 and `systemName` at
 /// 10070, NUL-terminated, padded to FrontDoor's 14699 bytes.
 std::string setupFileBytes(const std::string& nodelistPath,

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,8 +144,8 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
 
   EXPECT_THAT(result, ExitedWith(0));
   // The entries as the log would hold them, one line each, in the host's
-  // characters, among the warnings; then the old file's warning and the
-  // summary, which a dry run gives wherever standard error goes.
+  // characters, among the warnings; then the summary, which a dry run gives
+  // wherever standard error goes, and what the run would do to FDPOINT.PVT.
   std::string boss = hostIsLinux() ? "\xc3\x84/5" : "\x8e/5";
   std::vector<std::string> lines;
   std::istringstream text(result.standardError);
@@ -157,13 +158,16 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
   EXPECT_THAT(
       lines, ElementsAre(StartsWith("----------  TARNVEK v1.00, "),
                          "+ hh:mm:ss  converting POINTS.123",
+                         "? hh:mm:ss  Error at " + boss + " , canceled !",
                          "tarnvek: warning: POINTS.123 line 1: boss " + boss +
                              " left out with its 1 point lines (its address is "
                              "unusable and /NOLOOK is set)",
-                         "? hh:mm:ss  Error at " + boss + " , canceled !",
-                         "tarnvek: warning: FDPOINT.PVT is left as it was",
                          "tarnvek: POINTS.123: 2 bosses, 3 points; 0 bosses "
-                         "corrected, 1 left out; FDPOINT.PVT left as it was"));
+                         "corrected, 1 left out; FDPOINT.PVT left as it was",
+                         "tarnvek: dry run: FDPOINT.PVT would be replaced (" +
+                             std::to_string(std::count(kConverted.begin(),
+                                                       kConverted.end(), '\n')) +
+                             " lines)"));
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
   EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
   EXPECT_THAT(tree.names("FD/NODELIST"),

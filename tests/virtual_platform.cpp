@@ -58,6 +58,21 @@ const char* modeText(OpenMode mode) {
   return "?";
 }
 
+// What an open with `mode` does, as the hosts' failures say it.
+const char* doingText(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+    case OpenMode::kReadOrCreate:
+      return "opening for reading";
+    case OpenMode::kAppend:
+      return "opening for appending";
+    case OpenMode::kCreate:
+    case OpenMode::kCreateNew:
+      break;
+  }
+  return "creating";
+}
+
 const char* denyText(Deny deny) {
   switch (deny) {
     case Deny::kNone:
@@ -196,8 +211,17 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
     return std::make_unique<MemoryDirectory>(host_, found->second);
   }
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, Deny deny,
-                             const std::string& dosName) override;
+                             const std::string& dosName) override {
+    return openFile(name, mode, deny, dosName, true);
+  }
+  std::unique_ptr<File> openWithoutChanging(
+      const std::string& name, OpenMode mode, Deny deny,
+      const std::string& dosName) override {
+    return openFile(name, mode, deny, dosName, false);
+  }
   void remove(const std::string& name, const std::string& dosName) override;
+  void checkRemovable(const std::string& name,
+                      const std::string& dosName) override;
   void checkReplaceable(const std::string& name,
                         const std::string& dosName) override;
   void rename(const std::string& from, const std::string& to,
@@ -212,6 +236,16 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
   }
 
  private:
+  /// open(), or with `changes` false openWithoutChanging(): the same opens
+  /// recorded, the same failures, but nothing created or emptied.
+  std::unique_ptr<File> openFile(const std::string& name, OpenMode mode,
+                                 Deny deny, const std::string& dosName,
+                                 bool changes);
+  /// Raises what a delete of `name` meets; the path of the file to delete,
+  /// or nothing for a link, which goes itself.
+  std::optional<std::string> judgeRemove(const std::string& name,
+                                         const std::string& dosName);
+
   // The host path of the entry `name`, wherever this directory is now; a
   // directory that is gone holds nothing.
   std::string at(const std::string& name) const {
@@ -223,9 +257,9 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
   int id_;
 };
 
-std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
+std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
     const std::string& name, OpenMode mode, Deny deny,
-    const std::string& dosName) {
+    const std::string& dosName, bool changes) {
   std::string hostPath = at(name);
   host_.opens_.push_back(hostPath + " " + modeText(mode) + " " +
                          denyText(deny));
@@ -274,11 +308,14 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
                                  (sharing.writes && other.deniesWrite) ||
                                  (sharing.deniesRead && other.reads) ||
                                  (sharing.deniesWrite && other.writes))) {
-      raiseFailure(failures::kPermissionDenied, "opening", dosName);
+      raiseFailure(failures::kPermissionDenied, doingText(mode), dosName);
     }
   }
+  if (!changes && createdIn) {
+    return nullptr;  // the create is judged: nothing else is in its way
+  }
   std::string& content = host_.files_[path];
-  if (createdIn || mode == OpenMode::kCreate) {
+  if (changes && (createdIn || mode == OpenMode::kCreate)) {
     content.clear();
     host_.stamps_[path] = host_.nextStamp_++;
   }
@@ -288,11 +325,11 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
   return std::make_unique<MemoryFile>(host_, path, dosName, sharing, createdIn);
 }
 
-void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
-                                                   const std::string& dosName) {
+std::optional<std::string> MemoryHostFileSystem::MemoryDirectory::judgeRemove(
+    const std::string& name, const std::string& dosName) {
   std::string path = at(name);
-  if (host_.links_.erase(path) > 0) {
-    return;  // the link itself, never what it points at
+  if (host_.links_.count(path) > 0) {
+    return std::nullopt;  // the link itself, never what it points at
   }
   if (host_.directories_.count(path) > 0 || host_.specials_.count(path) > 0) {
     raiseFailure(failures::kPathFileAccessError, "deleting", dosName);
@@ -300,12 +337,27 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
   if (host_.isOpen(path)) {
     raiseFailure(failures::kPermissionDenied, "deleting", dosName);
   }
-  auto file = host_.files_.find(path);
-  if (file == host_.files_.end()) {
+  if (host_.files_.count(path) == 0) {
     raiseFailure(failures::kFileNotFound, "deleting", dosName);
   }
-  host_.removed_[path] = std::move(file->second);
+  return path;
+}
+
+void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
+                                                   const std::string& dosName) {
+  std::optional<std::string> path = judgeRemove(name, dosName);
+  if (!path) {
+    host_.links_.erase(at(name));
+    return;
+  }
+  auto file = host_.files_.find(*path);
+  host_.removed_[*path] = std::move(file->second);
   host_.files_.erase(file);
+}
+
+void MemoryHostFileSystem::MemoryDirectory::checkRemovable(
+    const std::string& name, const std::string& dosName) {
+  judgeRemove(name, dosName);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::checkReplaceable(
@@ -557,6 +609,26 @@ const std::string& MemoryHostFileSystem::content(
   static const std::string kNone;
   auto found = files_.find(hostPath);
   return found == files_.end() ? kNone : found->second;
+}
+
+std::map<std::string, std::string> MemoryHostFileSystem::entries() const {
+  std::map<std::string, std::string> all;
+  for (const auto& [path, content] : files_) {
+    auto stamp = stamps_.find(path);
+    all[path] = "file " +
+                std::to_string(stamp == stamps_.end() ? 0 : stamp->second) +
+                " " + content;
+  }
+  for (const auto& [path, target] : links_) {
+    all[path] = "link " + target;
+  }
+  for (const auto& [path, id] : directories_) {
+    all[path] = "directory";
+  }
+  for (const std::string& path : specials_) {
+    all[path] = "special";
+  }
+  return all;
 }
 
 const std::string& MemoryHostFileSystem::removedContent(

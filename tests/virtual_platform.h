@@ -73,6 +73,10 @@ class MemoryHostFileSystem : public HostFileSystem {
     return links_.count(hostPath) > 0;
   }
   const std::string& content(const std::string& hostPath) const;
+  /// Every entry by host path, as a test compares a tree before and after:
+  /// a file as its stamp and bytes, a link as its target, a directory, an
+  /// entry that is neither.
+  std::map<std::string, std::string> entries() const;
   /// What the file held when it was last removed; empty when never.
   const std::string& removedContent(const std::string& hostPath) const;
   /// The next rename over `hostTo` fails with `number`, as when another
@@ -212,7 +216,7 @@ class VirtualPlatform : public Platform {
   /// Starts in `startDirectory`, a host path below /c, /d or /.
   explicit VirtualPlatform(const std::string& startDirectory = "/c");
 
-  FileSystem& files() override { return *files_; }
+  FileSystem& hostFiles() override { return *files_; }
   Console& console() override { return console_; }
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
