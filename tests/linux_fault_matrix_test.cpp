@@ -448,19 +448,32 @@ const FaultCase kFaultCases[] = {
      {"/I=POINTS"},
      1,
      {75, kLeftAsItWasLine}},
-    // A read-only FDPOINT.PVT is replaced as DOS deletes one: the
-    // directory, not the file, decides.
+    // A read-only FDPOINT.PVT is refused at step 16, as DOS refuses to
+    // delete one, and stays as it was; what a killed run left goes all the
+    // same.
     {"ReadOnlyOutput",
      [](FaultTree& tree, ProcessOptions&) {
+       tree.put(kWorkFile, "Boss,2:240/1\r\n,1,half a rec");
        fs::permissions(tree.host("FD/NODELIST/FDPOINT.PVT"),
                        fs::perms::owner_read | fs::perms::group_read |
                            fs::perms::others_read);
        return std::optional<std::string>();
      },
      {"/I=POINTS"},
-     0,
-     {},
-     convertedWhole},
+     1,
+     {75, kLeftAsItWasLine},
+     [](FaultTree& tree, const ProcessResult& result) {
+       EXPECT_THAT(result.standardError,
+                   StartsWith("tarnvek: failure 75 (Path/File access error): "
+                              "replacing C:\\FD\\NODELIST\\FDPOINT.PVT: a "
+                              "read-only file, which DOS does not replace\n"));
+       EXPECT_EQ(
+           fs::perms::owner_read | fs::perms::group_read |
+               fs::perms::others_read,
+           fs::status(tree.host("FD/NODELIST/FDPOINT.PVT")).permissions());
+       EXPECT_THAT(tree.read("TARNVEK.LOG"),
+                   HasSubstr("a general error occured"));
+     }},
     // FDPOINT.$$$ lies beside FDPOINT.PVT, so the rename never crosses
     // file systems, wherever the run starts.
     {"NodelistDirectoryOnItsOwnFileSystem",
