@@ -33,6 +33,8 @@ constexpr ErrnoFailure kErrnoFailures[] = {
     {ENFILE, failures::kTooManyFiles},
     {EIO, failures::kDeviceIoError},
     {ENAMETOOLONG, failures::kBadFileName},
+    // The kernel's memory, or the C library's (a listing's buffer).
+    {ENOMEM, failures::kOutOfMemory},
     {ENXIO, failures::kDiskNotReady},
     {ENODEV, failures::kDiskNotReady},
     {EAGAIN, failures::kPermissionDenied},

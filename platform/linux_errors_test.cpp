@@ -27,6 +27,7 @@ TEST(FailureNumberForErrno, MapsEachHostError) {
       {ENFILE, 67},
       {EIO, 57},
       {ENAMETOOLONG, 64},
+      {ENOMEM, 7},
       {ENXIO, 71},
       {ENODEV, 71},
       {EAGAIN, 70},

@@ -27,6 +27,7 @@
 #include "tests/linux_process.h"
 #include "tests/log_text.h"
 #include "tests/process.h"
+#include "tests/program_output.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
 #include "tests/signal_at_call.h"
@@ -704,6 +705,105 @@ TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
   }
   EXPECT_GE(converted, 1);
   EXPECT_EQ(records, tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+// --- Every limit in turn -------------------------------------------------
+
+/// What every run under a tight limit must leave, however far it came:
+/// an end of its own (no signal, a status of its own), FDPOINT.PVT the old
+/// file or the new one whole, no FDPOINT.$$$, and the log's entries whole.
+void expectAnOrderlyEnd(FaultTree& tree, const ProcessResult& result,
+                        const std::string& limit) {
+  EXPECT_TRUE(result.exited) << limit << " " << describe(result);
+  EXPECT_THAT(result.exitStatus, testing::AnyOf(0, 1, 255))
+      << limit << " " << describe(result);
+  std::string output = tree.read("FD/NODELIST/FDPOINT.PVT");
+  EXPECT_TRUE(output == kOldOutput || output == kConverted)
+      << limit << ": FDPOINT.PVT of " << output.size() << " bytes";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.host(kWorkFile)))) << limit;
+  EXPECT_THAT(tree.read("TARNVEK.LOG"), StartsWith(kEarlierEntry)) << limit;
+  EXPECT_THAT(tree.read("TARNVEK.LOG"), EndsWith("\r\n")) << limit;
+}
+
+// From a limit too low to load the program up to one the run needs, each
+// in turn: wherever the descriptors run out, the run ends on its own, and
+// an FDPOINT.$$$ that it created just before (the next call finding none
+// left) goes again.
+TEST(FaultMatrix, EveryDescriptorLimitEndsInOrder) {
+  int createsRefused = 0;
+  bool succeeded = false;
+  for (std::uint64_t limit = 3; limit <= 64 && !succeeded; ++limit) {
+    FaultTree tree;
+    ProcessOptions options = tree.options({"/I=POINTS"});
+    options.descriptorLimit = limit;
+    ProcessResult result = runProcess(options);
+    std::string named = "descriptor limit " + std::to_string(limit);
+    // Too few to load the C++ library: the loader says so itself.
+    if (result.exited && result.exitStatus == 127) {
+      EXPECT_THAT(result.standardError, HasSubstr("shared libraries")) << named;
+      continue;
+    }
+    expectAnOrderlyEnd(tree, result, named);
+    succeeded = result.exitStatus == 0;
+    // The first failure is that one; others may follow from it (52: a
+    // file that could not be opened).
+    std::vector<int> numbers = failureNumbers(result.standardError);
+    if (!succeeded) {
+      EXPECT_THAT(numbers, testing::Not(IsEmpty())) << named;
+      EXPECT_THAT(numbers, testing::Each(testing::AnyOf(67, 52)))
+          << named << " " << describe(result);
+      EXPECT_EQ(67, numbers.empty() ? 0 : numbers.front()) << named;
+    }
+    if (result.standardError.find("(Too many files): creating "
+                                  "C:\\FD\\NODELIST\\FDPOINT.$$$") !=
+        std::string::npos) {
+      ++createsRefused;
+    }
+  }
+  EXPECT_TRUE(succeeded) << "no limit up to 64 let the run through";
+  EXPECT_GE(createsRefused, 1) << "no limit met the create of FDPOINT.$$$";
+  RecordProperty("createsRefused", createsRefused);
+}
+
+// From an address space too small to load the program up to one the run
+// needs, in steps of 64 KiB: memory exhausted anywhere, before main() or
+// in the run, is failure 7 or the loader's own message, never an abort.
+TEST(FaultMatrix, EveryAddressSpaceLimitEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the "
+                  "limits";
+#else
+  constexpr std::uint64_t kStep = 64 * 1024;
+  int outOfMemory = 0;
+  bool succeeded = false;
+  for (std::uint64_t limit = 2 * 1024 * 1024;
+       limit <= 256 * 1024 * 1024 && !succeeded; limit += kStep) {
+    FaultTree tree;
+    ProcessOptions options = tree.options({"/I=POINTS"});
+    options.addressSpaceLimit = limit;
+    ProcessResult result = runProcess(options);
+    std::string named =
+        "address space of " + std::to_string(limit / 1024) + " KiB";
+    if (result.exited && result.exitStatus == 127) {
+      // The loader, in one of its words for it, before any code of ours.
+      EXPECT_THAT(result.standardError, Not(StartsWith("tarnvek: "))) << named;
+      continue;
+    }
+    expectAnOrderlyEnd(tree, result, named);
+    succeeded = result.exitStatus == 0;
+    std::vector<int> numbers = failureNumbers(result.standardError);
+    if (!succeeded) {
+      EXPECT_THAT(numbers, testing::Not(IsEmpty())) << named;
+      EXPECT_THAT(numbers, testing::Each(testing::AnyOf(7, 52)))
+          << named << " " << describe(result);
+      EXPECT_EQ(7, numbers.empty() ? 0 : numbers.front()) << named;
+    }
+    outOfMemory += result.exitStatus != 0 ? 1 : 0;
+  }
+  EXPECT_TRUE(succeeded) << "no limit up to 256 MiB let the run through";
+  EXPECT_GE(outOfMemory, 1);
+  RecordProperty("outOfMemory", outOfMemory);
+#endif
 }
 
 }  // namespace
