@@ -119,6 +119,16 @@ const EndCase kEndCases[] = {
      1, ",1,A,A,S,P,300,\r\n",
      "tarnvek: failure 57 (Device I/O error): syncing the directory of "
      "C:\\NODELIST\\FDPOINT.PVT"},
+    // Refused at step 16 as DOS refuses to delete it; a leftover goes.
+    {"ReadOnlyOldFile", "/I=P",
+     [](VirtualPlatform& platform) {
+       platform.host.setReadOnly("/c/NODELIST/FDPOINT.PVT");
+       platform.addFile(kWorkFile, "Boss,2:1/1\r\n,1,half");
+     },
+     1, nullptr,
+     "tarnvek: failure 75 (Path/File access error): replacing "
+     "C:\\NODELIST\\FDPOINT.PVT: a read-only file, which DOS does not "
+     "replace"},
     {"DryRun", "--dry-run /I=P", nothing, 0, nullptr, nullptr},
 };
 

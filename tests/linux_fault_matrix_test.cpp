@@ -5,6 +5,7 @@
 // Also twenty runs started together on one nodelist directory.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -205,6 +206,27 @@ std::optional<std::string> asUnprivilegedUser(FaultTree& tree,
     return "cannot hand the tree to nobody";
   }
   options.user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
+  return std::nullopt;
+}
+
+/// An owner and group for FDPOINT.PVT that this process may give a file:
+/// root gives any (the user nobody, the group fido where the host has one,
+/// else a group of no name); another user keeps itself and gives a second
+/// group of its own. Nothing when it has none.
+std::optional<std::pair<uid_t, gid_t>> anotherOwner() {
+  if (isRoot()) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* fido = ::getgrnam("fido");
+    return std::make_pair(nobody != nullptr ? nobody->pw_uid : 4242,
+                          fido != nullptr ? fido->gr_gid : 4242);
+  }
+  std::vector<gid_t> groups(64);
+  int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int index = 0; index < count; ++index) {
+    if (groups[index] != ::getegid()) {
+      return std::make_pair(::geteuid(), groups[index]);
+    }
+  }
   return std::nullopt;
 }
 
@@ -449,6 +471,34 @@ const FaultCase kFaultCases[] = {
      {"/I=POINTS"},
      1,
      {75, kLeftAsItWasLine}},
+    // The new FDPOINT.PVT is to FrontDoor what the old one was: its
+    // permission bits, its group and, for root, its owner.
+    {"OutputOfAnotherGroupAndMode",
+     [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
+       std::optional<std::pair<uid_t, gid_t>> owner = anotherOwner();
+       if (!owner) {
+         return "this user is in no second group to give the file";
+       }
+       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+       if (::chown(output.c_str(), owner->first, owner->second) != 0 ||
+           ::chmod(output.c_str(), 0640) != 0) {
+         return "cannot give FDPOINT.PVT another group";
+       }
+       return std::nullopt;
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     [](FaultTree& tree, const ProcessResult&) {
+       convertedWhole(tree, {});
+       struct stat status {};
+       ASSERT_EQ(0,
+                 ::stat(tree.host("FD/NODELIST/FDPOINT.PVT").c_str(), &status));
+       std::pair<uid_t, gid_t> owner = *anotherOwner();
+       EXPECT_EQ(0640u, status.st_mode & 07777);
+       EXPECT_EQ(owner.second, status.st_gid);
+       EXPECT_EQ(owner.first, status.st_uid);
+     }},
     // A read-only FDPOINT.PVT is refused at step 16, as DOS refuses to
     // delete one, and stays as it was; what a killed run left goes all the
     // same.
