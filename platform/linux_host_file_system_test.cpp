@@ -786,6 +786,11 @@ TEST_F(LinuxHostFileSystemTest, WritesRefuseAFileWithOtherNames) {
 // for the directory it syncs) takes the file away again, and leaks no
 // descriptor.
 TEST_F(LinuxHostFileSystemTest, CreateThatFailsAfterwardsLeavesNoFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their "
+                  "own, and report faults that are none when a limit leaves "
+                  "them none";
+#endif
   pid_t pid = ::fork();
   if (pid == 0) {
     int lowest = ::dup(0);

@@ -780,6 +780,11 @@ void expectAnOrderlyEnd(FaultTree& tree, const ProcessResult& result,
 // an FDPOINT.$$$ that it created just before (the next call finding none
 // left) goes again.
 TEST(FaultMatrix, EveryDescriptorLimitEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their "
+                  "own, and report faults that are none when a limit leaves "
+                  "them none";
+#endif
   int createsRefused = 0;
   bool succeeded = false;
   for (std::uint64_t limit = 3; limit <= 64 && !succeeded; ++limit) {
