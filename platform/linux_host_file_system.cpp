@@ -573,8 +573,8 @@ void takePermissionsOf(int fd, const struct stat& old, const char* doing,
   if (::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM) {
     raiseHostError(errno, doing, dosName);
   }
-  // After the owner: a change of owner clears the set-id bits.
-  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+  // The permission bits alone: no set-id or sticky bit on a list.
+  if (::fchmod(fd, old.st_mode & 0777) != 0) {
     raiseHostError(errno, doing, dosName);
   }
 }
