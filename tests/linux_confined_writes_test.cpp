@@ -389,13 +389,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A planting process racing the run --------------------------------------
 
-/// A process of its own that keeps planting a link to `aim` at each of
-/// `names` (host paths) whenever the name is missing, as a user who may
-/// write the nodelist directory could, until it goes: it is killed and
-/// reaped however the test leaves.
+/// A process of its own that keeps planting a link to `aim` (of the kind
+/// `link`) at each of `names` (host paths) whenever the name is missing, as
+/// a user who may write the nodelist directory could, until it goes: it is
+/// killed and reaped however the test leaves.
 class PlantingRacer {
  public:
-  PlantingRacer(const std::string& aim, const std::vector<std::string>& names)
+  PlantingRacer(const std::string& aim, const std::vector<std::string>& names,
+                Link link)
       : aim_(aim), names_(names) {
     void* shared = ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -411,9 +412,10 @@ class PlantingRacer {
       if (::getppid() != parent) {
         ::_exit(0);
       }
+      auto plant = link == Link::kHard ? ::link : ::symlink;
       for (;;) {
         for (const std::string& name : names_) {
-          if (::symlink(aim_.c_str(), name.c_str()) == 0) {
+          if (plant(aim_.c_str(), name.c_str()) == 0) {
             *planted_ = *planted_ + 1;  // this process is the one writer
           }
         }
@@ -448,6 +450,7 @@ struct RaceCase {
   const char* name;
   bool plantsWorkFile;  // FDPOINT.$$$ too, not only FDPOINT.PVT
   bool oldThere;        // an old FDPOINT.PVT before each run
+  Link link = Link::kSymbolic;
 };
 
 class RacingPlanterTest : public testing::TestWithParam<RaceCase> {};
@@ -478,7 +481,7 @@ TEST_P(RacingPlanterTest, NoByteReachesWhatItsLinksLeadTo) {
   if (example.oldThere) {
     putOldOutput();
   }
-  PlantingRacer racer(raced.victim, names);
+  PlantingRacer racer(raced.victim, names, example.link);
   ASSERT_TRUE(racer.started());
   int refused = 0;
   for (int run = 1; run <= kRuns; ++run) {
@@ -514,6 +517,9 @@ TEST_P(RacingPlanterTest, NoByteReachesWhatItsLinksLeadTo) {
     if (example.oldThere) {
       EXPECT_TRUE(fs::is_regular_file(status));
       EXPECT_EQ(kOldOutput, readFileBytes(output));
+    } else if (example.link == Link::kHard) {
+      // Nothing, or the racer's other name of the victim.
+      EXPECT_TRUE(!fs::exists(status) || fs::equivalent(output, raced.victim));
     } else {
       EXPECT_FALSE(fs::is_regular_file(status));
     }
@@ -532,7 +538,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RaceCase{"BothNamesWithAnOldFile", true, true},
                     RaceCase{"BothNamesWithoutAnOldFile", true, false},
                     RaceCase{"OutputWithAnOldFile", false, true},
-                    RaceCase{"OutputWithoutAnOldFile", false, false}),
+                    RaceCase{"OutputWithoutAnOldFile", false, false},
+                    // Another name of the victim at each name: no more a
+                    // way in than a symbolic link.
+                    RaceCase{"HardLinksAtBothNamesWithAnOldFile", true, true,
+                             Link::kHard},
+                    RaceCase{"HardLinksAtBothNamesWithoutAnOldFile", true,
+                             false, Link::kHard}),
     [](const testing::TestParamInfo<RaceCase>& info) {
       return info.param.name;
     });
