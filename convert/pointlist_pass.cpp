@@ -179,7 +179,8 @@ void convertAllLists(Run& run) {
       warnYearEnd(run, found->name, found->earlyDayName);
     } else {
       attempt(run, [&] {
-        run.log.writeLog("?           Error: " + name + " not available !");
+        run.log.writeLog("?           Error: " + logTextOf(name) +
+                         " not available !");
       });
       state.listNotice = "  " + name + ".??? not available !";
       state.fellShort = true;

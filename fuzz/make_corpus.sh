@@ -107,7 +107,8 @@ for text in nodelist 362-head 362-middle 003-unix 122-unix; do
 done
 
 # whole_run: the sample installation and variants of it.
-whole_run() {  # name, command line, pointlist file, more environment lines
+whole_run() {  # name, command line, pointlist file, more environment lines,
+  # more file parts
   {
     printf '%s\n%%%%\nFD=C:\\FD\n%b%%%%\nC:\\NODELIST\\\n%%%%\nMalin Ostervold\n' "$2" "${4:-}"
     printf '%%%%\nNODELIST\\POINTS.352\n'
@@ -116,6 +117,7 @@ whole_run() {  # name, command line, pointlist file, more environment lines
     cat "$scratch/nodelist"
     printf '\n%%%%\nNODELIST\\Z_PNT_B.350\n'
     cat "$scratch/private"
+    printf '%b' "${5:-}"
   } >"$corpus/whole_run/$1"
 }
 whole_run sample '/ZYX /I=POINTS' "$scratch/points"
@@ -128,5 +130,8 @@ whole_run held-output '/I=POINTS' "$scratch/points" \
   '!fail C:\\NODELIST\\FDPOINT.PVT 1 1\n!interactive\n'
 whole_run held-nodelist '/I=POINTS' "$scratch/points" \
   '!fail C:\\NODELIST\\NODELIST.351 1 0\n'
+whole_run version '--version /I=POINTS' "$scratch/points"
+whole_run leftover '/I=POINTS' "$scratch/points" '' \
+  '\n%%\nNODELIST\\fdpoint.$$$\nBoss,2:240/1\r\n,1,half a rec'
 
 du -sh "$corpus"

@@ -1,9 +1,9 @@
 // fuzz/whole_run_fuzzer.cpp: whole runs on the in-memory platform with a
 // fuzzed command line, environment, setup file and files. Whatever comes,
-// the run ends once with a known status, leaves no file open, removes only
-// FDPOINT.PVT, only appends to other files, and every line it writes ends
-// in CR LF; a run asked for the version only prints it; a dry run changes
-// nothing at all.
+// the run ends once with a known status (or, asked for the version, ends
+// before it with status 0, touching nothing), leaves no file open, removes
+// only FDPOINT.PVT and a leftover FDPOINT.$$$, only appends to other files,
+// and every line it writes ends in CR LF; a dry run changes nothing at all.
 // Input, in parts cut at lines "%%": the command line; environment lines
 // NAME=VALUE (FD=C:\FD when the part is missing) and the host's troubles
 // ("!space N": N more bytes fit on the disk; "!fail DOSPATH K S": the open
@@ -67,6 +67,11 @@ void collectFiles(MemoryHostFileSystem& host, const std::string& directory,
 
 bool isOutputName(const std::string& path) {
   return sameNameIgnoringCase(path.substr(path.rfind('/') + 1), "FDPOINT.PVT");
+}
+
+// What a run killed without an end left, which the next one removes.
+bool isWorkFileName(const std::string& path) {
+  return sameNameIgnoringCase(path.substr(path.rfind('/') + 1), "FDPOINT.$$$");
 }
 
 std::size_t numberIn(const std::string& text) {
@@ -161,16 +166,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // 255 is the stop after a failure inside a handler; 1 an error end where
   // the exit status tells it.
   FUZZ_CHECK(status == 0 || status == 1 || status == 255);
-  // The version is one line: no screen, and no file touched.
-  bool version = earlyRequestOf(longWords) == EarlyRequest::kVersion;
-  FUZZ_CHECK(platform.console_.finishes == (version ? 0 : 1));
-  // Not a byte, not a modification time, not an entry.
-  FUZZ_CHECK(!dryRun || platform.host.entries() == entriesBefore);
   std::map<std::string, std::string> after;
   collectFiles(platform.host, "/", after);
-  FUZZ_CHECK(!version || (status == 0 && after == before));
+  if (earlyRequestOf(longWords) == EarlyRequest::kVersion) {
+    // The one line, before any run: no screen, no file touched.
+    FUZZ_CHECK(status == 0);
+    FUZZ_CHECK(platform.console_.finishes == 0);
+    FUZZ_CHECK(after == before);
+    return 0;
+  }
+  FUZZ_CHECK(platform.console_.finishes == 1);
+  // Not a byte, not a modification time, not an entry.
+  FUZZ_CHECK(!dryRun || platform.host.entries() == entriesBefore);
   for (const auto& [path, content] : before) {
-    FUZZ_CHECK(after.count(path) > 0 || isOutputName(path));
+    FUZZ_CHECK(after.count(path) > 0 || isOutputName(path) ||
+               isWorkFileName(path));
   }
   for (const auto& [path, content] : after) {
     // Every end closes every file. A failure asked for but not met in the

@@ -469,13 +469,12 @@ void DosFileSystem::checkReplaceable(const std::string& name) {
   place.directory->checkReplaceable(place.name, place.dosPath);
 }
 
-void DosFileSystem::replace(const std::string& from, const std::string& to) {
+void DosFileSystem::replace(File& created, const std::string& to) {
   const char* doing = "replacing";
-  Place old = resolveFile(from, doing, false);
-  if (old.kind != HostKind::kFile) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 old.shownName + ": not a regular file");
-  }
+  // The name the file was created as, as stored: the host renames it only
+  // while it is that very file, so whatever took its place (another
+  // spelling included) is refused there.
+  Place old = resolveFile(created.name(), doing, true);
   // The new name lies beside the old, in the very directory that holds it:
   // only its last component counts.
   std::size_t split = to.find_last_of("\\/:");
@@ -490,7 +489,14 @@ void DosFileSystem::replace(const std::string& from, const std::string& to) {
   Place target = entryIn(
       old.directory, old.drive, old.directoryNames, toName,
       shownText(dosPathOf(old.drive, toNames, toNames.size())), doing, true);
-  old.directory->rename(old.name, target.name, target.dosPath);
+  // Failures name it as it was created, not the spelling found now.
+  old.directory->rename(created, old.name, target.name, created.name(),
+                        target.dosPath);
+}
+
+void DosFileSystem::removeCreated(File& created) {
+  Place place = resolveFile(created.name(), "deleting", true);
+  place.directory->removeHeld(created, place.name, created.name());
 }
 
 void DosFileSystem::makeEntryDurable(const std::string& name) {

@@ -44,7 +44,8 @@ class DosFileSystem : public FileSystem {
   void remove(const std::string& name) override;
   void checkRemovable(const std::string& name) override;
   void checkReplaceable(const std::string& name) override;
-  void replace(const std::string& from, const std::string& to) override;
+  void replace(File& created, const std::string& to) override;
+  void removeCreated(File& created) override;
   void makeEntryDurable(const std::string& name) override;
   std::unique_ptr<DirectoryClaim> claimDirectory(
       const std::string& directory) override;

@@ -382,17 +382,27 @@ TEST_F(DosFileSystemTest, DeleteIsRefusedWhileOpen) {
   EXPECT_EQ(0, failureOf([&] { files.remove("F"); }));
 }
 
+/// A file created new by `files` as `name`, holding `content`.
+std::unique_ptr<File> created(DosFileSystem& files, const std::string& name,
+                              const std::string& content) {
+  std::unique_ptr<File> file =
+      files.open(name, OpenMode::kCreateNew, Deny::kReadWrite);
+  file->write(content.data(), content.size());
+  return file;
+}
+
 TEST_F(DosFileSystemTest, ReplaceRenamesOverTheOldFileBesideIt) {
-  host.addFile("/srv/dos/fd/NEW.$$$", "new");
   host.addFile("/srv/dos/fd/fdpoint.pvt", "old");
   DosFileSystem files(host, drives, "/srv/dos");
   files.changeDirectory("FD");
+  std::unique_ptr<File> fresh = created(files, "new.$$$", "new");
   {
     auto reader = files.open("FDPOINT.PVT", OpenMode::kRead, Deny::kNone);
-    EXPECT_EQ(70, failureOf([&] { files.replace("new.$$$", "FDPOINT.PVT"); }));
+    EXPECT_EQ(70, failureOf([&] { files.replace(*fresh, "FDPOINT.PVT"); }));
   }
   EXPECT_EQ("old", host.content("/srv/dos/fd/fdpoint.pvt"));
-  files.replace("new.$$$", "FDPOINT.PVT");  // the stored spelling is kept
+  files.replace(*fresh, "FDPOINT.PVT");  // the stored spelling is kept
+  fresh->close();
   EXPECT_EQ("new", host.content("/srv/dos/fd/fdpoint.pvt"));
   EXPECT_FALSE(host.hasFile("/srv/dos/fd/NEW.$$$"));
   // The new name is made durable on its own, so that a failing sync is
@@ -403,10 +413,124 @@ TEST_F(DosFileSystemTest, ReplaceRenamesOverTheOldFileBesideIt) {
   host.failNextDirectorySync("/srv/dos/fd", 57);
   EXPECT_EQ(57, failureOf([&] { files.makeEntryDurable("FDPOINT.PVT"); }));
   // A missing old file is no failure; the new name is upper case.
-  host.addFile("/srv/dos/fd/X.$$$", "x");
-  files.replace("C:\\FD\\X.$$$", "other.pvt");
+  std::unique_ptr<File> other = created(files, "C:\\FD\\X.$$$", "x");
+  files.replace(*other, "other.pvt");
   EXPECT_EQ("x", host.content("/srv/dos/fd/OTHER.PVT"));
-  EXPECT_EQ(53, failureOf([&] { files.replace("GONE.$$$", "FDPOINT.PVT"); }));
+  // A read-only old file is not replaced, as DOS does not delete it.
+  host.setReadOnly("/srv/dos/fd/OTHER.PVT");
+  std::unique_ptr<File> third = created(files, "Y.$$$", "y");
+  EXPECT_EQ(75, failureOf([&] { files.checkReplaceable("OTHER.PVT"); }));
+  EXPECT_EQ(75, failureOf([&] { files.replace(*third, "OTHER.PVT"); }));
+  EXPECT_EQ("x", host.content("/srv/dos/fd/OTHER.PVT"));
+  EXPECT_EQ("y", host.content("/srv/dos/fd/Y.$$$"));
+}
+
+// The file created is held open: whatever takes its name meanwhile (another
+// file, another spelling, a link, a second name of it) receives none of its
+// bytes and is not what the replace renames (75, nothing changed), nor
+// what the end removes.
+TEST_F(DosFileSystemTest, ReplaceTakesOnlyTheFileCreatedAndHeld) {
+  const std::string work = "/srv/dos/fd/FDPOINT.$$$";
+  const std::string output = "/srv/dos/fd/FDPOINT.PVT";
+  struct Case {
+    const char* name;
+    std::function<void(MemoryHostFileSystem&)> swap;  // between two writes
+    const char* atName;  // the host path that then has the name
+    const char* why;     // what the replace's failure says
+  };
+  const Case cases[] = {
+      {"another file",
+       [&](MemoryHostFileSystem& host) {
+         host.unlinkName(work);
+         host.addFile(work, "planted\r\n");
+       },
+       "/srv/dos/fd/FDPOINT.$$$", kNotTheCreatedFileWhy},
+      {"another spelling",
+       [&](MemoryHostFileSystem& host) {
+         host.unlinkName(work);
+         host.addFile("/srv/dos/fd/fdpoint.$$$", "planted\r\n");
+       },
+       "/srv/dos/fd/fdpoint.$$$", kNotTheCreatedFileWhy},
+      {"a link to a file outside",
+       [&](MemoryHostFileSystem& host) {
+         host.unlinkName(work);
+         host.addFile("/other/victim", "planted\r\n");
+         host.addLink(work, "/other/victim");
+       },
+       "/other/victim", kNotTheCreatedFileWhy},
+      {"a hard link to a file outside, in its place",
+       [&](MemoryHostFileSystem& host) {
+         host.unlinkName(work);
+         host.addFile("/other/victim", "planted\r\n");
+         host.addHardLink(work, "/other/victim");
+       },
+       "/other/victim", kNotTheCreatedFileWhy},
+      {"a second name of it",
+       [&](MemoryHostFileSystem& host) {
+         host.addHardLink("/other/copy", work);
+       },
+       nullptr, kCreatedFileLinkedWhy},
+  };
+  for (const Case& c : cases) {
+    MemoryHostFileSystem host;
+    host.addDirectory("/srv/dos/fd");
+    host.addDirectory("/other");
+    host.addFile(output, "old\r\n");
+    DosFileSystem files(host, drives, "/srv/dos/fd");
+    std::unique_ptr<File> file = created(files, "FDPOINT.$$$", "a\r\n");
+    c.swap(host);
+    file->write("b\r\n", 3);
+    try {
+      files.replace(*file, "FDPOINT.PVT");
+      ADD_FAILURE() << c.name << ": replaced";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(75, failure.number()) << c.name;
+      EXPECT_EQ("replacing C:\\fd\\FDPOINT.$$$" + std::string(c.why),
+                failure.doing() + " " + failure.name())
+          << c.name;
+    }
+    EXPECT_EQ("old\r\n", host.content(output)) << c.name;
+    if (c.atName != nullptr) {
+      EXPECT_EQ("planted\r\n", host.content(c.atName)) << c.name;
+    }
+    files.removeCreated(*file);
+    if (c.atName != nullptr) {
+      EXPECT_EQ("planted\r\n", host.content(c.atName)) << c.name << ": kept";
+    } else {
+      EXPECT_FALSE(host.hasFile(work)) << c.name;
+    }
+    EXPECT_EQ("old\r\n", host.content(output)) << c.name;
+  }
+}
+
+// Undisturbed, the file created is the one renamed, with every byte written
+// to it, and the end removes it by its name.
+TEST_F(DosFileSystemTest, TheHeldFileIsRemovedByItsName) {
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  std::unique_ptr<File> file = created(files, "FDPOINT.$$$", "a\r\n");
+  EXPECT_EQ("a\r\n", host.content("/srv/dos/fd/FDPOINT.$$$"));
+  files.removeCreated(*file);
+  EXPECT_FALSE(host.hasFile("/srv/dos/fd/FDPOINT.$$$"));
+  EXPECT_EQ("a\r\n", host.removedContent("/srv/dos/fd/FDPOINT.$$$"));
+  EXPECT_EQ(52, failureOf([&] { file->write("b", 1); })) << "closed";
+}
+
+// A write never goes to a file that has other names: one of them may be
+// another user's file, linked in here by someone who may write this
+// directory.
+TEST_F(DosFileSystemTest, WritesRefuseAFileWithOtherNames) {
+  host.addFile("/other/victim", "precious");
+  host.addHardLink("/srv/dos/fd/TARNVEK.LOG", "/other/victim");
+  DosFileSystem files(host, drives, "/srv/dos/fd");
+  for (OpenMode mode : {OpenMode::kAppend, OpenMode::kCreate}) {
+    EXPECT_EQ(75,
+              failureOf([&] { files.open("TARNVEK.LOG", mode, Deny::kWrite); }))
+        << static_cast<int>(mode);
+  }
+  EXPECT_EQ("precious", host.content("/other/victim"));
+  char buffer[16];
+  EXPECT_EQ(8u, files.open("TARNVEK.LOG", OpenMode::kRead, Deny::kNone)
+                    ->read(buffer, sizeof buffer));
 }
 
 TEST_F(DosFileSystemTest, CreateNewRefusesAnyEntryOfTheName) {

@@ -224,7 +224,8 @@ void DryRunFileSystem::checkReplaceable(const std::string& name) {
   }
 }
 
-void DryRunFileSystem::replace(const std::string& from, const std::string& to) {
+void DryRunFileSystem::replace(File& created, const std::string& to) {
+  const std::string& from = created.name();
   const Seen* source = seen(from);
   if (source != nullptr && source->state == State::kGone) {
     raiseFailure(failures::kFileNotFound, "replacing", to);
@@ -245,6 +246,11 @@ void DryRunFileSystem::replace(const std::string& from, const std::string& to) {
   }
   mark(from, State::kGone);
   mark(to, State::kCreated);
+}
+
+void DryRunFileSystem::removeCreated(File& created) {
+  mark(created.name(), State::kGone);
+  created.close();
 }
 
 }  // namespace tarnvek

@@ -108,8 +108,11 @@ class DryRunFileSystem : public FileSystem {
   void checkRemovable(const std::string& name) override;
   void checkReplaceable(const std::string& name) override;
   /// `to` judged as the replace judges it (checkReplaceable, told as a
-  /// replace); `from` then counts as gone and `to` as created.
-  void replace(const std::string& from, const std::string& to) override;
+  /// replace); the name `created` was made as then counts as gone and `to`
+  /// as created. `created` stays open.
+  void replace(File& created, const std::string& to) override;
+  /// The name `created` was made as counts as gone; `created` is closed.
+  void removeCreated(File& created) override;
   void makeEntryDurable(const std::string& name) override { (void)name; }
   /// Claimed as `files` claims it: a claim changes no file.
   std::unique_ptr<DirectoryClaim> claimDirectory(

@@ -250,16 +250,18 @@ TEST(DryRunFileSystem, ReplaceIsJudgedByItsTargetAndRenamesNothing) {
   platform.addFile("C:\\FDPOINT.PVT", "old");
   platform.beginDryRun();
   FileSystem& files = platform.files();
-  files.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite)->close();
+  std::unique_ptr<File> created =
+      files.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite);
   {
     auto other = platform.host.open("/c/FDPOINT.PVT", OpenMode::kRead,
                                     Deny::kNone, "other");
     EXPECT_EQ(
         "tarnvek: failure 70 (Permission denied): C:\\FDPOINT.PVT is held by "
         "another program (replacing was refused)",
-        failureTextOf([&] { files.replace("FDPOINT.$$$", "FDPOINT.PVT"); }));
+        failureTextOf([&] { files.replace(*created, "FDPOINT.PVT"); }));
   }
-  files.replace("FDPOINT.$$$", "FDPOINT.PVT");
+  files.replace(*created, "FDPOINT.PVT");
+  created->close();
   files.makeEntryDurable("FDPOINT.PVT");
   EXPECT_EQ("old", platform.content("C:\\FDPOINT.PVT"));
   EXPECT_FALSE(platform.hasFile("C:\\FDPOINT.$$$"));

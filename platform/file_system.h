@@ -57,8 +57,10 @@ class FileSystem {
   /// for a missing file, 76 for a missing directory, 68 for a drive that
   /// does not exist, 70 for a refused sharing mode, 75 for anything but a
   /// regular file. A read follows a link at the name; a writing open never
-  /// does (75). A created file gets its name in upper case, and making it
-  /// durable makes its name durable.
+  /// does (75), nor writes a file that has other names (hard links; 75). A
+  /// created file gets its name in upper case, and making it durable makes
+  /// its name durable; an open that fails after it created its file removes
+  /// it again.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny) = 0;
   /// As open() with a writing mode, with its failures and its sharing, but
@@ -79,17 +81,29 @@ class FileSystem {
   virtual void checkRemovable(const std::string& name) = 0;
   /// Judges the entry `name` by its own kind, as a replace over it would,
   /// and changes nothing: 70 while another open holds the file there, 75
-  /// for a directory or another entry that is no file. A link (which a
-  /// replace takes itself, never what it points at) or no entry at all is
-  /// no failure. Other failures as for open.
+  /// for a directory or another entry that is no file, and for a read-only
+  /// file, which DOS does not delete. A link (which a replace takes itself,
+  /// never what it points at) or no entry at all is no failure. Other
+  /// failures as for open.
   virtual void checkReplaceable(const std::string& name) = 0;
-  /// Renames the file `from` over `to` in one step, so that `to` is the old
-  /// file or the new one at every moment. `to` is taken in the very
-  /// directory of `from` and may be missing (it is then created in upper
-  /// case); it is judged as checkReplaceable judges it. When this returns,
-  /// `to` is the new file; its name survives a power cut only once
-  /// makeEntryDurable has made it durable.
-  virtual void replace(const std::string& from, const std::string& to) = 0;
+  /// Renames the file `created`, open as a kCreateNew open of this file
+  /// system gave it, over `to` in one step, so that `to` is the old file or
+  /// the new one at every moment. The name it was created as is renamed
+  /// only while it still is `created` itself (the same file, a regular one
+  /// of no other name): else 75, and nothing changes. `to` is taken in the
+  /// very directory of `created` and may be missing (it is then created in
+  /// upper case); it is judged as checkReplaceable judges it. The new file
+  /// takes the old one's permissions and, where this process may set them,
+  /// its owner and group. `created` is left open, or closed where the host
+  /// must close it to rename it; either way it is of no further use but to
+  /// be closed. When this returns, `to` is the new file; its name survives
+  /// a power cut only once makeEntryDurable has made it durable.
+  virtual void replace(File& created, const std::string& to) = 0;
+  /// Deletes the name the file `created` (as for replace) was created as,
+  /// while it still is that file, then closes `created`: whatever else may
+  /// have taken that name is left as it is. Raises a failure of the delete
+  /// or of the close.
+  virtual void removeCreated(File& created) = 0;
   /// Makes the directory entry `name` durable as it is now, after a
   /// replace: its directory is synced. 57 when that fails.
   virtual void makeEntryDurable(const std::string& name) = 0;

@@ -15,6 +15,20 @@
 
 namespace tarnvek {
 
+/// What a failure 75 of each host adds to the DOS name it refuses: a file
+/// with other names where a write would go, a name the created file no
+/// longer is when it is renamed, the created file given another name, and
+/// a read-only file a replace would take away.
+inline constexpr char kHardLinkWhy[] =
+    ": a file with other names (hard links), which no write goes to";
+inline constexpr char kNotTheCreatedFileWhy[] =
+    ": no longer the file this program created there";
+inline constexpr char kCreatedFileLinkedWhy[] =
+    ": the file this program created there has another name now (a hard "
+    "link)";
+inline constexpr char kReadOnlyWhy[] =
+    ": a read-only file, which DOS does not replace";
+
 // kOther: a FIFO, socket, device or dangling link. Only regular files are
 // files: where a file is wanted, kOther is treated as a directory is.
 enum class HostKind { kMissing, kFile, kDirectory, kOther };
@@ -45,7 +59,10 @@ class HostDirectory {
   /// Opens the file `name` with the sharing modes of the platform contract
   /// (70 for a refused one). A read follows a link at the name; a writing
   /// open never does: a link there is 75, and kCreateNew refuses any entry
-  /// of the name with 75. Anything but a regular file is 75.
+  /// of the name with 75. Anything but a regular file is 75, and so is a
+  /// file with other names (hard links) where the open writes, before any
+  /// byte is written. An open that created the file and then fails (no
+  /// descriptor or memory left) removes it again.
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                                      Deny deny, const std::string& dosName) = 0;
   /// As open() with a writing mode, with its failures and its sharing
@@ -66,16 +83,27 @@ class HostDirectory {
                               const std::string& dosName) = 0;
   /// Judges the entry `name` by its own kind, a link never followed, as a
   /// rename over it would: 70 while another open holds the file under the
-  /// protocol, 75 for a directory or another entry that is no file; a link
-  /// or no entry is no failure. Changes nothing.
+  /// protocol, 75 for a directory or another entry that is no file, and for
+  /// a read-only file; a link or no entry is no failure. Changes nothing.
   virtual void checkReplaceable(const std::string& name,
                                 const std::string& dosName) = 0;
-  /// Renames the file `from` over `to` in one step, so that `to` is the old
-  /// entry or the new one at every moment; `to` is judged as
-  /// checkReplaceable judges it, and a link there is replaced itself. A
-  /// failure means the rename did not take place.
-  virtual void rename(const std::string& from, const std::string& to,
+  /// Renames the entry `from` over `to` in one step, so that `to` is the
+  /// old entry or the new one at every moment, but only while `from` is the
+  /// file `held` (opened through this directory, still open): the same
+  /// file, a regular one with no other name; else 75 naming `dosFrom`. `to`
+  /// is judged as checkReplaceable judges it, and a link there is replaced
+  /// itself. `held` takes the old file's permissions and, where this
+  /// process may set them, its owner and group (Windows: its attributes).
+  /// `held` may be closed by the rename (Windows must close it to move
+  /// it). A failure means the rename did not take place.
+  virtual void rename(File& held, const std::string& from,
+                      const std::string& to, const std::string& dosFrom,
                       const std::string& dosTo) = 0;
+  /// Deletes the entry `name` while it is the file `held` (as for rename),
+  /// then closes `held`; another entry there is left as it is. Raises the
+  /// delete's failure or the close's.
+  virtual void removeHeld(File& held, const std::string& name,
+                          const std::string& dosName) = 0;
   /// Makes this directory's entries durable as they are now (57 when that
   /// fails, naming `dosName`, the entry it was done for).
   virtual void makeDurable(const std::string& dosName) = 0;

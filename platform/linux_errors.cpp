@@ -36,6 +36,8 @@ constexpr ErrnoFailure kErrnoFailures[] = {
 #ifdef ENOMEDIUM
     {ENOMEDIUM, failures::kDiskNotReady},  // a drive without its medium
 #endif
+    // The kernel's memory, or the C library's (a listing's buffer).
+    {ENOMEM, failures::kOutOfMemory},
     {ENXIO, failures::kDiskNotReady},
     {ENODEV, failures::kDiskNotReady},
     {EAGAIN, failures::kPermissionDenied},

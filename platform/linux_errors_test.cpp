@@ -247,6 +247,7 @@ TEST(FailureNumberForErrno, ErrorsByTheirMeaning) {
 #endif
       {ENXIO, "no such device or address", 71},
       {ENODEV, "no such device", 71},
+      {ENOMEM, "not enough space: memory exhausted", 7},
       // Errors no file operation of the program means: a device I/O error.
       {EINVAL, "invalid argument", 57},
       {ECONNRESET, "connection reset", 57},

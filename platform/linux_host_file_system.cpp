@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/linux_errors.h"
 #include "run/failure.h"
@@ -447,16 +448,26 @@ int openEntry(int directory, const std::string& name, const ModeTraits& traits,
   raiseHostError(error, doing, dosName);
 }
 
-// Takes an open descriptor as a file: anything but a regular file is
-// refused, and then reads and writes may block again as they do on files.
-// The type is checked on the descriptor, so a FIFO put in place after the
-// name was resolved is refused too.
+// An open descriptor, owned from now on; closed again when even that
+// cannot be had (no memory).
+std::unique_ptr<LinuxFile> adopted(int fd, const std::string& dosName) {
+  try {
+    return std::make_unique<LinuxFile>(fd, dosName);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    throw;
+  }
+}
+
+// Takes an open file as a file: anything but a regular file is refused, and
+// then reads and writes may block again as they do on files. The type is
+// checked on the descriptor, so a FIFO put in place after the name was
+// resolved is refused too.
 // A read of a regular file never waits for a partner, O_NONBLOCK or not, so
-// only a writing open (once per list, not once per lookup) clears it.
-std::unique_ptr<LinuxFile> regularFile(int fd, bool writes, const char* doing,
-                                       const std::string& dosName,
-                                       struct stat& status) {
-  auto file = std::make_unique<LinuxFile>(fd, dosName);
+// only a writing open (once per run, not once per lookup) clears it.
+void checkRegular(const LinuxFile& file, bool writes, const char* doing,
+                  const std::string& dosName, struct stat& status) {
+  int fd = file.descriptor();
   if (::fstat(fd, &status) != 0) {
     raiseHostError(errno, doing, dosName);
   }
@@ -471,17 +482,71 @@ std::unique_ptr<LinuxFile> regularFile(int fd, bool writes, const char* doing,
       raiseHostError(errno, doing, dosName);
     }
   }
-  return file;
 }
 
+// Whether the entry `name` of `directory` itself (a link not followed) is
+// the file `fd` is open on; *named gets the entry's status.
+bool isOpenFileAt(int directory, const std::string& name, int fd,
+                  struct stat* named) {
+  struct stat own {};
+  return ::fstat(fd, &own) == 0 &&
+         ::fstatat(directory, name.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named->st_dev == own.st_dev && named->st_ino == own.st_ino;
+}
+
+// A file an open made goes again when that open fails after all (no
+// descriptor left for its directory, no memory, a lock refused): no end of
+// the run would know of it. It goes only while its name is still that file.
+class CreatedEntry {
+ public:
+  /// `fd`: the descriptor of the file just created at `name` in
+  /// `directory`; -1 when the open created nothing.
+  CreatedEntry(int directory, const std::string& name, int fd)
+      : directory_(directory), name_(name) {
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0) {
+      device_ = status.st_dev;
+      inode_ = status.st_ino;
+      armed_ = true;
+    }
+  }
+  ~CreatedEntry() {
+    struct stat named {};
+    if (armed_ &&
+        ::fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        named.st_dev == device_ && named.st_ino == inode_) {
+      ::unlinkat(directory_, name_.c_str(), 0);
+    }
+  }
+  CreatedEntry(const CreatedEntry&) = delete;
+  CreatedEntry& operator=(const CreatedEntry&) = delete;
+  /// The open succeeded: the file stays.
+  void keep() { armed_ = false; }
+
+ private:
+  int directory_;
+  const std::string& name_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool armed_ = false;
+};
+
 // An open descriptor taken as the file of an open with `traits` and
-// `deny`: a regular file, with the open's sharing locks. A refusal closes
-// the file, and the close ends every lock this open claimed.
+// `deny`: a regular file of one name when it is written, with the open's
+// sharing locks. A refusal closes the file, and the close ends every lock
+// this open claimed.
 std::unique_ptr<LinuxFile> takeOpened(int opened, const ModeTraits& traits,
                                       Deny deny, const std::string& dosName) {
+  std::unique_ptr<LinuxFile> file = adopted(opened, dosName);
   struct stat status {};
-  std::unique_ptr<LinuxFile> file =
-      regularFile(opened, traits.writes, traits.doing, dosName, status);
+  checkRegular(*file, traits.writes, traits.doing, dosName, status);
+  // A hard link is as much another name's file as a symbolic one: a user
+  // who may write this directory could link a file of someone else's here.
+  if (traits.writes && status.st_nlink > 1) {
+    raiseFailure(failures::kPathFileAccessError, traits.doing,
+                 dosName + kHardLinkWhy);
+  }
   if (!traits.writes && deny != Deny::kNone) {
     file->keepStatus(status);
   }
@@ -519,14 +584,43 @@ void judgeCreate(int directory, const std::string& name,
 std::unique_ptr<LinuxFile> holdAll(int opened, const char* doing,
                                    const std::string& dosName) {
   struct stat status {};
-  std::unique_ptr<LinuxFile> file =
-      regularFile(opened, false, doing, dosName, status);
+  std::unique_ptr<LinuxFile> file = adopted(opened, dosName);
+  checkRegular(*file, false, doing, dosName, status);
   ModeTraits traits{O_RDONLY, false, true, Creation::kNever, doing};
   if (int failure = takeSharing(file->descriptor(), traits, Deny::kReadWrite);
       failure != 0) {
     raiseFailure(failure, doing, dosName);
   }
   return file;
+}
+
+// The Linux file `file` is, open; 52 for one that is not (closed, or of
+// another host).
+const LinuxFile& ownFile(const File& file, const char* doing,
+                         const std::string& dosName) {
+  const auto* own = dynamic_cast<const LinuxFile*>(&file);
+  if (own == nullptr || own->descriptor() < 0) {
+    raiseFailure(failures::kBadFileNameOrNumber, doing, dosName);
+  }
+  return *own;
+}
+
+// The new file is to its readers what the old one was: its permission bits,
+// and its group and owner where this process may give them (a user may give
+// a file to a group of its own, only root to another owner; EPERM is that
+// refusal, and the new file then stays this user's).
+void takePermissionsOf(int fd, const struct stat& old, const char* doing,
+                       const std::string& dosName) {
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+    raiseHostError(errno, doing, dosName);
+  }
+  if (::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM) {
+    raiseHostError(errno, doing, dosName);
+  }
+  // The permission bits alone: no set-id or sticky bit on a list.
+  if (::fchmod(fd, old.st_mode & 0777) != 0) {
+    raiseHostError(errno, doing, dosName);
+  }
 }
 
 // A claim is a descriptor of the directory of its own, with its flock; the
@@ -569,8 +663,10 @@ class LinuxDirectory : public HostDirectory {
                       const std::string& dosName) override;
   void checkReplaceable(const std::string& name,
                         const std::string& dosName) override;
-  void rename(const std::string& from, const std::string& to,
-              const std::string& dosTo) override;
+  void rename(File& held, const std::string& from, const std::string& to,
+              const std::string& dosFrom, const std::string& dosTo) override;
+  void removeHeld(File& held, const std::string& name,
+                  const std::string& dosName) override;
   void makeDurable(const std::string& dosName) override;
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override;
 
@@ -580,11 +676,21 @@ class LinuxDirectory : public HostDirectory {
   /// (a link, or a file this user may not read).
   std::unique_ptr<LinuxFile> holdRemoved(const std::string& name,
                                          const std::string& dosName) const;
-  /// The open a replace holds on the old file `name` while it takes its
-  /// place, as a delete does; null where there is nothing to hold.
-  std::unique_ptr<LinuxFile> holdReplaced(const std::string& name,
-                                          const char* doing,
-                                          const std::string& dosName) const;
+  /// The old file a replace takes away.
+  struct Replaced {
+    bool isFile = false;    // a regular file is there, not a link or nothing
+    struct stat status {};  // its own status, when it is
+    // The open held on it, denying all to others, as a delete holds one;
+    // null where there is nothing this user may hold.
+    std::unique_ptr<LinuxFile> held;
+  };
+  /// Judges the old entry `name` as a replace takes it, and holds it.
+  Replaced holdReplaced(const std::string& name, const char* doing,
+                        const std::string& dosName) const;
+  /// Raises 75 unless the entry `name` itself is the file `fd` is open on,
+  /// of no other name.
+  void requireCreatedFile(const std::string& name, int fd, const char* doing,
+                          const std::string& dosName) const;
 
   int fd_;
   // The listing stays open: the nodelist directory is listed before every
@@ -704,6 +810,7 @@ std::unique_ptr<File> LinuxDirectory::open(const std::string& name,
   if (opened < 0) {
     raiseOpenError(errno, fd_, name, traits.writes, traits.doing, dosName);
   }
+  CreatedEntry made(fd_, name, created ? opened : -1);
   std::unique_ptr<LinuxFile> file = takeOpened(opened, traits, deny, dosName);
   int fd = file->descriptor();
   // Emptied only now: an open that is refused must not destroy a file
@@ -718,6 +825,7 @@ std::unique_ptr<File> LinuxDirectory::open(const std::string& name,
     }
     file->syncDirectoryWhenDurable(directory);
   }
+  made.keep();
   return file;
 }
 
@@ -802,20 +910,21 @@ void LinuxDirectory::checkRemovable(const std::string& name,
   }
 }
 
-std::unique_ptr<LinuxFile> LinuxDirectory::holdReplaced(
+LinuxDirectory::Replaced LinuxDirectory::holdReplaced(
     const std::string& name, const char* doing,
     const std::string& dosName) const {
   // Judged by its own kind, as a delete judges it: a link is replaced
   // itself, whatever it points at, and nothing there is nothing to hold.
-  struct stat own {};
+  Replaced old;
+  struct stat& own = old.status;
   if (::fstatat(fd_, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {
-      return nullptr;
+      return old;
     }
     raiseHostError(errno, doing, dosName);
   }
   if (S_ISLNK(own.st_mode)) {
-    return nullptr;
+    return old;
   }
   if (S_ISDIR(own.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing,
@@ -825,36 +934,94 @@ std::unique_ptr<LinuxFile> LinuxDirectory::holdReplaced(
     raiseFailure(failures::kPathFileAccessError, doing,
                  dosName + ": not a regular file");
   }
+  // DOS refuses to delete a read-only file, whoever asks; here a file its
+  // owner may not write is one.
+  if ((own.st_mode & S_IWUSR) == 0) {
+    raiseFailure(failures::kPathFileAccessError, "replacing",
+                 dosName + kReadOnlyWhy);
+  }
+  old.isFile = true;
   int opened = openWithoutWaiting(fd_, name, O_RDONLY | O_NOFOLLOW);
   if (opened >= 0) {
-    return holdAll(opened, doing, dosName);
+    old.held = holdAll(opened, doing, dosName);
+    return old;
   }
   // ELOOP: a link took the file's place meanwhile; it is replaced itself.
   // ENOENT: gone meanwhile. EACCES: no file this user may check.
   if (errno != ENOENT && errno != ELOOP && errno != EACCES) {
     raiseOpenError(errno, fd_, name, false, doing, dosName);
   }
-  return nullptr;
+  old.isFile = errno == EACCES;
+  return old;
+}
+
+void LinuxDirectory::requireCreatedFile(const std::string& name, int fd,
+                                        const char* doing,
+                                        const std::string& dosName) const {
+  struct stat own {};
+  if (::fstat(fd, &own) != 0) {
+    raiseHostError(errno, doing, dosName);
+  }
+  struct stat named {};
+  if (::fstatat(fd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno != ENOENT) {
+    raiseHostError(errno, doing, dosName);
+  }
+  if (named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + kNotTheCreatedFileWhy);
+  }
+  if (named.st_nlink != 1) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + kCreatedFileLinkedWhy);
+  }
 }
 
 void LinuxDirectory::checkReplaceable(const std::string& name,
                                       const std::string& dosName) {
-  if (std::unique_ptr<LinuxFile> held =
-          holdReplaced(name, "opening for reading", dosName)) {
-    held->close();
+  if (Replaced old = holdReplaced(name, "opening for reading", dosName);
+      old.held) {
+    old.held->close();
   }
 }
 
-void LinuxDirectory::rename(const std::string& from, const std::string& to,
+void LinuxDirectory::rename(File& held, const std::string& from,
+                            const std::string& to, const std::string& dosFrom,
                             const std::string& dosTo) {
   const char* doing = "replacing";
+  int fd = ownFile(held, doing, dosFrom).descriptor();
   // The old file is held, denying all to others, while the new one takes
   // its name.
-  std::unique_ptr<LinuxFile> old = holdReplaced(to, doing, dosTo);
+  Replaced old = holdReplaced(to, doing, dosTo);
+  if (old.isFile) {
+    takePermissionsOf(fd, old.status, doing, dosFrom);
+  }
+  // Last before the rename: what goes to the old name is the file this
+  // process wrote, not what a user who may write the directory put at its
+  // name meanwhile (a planted file, a link of either kind).
+  requireCreatedFile(from, fd, doing, dosFrom);
   if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
     raiseHostError(errno, doing, dosTo);
   }
   // The hold ends with `old`, without a failure: the rename took place.
+}
+
+void LinuxDirectory::removeHeld(File& held, const std::string& name,
+                                const std::string& dosName) {
+  const char* doing = "deleting";
+  int fd = ownFile(held, doing, dosName).descriptor();
+  // No claim is needed: the held open denies all to others, so none under
+  // the protocol holds the file or can slip in before the unlink.
+  struct stat named {};
+  int error = 0;
+  if (isOpenFileAt(fd_, name, fd, &named) &&
+      ::unlinkat(fd_, name.c_str(), 0) != 0) {
+    error = errno;
+  }
+  held.close();
+  if (error != 0) {
+    raiseHostError(error, doing, dosName);
+  }
 }
 
 void LinuxDirectory::makeDurable(const std::string& dosName) {

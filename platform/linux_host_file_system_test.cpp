@@ -21,10 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "platform/dos_file_system.h"
+#include "platform/host_file_system.h"
 #include "run/failure.h"
 #include "tests/linux_process.h"
 #include "tests/process.h"
@@ -594,18 +596,31 @@ TEST_F(LinuxHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
 }
 
+/// The file `name` of `directory` created new, holding `contents`.
+std::unique_ptr<File> createdWith(HostDirectory& directory,
+                                  const std::string& name,
+                                  const std::string& contents) {
+  std::unique_ptr<File> file =
+      directory.open(name, OpenMode::kCreateNew, Deny::kReadWrite, name);
+  file->write(contents.data(), contents.size());
+  return file;
+}
+
 TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   std::string fresh = dir.path() + "/FDPOINT.$$$";
-  putFile(fresh, "new");
   putFile(file, "old");
+  std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "new");
+  auto rename = [&](const char* to) {
+    directory.rename(*created, "FDPOINT.$$$", to, "W", to);
+  };
   {
     LockingChild reader(file, {kReadsByte});
     ASSERT_TRUE(reader.locked);
-    EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "POINTS.PVT", "P"); },
-                throwsFailure(70));
+    EXPECT_THAT([&] { rename("POINTS.PVT"); }, throwsFailure(70));
   }
   EXPECT_EQ("old", fileContents(file));
-  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
+  rename("POINTS.PVT");
+  created->close();
   EXPECT_EQ("new", fileContents(file));
   EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
   EXPECT_EQ("", heldSharingBytes(file));  // the check let go of the file
@@ -614,17 +629,193 @@ TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   putFile(target, "elsewhere");
   ASSERT_EQ(0, ::unlink(file.c_str()));
   ASSERT_EQ(0, ::symlink(target.c_str(), file.c_str()));
-  putFile(fresh, "newer");
-  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
+  created = createdWith(directory, "FDPOINT.$$$", "newer");
+  rename("POINTS.PVT");
   EXPECT_EQ("newer", fileContents(file));
   EXPECT_FALSE(std::filesystem::is_symlink(file));
   EXPECT_EQ("elsewhere", fileContents(target));
-  // A directory at the old name is no file to replace.
-  putFile(fresh, "newest");
+  // A directory at the old name is no file to replace, nor is a read-only
+  // file one, as DOS does not delete it.
+  created = createdWith(directory, "FDPOINT.$$$", "newest");
   std::filesystem::create_directory(dir.path() + "/NET");
-  EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "NET", "NET"); },
+  EXPECT_THAT([&] { rename("NET"); }, throwsFailure(75));
+  ASSERT_EQ(0, ::chmod(file.c_str(), 0444));
+  EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
               throwsFailure(75));
+  EXPECT_THAT([&] { rename("POINTS.PVT"); }, throwsFailure(75));
+  EXPECT_EQ("newer", fileContents(file));
   EXPECT_EQ("newest", fileContents(fresh));
+}
+
+// The rename takes the name only while it is the very file held open, of
+// no other name: whatever a user who may write the directory put there
+// instead (a file of any kind, a link of either kind, a second name of it)
+// is refused with 75, and nothing changes. The end then removes nothing
+// that is not the held file.
+TEST_F(LinuxHostFileSystemTest, RenameTakesOnlyTheFileHeld) {
+  ScopedTempDir outside;
+  std::string victim = outside.path() + "/victim";
+  std::string work = dir.path() + "/FDPOINT.$$$";
+  struct Case {
+    const char* name;
+    std::function<void()> swap;
+    const char* why;
+    bool ownAtName = false;  // the name is still the file held
+  };
+  const Case cases[] = {
+      {"another file",
+       [&] {
+         ASSERT_EQ(0, ::unlink(work.c_str()));
+         putFile(work, "planted");
+       },
+       kNotTheCreatedFileWhy},
+      {"a symbolic link",
+       [&] {
+         ASSERT_EQ(0, ::unlink(work.c_str()));
+         ASSERT_EQ(0, ::symlink(victim.c_str(), work.c_str()));
+       },
+       kNotTheCreatedFileWhy},
+      {"a hard link to another file",
+       [&] {
+         ASSERT_EQ(0, ::unlink(work.c_str()));
+         ASSERT_EQ(0, ::link(victim.c_str(), work.c_str()));
+       },
+       kNotTheCreatedFileWhy},
+      {"nothing", [&] { ASSERT_EQ(0, ::unlink(work.c_str())); },
+       kNotTheCreatedFileWhy},
+      {"a second name of the file",
+       [&] {
+         ASSERT_EQ(0, ::link(work.c_str(), (outside.path() + "/copy").c_str()));
+       },
+       kCreatedFileLinkedWhy, true},
+  };
+  for (const Case& c : cases) {
+    putFile(victim, "precious");
+    putFile(file, "old");
+    std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "a");
+    c.swap();
+    created->write("b", 1);
+    try {
+      directory.rename(*created, "FDPOINT.$$$", "POINTS.PVT", "C:\\W", "P");
+      ADD_FAILURE() << c.name << ": renamed";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(75, failure.number()) << c.name;
+      EXPECT_EQ("C:\\W" + std::string(c.why), failure.name()) << c.name;
+    }
+    EXPECT_EQ("old", fileContents(file)) << c.name;
+    EXPECT_EQ("precious", fileContents(victim)) << c.name;
+    auto before = std::filesystem::symlink_status(work).type();
+    directory.removeHeld(*created, "FDPOINT.$$$", "C:\\W");
+    EXPECT_EQ(c.ownAtName ? std::filesystem::file_type::not_found : before,
+              std::filesystem::symlink_status(work).type())
+        << c.name;
+    EXPECT_EQ("precious", fileContents(victim)) << c.name;
+    std::filesystem::remove(work);
+    std::filesystem::remove(outside.path() + "/copy");
+  }
+  // Undisturbed, the end removes the file by its name.
+  std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "a");
+  directory.removeHeld(*created, "FDPOINT.$$$", "C:\\W");
+  EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
+}
+
+// The new file is what the old one was to its readers: its permission bits,
+// and its group where this process may give it one (root: any; another
+// user: a group of its own).
+TEST_F(LinuxHostFileSystemTest, RenameGivesTheOldFilesPermissionsAndGroup) {
+  std::vector<gid_t> groups(64);
+  int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  std::erase(groups, ::getegid());
+  std::optional<gid_t> other;
+  if (::geteuid() == 0) {
+    other = 4242;  // root may give any group, one without a name too
+  } else if (!groups.empty()) {
+    other = groups.front();
+  }
+  struct Case {
+    mode_t mode;
+    std::optional<gid_t> group;  // the old file's, when not this user's own
+  };
+  const Case cases[] = {{0640, other}, {0600, std::nullopt}, {0664, other}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(file);
+    putFile(file, "old");
+    ASSERT_EQ(0, ::chmod(file.c_str(), c.mode));
+    if (c.group) {
+      ASSERT_EQ(0, ::chown(file.c_str(), static_cast<uid_t>(-1), *c.group));
+    }
+    std::unique_ptr<File> created =
+        createdWith(directory, "FDPOINT.$$$", "new");
+    directory.rename(*created, "FDPOINT.$$$", "POINTS.PVT", "W", "P");
+    created->close();
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(file.c_str(), &status));
+    EXPECT_EQ(c.mode, status.st_mode & 07777) << std::oct << c.mode;
+    EXPECT_EQ(c.group.value_or(::getegid()), status.st_gid)
+        << std::oct << c.mode;
+    EXPECT_EQ(::geteuid(), status.st_uid);
+  }
+  if (!other) {
+    GTEST_SKIP() << "this user is in no second group to give the file";
+  }
+}
+
+// A file with other names is another name's file too: no write goes to it,
+// and nothing is written before the open is refused.
+TEST_F(LinuxHostFileSystemTest, WritesRefuseAFileWithOtherNames) {
+  ScopedTempDir outside;
+  std::string victim = outside.path() + "/victim";
+  putFile(victim, "precious");
+  ASSERT_EQ(0, ::link(victim.c_str(), file.c_str()));
+  for (OpenMode mode : {OpenMode::kAppend, OpenMode::kCreate}) {
+    try {
+      directory.open("POINTS.PVT", mode, Deny::kWrite, "C:\\P");
+      ADD_FAILURE() << static_cast<int>(mode) << ": opened";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(75, failure.number());
+      EXPECT_EQ("C:\\P" + std::string(kHardLinkWhy), failure.name());
+    }
+    EXPECT_EQ("precious", fileContents(victim)) << static_cast<int>(mode);
+  }
+  EXPECT_EQ("precious", readAll(*directory.open("POINTS.PVT", OpenMode::kRead,
+                                                Deny::kNone, "P")));
+}
+
+// An open that created its file and then fails (here: no descriptor left
+// for the directory it syncs) takes the file away again, and leaks no
+// descriptor.
+TEST_F(LinuxHostFileSystemTest, CreateThatFailsAfterwardsLeavesNoFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their "
+                  "own, and report faults that are none when a limit leaves "
+                  "them none";
+#endif
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int lowest = ::dup(0);
+    ::close(lowest);
+    // The create takes the lowest free descriptor; nothing more is left.
+    struct rlimit limit = {static_cast<rlim_t>(lowest) + 1,
+                           static_cast<rlim_t>(lowest) + 1};
+    if (lowest < 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      ::_exit(100);
+    }
+    int number = 0;
+    try {
+      directory.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite,
+                     "W");
+    } catch (const Failure& failure) {
+      number = failure.number();
+    }
+    int again = ::dup(0);  // the created file's descriptor was closed
+    ::_exit(number == 67 && again == lowest ? 0 : 1 + number % 99);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
 }
 
 // What a replace would refuse, told before anything changes: the entry by
@@ -891,12 +1082,11 @@ TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
   auto out = files.open("FDPOINT.$$$", OpenMode::kCreateNew, Deny::kReadWrite);
   out->write("new", 3);
   out->makeDurable();
-  out->close();
   files.open("TARNVEK.LOG", OpenMode::kAppend, Deny::kWrite)->close();
   EXPECT_THAT(*files.listFiles(""), ElementsAre("FDPOINT.$$$", "FDPOINT.PVT",
                                                 "POINTS.123", "TARNVEK.LOG"));
   std::unique_ptr<DirectoryClaim> claim = files.claimDirectory("");
-  files.replace("FDPOINT.$$$", "FDPOINT.PVT");
+  files.replace(*out, "FDPOINT.PVT");
   files.remove("TARNVEK.LOG");
 
   EXPECT_EQ("new", fileContents(drive.path() + "/MOVED/FDPOINT.PVT"));

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <optional>
 
 #include "platform/dos_names.h"
 #include "platform/windows_errors.h"
@@ -28,6 +30,15 @@ bool isWindowsDeviceName(const std::string& name) {
 }
 
 namespace {
+
+// Before any call that opens: Windows would open the device itself.
+void refuseDeviceName(const std::string& name, const char* doing,
+                      const std::string& dosName) {
+  if (isWindowsDeviceName(name)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a device on Windows, not a file");
+  }
+}
 
 [[noreturn]] void raiseLastError(const char* doing, const std::string& name) {
   raiseFailure(failureNumberForWindowsError(::GetLastError()), doing, name);
@@ -80,10 +91,27 @@ DWORD shareFlagsOf(Deny deny) {
   return 0;
 }
 
+// Which file a handle is open on: its volume and its number there.
+struct FileNumber {
+  DWORD volume = 0;
+  DWORD high = 0;
+  DWORD low = 0;
+  bool operator==(const FileNumber&) const = default;
+};
+
+FileNumber numberOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+          information.nFileIndexLow};
+}
+
 class WindowsFile : public File {
  public:
   WindowsFile(HANDLE handle, std::string name)
       : handle_(handle), name_(std::move(name)) {}
+  /// The file this open is on, kept for when the handle is closed.
+  void keepNumber(FileNumber number) { number_ = number; }
+  const FileNumber& number() const { return number_; }
+  HANDLE handle() const { return handle_; }
   ~WindowsFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) {
       ::CloseHandle(handle_);
@@ -218,6 +246,7 @@ class WindowsFile : public File {
 
   HANDLE handle_;
   std::string name_;
+  FileNumber number_;
 };
 
 }  // namespace
@@ -271,24 +300,123 @@ struct Pin {
   Pin& operator=(const Pin&) = delete;
 };
 
+// A file an open created, deleted again unless the open succeeds. The
+// open's own handle, which shares no deleting, is closed by then: it is
+// declared after this.
+class CreatedFile {
+ public:
+  /// `path`: the file just created; empty when the open created nothing.
+  explicit CreatedFile(std::wstring path) : path_(std::move(path)) {}
+  ~CreatedFile() {
+    if (!path_.empty()) {
+      ::DeleteFileW(path_.c_str());
+    }
+  }
+  CreatedFile(const CreatedFile&) = delete;
+  CreatedFile& operator=(const CreatedFile&) = delete;
+  /// The open succeeded: the file stays.
+  void keep() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+};
+
+// A writing open's own checks, on what it opened: a reparse point is not
+// written through, and a file with other names (hard links) is not written
+// either: one of them may be another user's file. The file's number is
+// kept for the replace and the delete of a file this program created.
+void checkWritable(WindowsFile& file, const char* doing,
+                   const std::string& dosName) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file.handle(), &information)) {
+    raiseLastError(doing, dosName);
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosName + ": a link, which no write follows");
+  }
+  if (information.nNumberOfLinks > 1) {
+    raiseFailure(failures::kPathFileAccessError, doing, dosName + kHardLinkWhy);
+  }
+  file.keepNumber(numberOf(information));
+}
+
+// The Windows file `file` is; 52 for one of another host.
+WindowsFile& ownFile(File& file, const char* doing,
+                     const std::string& dosName) {
+  auto* own = dynamic_cast<WindowsFile*>(&file);
+  if (own == nullptr) {
+    raiseFailure(failures::kBadFileNameOrNumber, doing, dosName);
+  }
+  return *own;
+}
+
+// What the entry at `path` itself is now, a reparse point not followed:
+// its information, or nothing when there is no such name. Opened to read
+// its attributes only, which takes no part in the sharing checks.
+std::optional<BY_HANDLE_FILE_INFORMATION> entryInformation(
+    const std::wstring& path, const char* doing, const std::string& dosName) {
+  HANDLE handle = ::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (isMissing(::GetLastError())) {
+      return std::nullopt;
+    }
+    raiseLastError(doing, dosName);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool got = ::GetFileInformationByHandle(handle, &information);
+  DWORD error = ::GetLastError();
+  ::CloseHandle(handle);
+  if (!got) {
+    raiseFailure(failureNumberForWindowsError(error), doing, dosName);
+  }
+  return information;
+}
+
+// Whether the entry at `path` itself is the file `number`, and how many
+// names that file has.
+bool isFileAt(const std::wstring& path, const FileNumber& number,
+              const char* doing, const std::string& dosName, DWORD* names) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> information =
+      entryInformation(path, doing, dosName);
+  constexpr DWORD kNoFile =
+      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+  if (!information || (information->dwFileAttributes & kNoFile) != 0 ||
+      !(numberOf(*information) == number)) {
+    return false;
+  }
+  *names = information->nNumberOfLinks;
+  return true;
+}
+
+// The attributes a new file takes from the old one it replaces: all it may
+// be given but the read-only one, which refuses the replace.
+constexpr DWORD kTakenAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // An open handle taken as the file of an open with `traits`: only files on
 // a disk are files (NUL, CON or a pipe opened by name is refused as DOS
-// refuses a directory), and no write goes through a reparse point.
-std::unique_ptr<File> takeOpened(HANDLE handle, const ModeTraits& traits,
-                                 const std::string& dosName) {
-  auto file = std::make_unique<WindowsFile>(handle, dosName);
+// refuses a directory), and a writing open makes its own checks
+// (checkWritable).
+std::unique_ptr<WindowsFile> takeOpened(HANDLE handle, const ModeTraits& traits,
+                                        const std::string& dosName) {
+  std::unique_ptr<WindowsFile> file;
+  try {
+    file = std::make_unique<WindowsFile>(handle, dosName);
+  } catch (const std::bad_alloc&) {
+    ::CloseHandle(handle);
+    throw;
+  }
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     raiseFailure(failures::kPathFileAccessError, traits.doing, dosName);
   }
   if (traits.writes()) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) {
-      raiseLastError(traits.doing, dosName);
-    }
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      raiseFailure(failures::kPathFileAccessError, traits.doing,
-                   dosName + ": a link, which no write follows");
-    }
+    checkWritable(*file, traits.doing, dosName);
   }
   return file;
 }
@@ -314,8 +442,10 @@ class WindowsDirectory : public HostDirectory {
                         const std::string& dosName) override {
     checkReplaced(name, "opening for reading", dosName);
   }
-  void rename(const std::string& from, const std::string& to,
-              const std::string& dosTo) override;
+  void rename(File& held, const std::string& from, const std::string& to,
+              const std::string& dosFrom, const std::string& dosTo) override;
+  void removeHeld(File& held, const std::string& name,
+                  const std::string& dosName) override;
   // The move itself is written through (MOVEFILE_WRITE_THROUGH), and XP
   // has no call that syncs a directory: nothing is left that could be done.
   void makeDurable(const std::string&) override {}
@@ -324,9 +454,10 @@ class WindowsDirectory : public HostDirectory {
   }
 
  private:
-  /// Judges the old `name` as a replace over it does, by its own kind.
-  void checkReplaced(const std::string& name, const char* doing,
-                     const std::string& dosName);
+  /// Judges the old `name` as a replace over it does, by its own kind;
+  /// the attributes of a file there, none for a link or no entry.
+  std::optional<DWORD> checkReplaced(const std::string& name, const char* doing,
+                                     const std::string& dosName);
 
   std::string path_;
   std::shared_ptr<const Pin> pin_;
@@ -446,15 +577,21 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
                                              const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
   // Before any call that opens: Windows would open the device itself.
-  if (isWindowsDeviceName(name)) {
-    raiseFailure(failures::kPathFileAccessError, traits.doing,
-                 dosName + ": a device on Windows, not a file");
-  }
+  refuseDeviceName(name, traits.doing, dosName);
   std::wstring path = windowsPath(childPath(path_, name));
+  // Whether the open that succeeded made the file: CREATE_NEW always,
+  // OPEN_ALWAYS unless it tells an existing one (ERROR_ALREADY_EXISTS).
+  bool created = false;
   auto create = [&](DWORD disposition, DWORD flags) {
-    return ::CreateFileW(path.c_str(), traits.access, shareFlagsOf(deny),
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
-                         nullptr);
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE opened =
+        ::CreateFileW(path.c_str(), traits.access, shareFlagsOf(deny), nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    created = opened != INVALID_HANDLE_VALUE &&
+              (disposition == CREATE_NEW ||
+               (disposition == OPEN_ALWAYS &&
+                ::GetLastError() != ERROR_ALREADY_EXISTS));
+    return opened;
   };
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (traits.writes()) {
@@ -474,12 +611,16 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
   if (handle == INVALID_HANDLE_VALUE) {
     raiseLastError(traits.doing, dosName);
   }
-  std::unique_ptr<File> file = takeOpened(handle, traits, dosName);
+  // A file this open made goes again when the open fails after all: no end
+  // of the run would know of it.
+  CreatedFile made(created ? path : std::wstring());
+  std::unique_ptr<WindowsFile> file = takeOpened(handle, traits, dosName);
   // Emptied only once the open is granted, so a refused open destroys
   // nothing another open holds.
   if (mode == OpenMode::kCreate && !::SetEndOfFile(handle)) {
     raiseLastError(traits.doing, dosName);
   }
+  made.keep();
   return file;
 }
 
@@ -487,6 +628,7 @@ std::unique_ptr<File> WindowsDirectory::openWithoutChanging(
     const std::string& name, OpenMode mode, Deny deny,
     const std::string& dosName) {
   ModeTraits traits = traitsOf(mode);
+  refuseDeviceName(name, traits.doing, dosName);
   std::wstring path = windowsPath(childPath(path_, name));
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_FILE_NOT_FOUND;
@@ -568,20 +710,25 @@ void WindowsDirectory::checkRemovable(const std::string& name,
   ::CloseHandle(handle);
 }
 
-void WindowsDirectory::checkReplaced(const std::string& name, const char* doing,
-                                     const std::string& dosName) {
+std::optional<DWORD> WindowsDirectory::checkReplaced(
+    const std::string& name, const char* doing, const std::string& dosName) {
   std::wstring path = windowsPath(childPath(path_, name));
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   // Nothing there, or a reparse point, which the move replaces itself.
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return;
+    return std::nullopt;
   }
   if (kindOfAttributes(attributes) != HostKind::kFile) {
     raiseFailure(failures::kPathFileAccessError, doing,
                  dosName + ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                                 ? ": a directory, not a file"
                                 : ": not a regular file"));
+  }
+  // DOS refuses to delete a read-only file, and so does Windows.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    raiseFailure(failures::kPathFileAccessError, "replacing",
+                 dosName + kReadOnlyWhy);
   }
   // An old file another program holds refuses the replace as it refuses a
   // delete: an open that shares nothing finds it held (70).
@@ -593,18 +740,60 @@ void WindowsDirectory::checkReplaced(const std::string& name, const char* doing,
   } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
     raiseLastError(doing, dosName);
   }
+  return attributes;
 }
 
-void WindowsDirectory::rename(const std::string& from, const std::string& to,
+void WindowsDirectory::rename(File& held, const std::string& from,
+                              const std::string& to, const std::string& dosFrom,
                               const std::string& dosTo) {
   const char* doing = "replacing";
-  checkReplaced(to, doing, dosTo);
+  WindowsFile& file = ownFile(held, doing, dosFrom);
+  if (file.handle() == INVALID_HANDLE_VALUE) {
+    raiseFailure(failures::kBadFileNameOrNumber, doing, dosFrom);
+  }
+  std::optional<DWORD> old = checkReplaced(to, doing, dosTo);
+  // While the file is held, sharing no deleting, nobody can rename it or
+  // put another file at its name: what is there now is what moves, once
+  // the handle is closed (the move opens the file for deleting itself).
+  std::wstring fromPath = windowsPath(childPath(path_, from));
+  DWORD names = 0;
+  if (!isFileAt(fromPath, file.number(), doing, dosFrom, &names)) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosFrom + kNotTheCreatedFileWhy);
+  }
+  if (names != 1) {
+    raiseFailure(failures::kPathFileAccessError, doing,
+                 dosFrom + kCreatedFileLinkedWhy);
+  }
+  // By name, while the name is still the file: XP sets no attributes
+  // through a handle.
+  if (old &&
+      !::SetFileAttributesW(fromPath.c_str(), (*old & kTakenAttributes) != 0
+                                                  ? *old & kTakenAttributes
+                                                  : FILE_ATTRIBUTE_NORMAL)) {
+    raiseLastError(doing, dosFrom);
+  }
+  held.close();
   // One call: a failure means the file was not moved. In one directory the
   // move is a rename, which either takes place or does not.
-  if (!::MoveFileExW(windowsPath(childPath(path_, from)).c_str(),
+  if (!::MoveFileExW(fromPath.c_str(),
                      windowsPath(childPath(path_, to)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     raiseLastError(doing, dosTo);
+  }
+}
+
+void WindowsDirectory::removeHeld(File& held, const std::string& name,
+                                  const std::string& dosName) {
+  const char* doing = "deleting";
+  WindowsFile& file = ownFile(held, doing, dosName);
+  std::wstring path = windowsPath(childPath(path_, name));
+  DWORD names = 0;
+  bool ours = isFileAt(path, file.number(), doing, dosName, &names);
+  // This program's open shares no deleting: closed first.
+  held.close();
+  if (ours && !::DeleteFileW(path.c_str()) && !isMissing(::GetLastError())) {
+    raiseLastError(doing, dosName);
   }
 }
 

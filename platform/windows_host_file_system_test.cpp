@@ -224,9 +224,22 @@ TEST_F(WindowsHostFileSystemTest, ShareFlagsHoldBetweenOpens) {
   EXPECT_EQ("kept", readFileBytes(file));
 }
 
+/// The file `name` of `directory` created new, holding `contents`.
+std::unique_ptr<File> createdWith(HostDirectory& directory,
+                                  const std::string& name,
+                                  const std::string& contents) {
+  std::unique_ptr<File> file =
+      directory.open(name, OpenMode::kCreateNew, Deny::kReadWrite, name);
+  file->write(contents.data(), contents.size());
+  return file;
+}
+
 TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
   writeFileBytes(file, "x");
-  writeFileBytes(dir + "/FDPOINT.$$$", "new");
+  std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "new");
+  auto rename = [&](const char* to) {
+    directory.rename(*created, "FDPOINT.$$$", to, "W", to);
+  };
   {
     ForeignOpen other(scratch.path() + "/POINTS.PVT", true, false, Deny::kNone);
     ASSERT_TRUE(other.taken());
@@ -234,12 +247,12 @@ TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
                 throwsFailure(70));
     EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
                 throwsFailure(70));
-    EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "POINTS.PVT", "P"); },
-                throwsFailure(70));
+    EXPECT_THAT([&] { rename("POINTS.PVT"); }, throwsFailure(70));
   }
   EXPECT_EQ("x", readFileBytes(file));
   EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
-  directory.rename("FDPOINT.$$$", "POINTS.PVT", "P");
+  rename("POINTS.PVT");
+  created->close();
   EXPECT_EQ("new", readFileBytes(file));
   EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
   EXPECT_NO_THROW(directory.makeDurable("P"));  // written through already
@@ -248,12 +261,63 @@ TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
   EXPECT_NO_THROW(directory.checkReplaceable("POINTS.PVT", "P"));
   // A directory at the name is no file to replace.
   std::filesystem::create_directory(dir + "/NET");
-  writeFileBytes(dir + "/FDPOINT.$$$", "newer");
+  created = createdWith(directory, "FDPOINT.$$$", "newer");
   EXPECT_THAT([&] { directory.checkReplaceable("NET", "NET"); },
               throwsFailure(75));
-  EXPECT_THAT([&] { directory.rename("FDPOINT.$$$", "NET", "NET"); },
-              throwsFailure(75));
+  EXPECT_THAT([&] { rename("NET"); }, throwsFailure(75));
+  created->close();
   EXPECT_EQ("newer", readFileBytes(dir + "/FDPOINT.$$$"));
+}
+
+// A read-only old file is not replaced, as DOS does not delete one; any
+// other attribute of it goes to the new file.
+TEST_F(WindowsHostFileSystemTest, ReplaceRefusesReadOnlyAndTakesAttributes) {
+  std::wstring old = windowsPath(file);
+  writeFileBytes(file, "old");
+  ASSERT_TRUE(::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "new");
+  EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
+              throwsFailure(75));
+  EXPECT_THAT(
+      [&] {
+        directory.rename(*created, "FDPOINT.$$$", "POINTS.PVT", "W", "P");
+      },
+      throwsFailure(75));
+  EXPECT_EQ("old", readFileBytes(file));
+  ASSERT_TRUE(::SetFileAttributesW(
+      old.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  directory.rename(*created, "FDPOINT.$$$", "POINTS.PVT", "W", "P");
+  created->close();
+  EXPECT_EQ("new", readFileBytes(file));
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+            ::GetFileAttributesW(old.c_str()) &
+                (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE |
+                 FILE_ATTRIBUTE_READONLY));
+}
+
+// The held file shares no deleting, so nobody can take its name while it is
+// held; a file with other names (hard links) is never written, and the end
+// removes the created file by its name.
+TEST_F(WindowsHostFileSystemTest, HeldCreatedFileKeepsItsNameAndGoesByIt) {
+  std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "a");
+  std::wstring work = windowsPath(dir + "/FDPOINT.$$$");
+  EXPECT_FALSE(
+      ::MoveFileExW(work.c_str(), windowsPath(dir + "/AWAY").c_str(), 0));
+  EXPECT_FALSE(::DeleteFileW(work.c_str()));
+  directory.removeHeld(*created, "FDPOINT.$$$", "W");
+  EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
+
+  writeFileBytes(dir + "/victim", "precious");
+  if (!::CreateHardLinkW(windowsPath(file).c_str(),
+                         windowsPath(dir + "/victim").c_str(), nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links";
+  }
+  for (OpenMode mode : {OpenMode::kAppend, OpenMode::kCreate}) {
+    EXPECT_THAT([&] { directory.open("POINTS.PVT", mode, Deny::kWrite, "P"); },
+                throwsFailure(75))
+        << static_cast<int>(mode);
+  }
+  EXPECT_EQ("precious", readFileBytes(dir + "/victim"));
 }
 
 TEST_F(WindowsHostFileSystemTest, OneClaimPerDirectoryAndItsFilesStayFree) {

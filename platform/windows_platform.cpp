@@ -12,9 +12,12 @@
 #include <ctime>
 #include <cwctype>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
+#include "platform/memory_exhaustion.h"
 #include "platform/windows_newer_calls.h"
 #include "platform/windows_stop.h"
 #include "platform/windows_text.h"
@@ -216,7 +219,24 @@ int WindowsHost::stopSignal() {
   return caughtControlKey();
 }
 
+namespace {
+
+// The end for memory exhausted before a run exists (memory_exhaustion.h).
+[[noreturn]] void endWithoutMemory() {
+  HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  for (std::string_view text :
+       {std::string_view(kNoMemoryAtStartLine), std::string_view("\r\n")}) {
+    DWORD written = 0;
+    ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written,
+                nullptr);
+  }
+  ::ExitProcess(kNoMemoryAtStartStatus);
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {
+  std::set_new_handler(endWithoutMemory);
   // Windows keeps the command line in UTF-16; the C library's argv would
   // have lost what the ANSI code page cannot hold.
   return std::make_unique<HostPlatform>(std::make_unique<WindowsHost>());

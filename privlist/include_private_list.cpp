@@ -17,12 +17,18 @@
 namespace tarnvek {
 namespace {
 
-const std::string kCommentOf31Blanks = ";" + std::string(31, ' ');
+// ";" and 31 blanks. Tested in place, not held in a std::string: a
+// constant built before main() could find no memory and end the program
+// before it can say so.
+bool isCommentOf31Blanks(std::string_view line) {
+  return line.size() == 32 && line[0] == ';' &&
+         line.find_first_not_of(' ', 1) == std::string_view::npos;
+}
 
 }  // namespace
 
 bool isCopiedPrivateLine(std::string_view line) {
-  return !line.starts_with(";S") && line != ";" && line != kCommentOf31Blanks;
+  return !line.starts_with(";S") && line != ";" && !isCommentOf31Blanks(line);
 }
 
 void includePrivateList(Run& run) {

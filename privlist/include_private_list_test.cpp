@@ -108,13 +108,12 @@ TEST(IncludePrivateList, NewestListGoesUnderTheHeaderBeforeThePointlists) {
                 "+ 12:34:56  converting ZPOINTS.123\r\n",
             fd.log());
   // The private list may be read by others; FDPOINT.$$$ is theirs to touch
-  // at no time while it is written: created by the inclusion, appended to
-  // by the pass.
+  // at no time while it is written: created by the inclusion, held open
+  // and written on by the pass.
   EXPECT_THAT(fd.nodelistDirectoryOpens(),
               ElementsAre("/c/NODELIST/Z_PNT_B.345 read deny-write",
                           "/c/NODELIST/FDPOINT.$$$ create-new deny-read-write",
-                          "/c/NODELIST/ZPOINTS.123 read deny-write",
-                          "/c/NODELIST/FDPOINT.$$$ append deny-read-write"));
+                          "/c/NODELIST/ZPOINTS.123 read deny-write"));
 }
 
 TEST(IncludePrivateList, FileHoldsTheHeaderAndTheCopiedLines) {

@@ -11,6 +11,7 @@
 #include "run/run_ends.h"
 #include "run/signal_end.h"
 #include "run/version.h"
+#include "screen/run_log.h"
 #include "screen/screen_layout.h"
 
 namespace tarnvek {
@@ -97,7 +98,7 @@ void generalFailure(Run& run, const Failure& failure) {
     run.log.writeLog("? " + settings.startDate + "  " + kErrorMark + "\r" +
                      "             a general error occured ! Check "
                      "installation, read docs :-)" +
-                     "             " + settings.setupFileName +
+                     "             " + logTextOf(settings.setupFileName) +
                      " or pointlist not found");
     setErrorText(run, failure);
     endRun(errorEnd(run));

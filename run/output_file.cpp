@@ -50,6 +50,41 @@ void forEachSpelling(Run& run, const std::string& name, Operation&& operation) {
   }
 }
 
+// One list's use of FDPOINT.$$$, which the run holds open from its
+// creation to its end: every call goes to that file, but the close only
+// ends this use, and the file stays open for the next list.
+class WorkFileUse : public File {
+ public:
+  explicit WorkFileUse(File& file) : file_(&file), name_(file.name()) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    return file().read(buffer, size);
+  }
+  std::size_t readAt(std::uint64_t offset, char* buffer,
+                     std::size_t size) override {
+    return file().readAt(offset, buffer, size);
+  }
+  void seek(std::uint64_t offset) override { file().seek(offset); }
+  void write(const char* data, std::size_t size) override {
+    file().write(data, size);
+  }
+  FileIdentity identity() override { return file().identity(); }
+  void makeDurable() override { file().makeDurable(); }
+  void close() override { file_ = nullptr; }
+  const std::string& name() const override { return name_; }
+
+ private:
+  File& file() {
+    if (file_ == nullptr) {
+      raiseFailure(failures::kBadFileNameOrNumber, "writing", name_);
+    }
+    return *file_;
+  }
+
+  File* file_;
+  std::string name_;
+};
+
 }  // namespace
 
 void checkOldOutput(Run& run) {
@@ -58,29 +93,30 @@ void checkOldOutput(Run& run) {
   // One run at a time per nodelist directory: no run may write or remove
   // another run's FDPOINT.$$$. A claimed directory is failure 70.
   state.nodelistClaim = run.platform.files().claimDirectory("");
-  // Refused (70) while another open holds the file at all, a reader too, as
-  // the replace itself is: so a refusal comes before anything is changed. A
-  // link is no refusal: the replace takes the link itself.
-  forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
-    run.platform.files().checkReplaceable(name);
-  });
-  // What a run killed without an end left behind.
+  // What a run killed without an end left behind: this run's to remove
+  // once it holds the directory, whatever becomes of the old file.
   forEachSpelling(run, kWorkFileName, [&run](const std::string& name) {
     run.platform.files().remove(name);
+  });
+  // Refused (70) while another open holds the file at all, a reader too, as
+  // the replace itself is, and (75) when it is read-only: so a refusal
+  // comes before anything of it is changed. A link is no refusal: the
+  // replace takes the link itself.
+  forEachSpelling(run, state.outputFileName, [&run](const std::string& name) {
+    run.platform.files().checkReplaceable(name);
   });
 }
 
 std::unique_ptr<File> openOutput(Run& run) {
   RunState& state = run.state;
-  if (state.workFileCreated) {
-    return run.platform.files().open(kWorkFileName, OpenMode::kAppend,
-                                     Deny::kReadWrite);
+  if (!state.workFile) {
+    // Exclusive: a name planted since step 16 is refused, never written
+    // to. Held from now on: nothing put in its place later, of any
+    // spelling, receives a byte.
+    state.workFile = run.platform.files().open(
+        kWorkFileName, OpenMode::kCreateNew, Deny::kReadWrite);
   }
-  // Exclusive: a name planted since step 16 is refused, never written to.
-  std::unique_ptr<File> file = run.platform.files().open(
-      kWorkFileName, OpenMode::kCreateNew, Deny::kReadWrite);
-  state.workFileCreated = true;
-  return file;
+  return std::make_unique<WorkFileUse>(*state.workFile);
 }
 
 std::int64_t outputLines(const RunState& state) {
@@ -93,10 +129,11 @@ std::int64_t outputLines(const RunState& state) {
 
 void replaceOldOutput(Run& run) {
   RunState& state = run.state;
-  if (!state.workFileCreated) {
+  if (!state.workFile) {
     return;
   }
-  // FDPOINT.$$$ is closed, and every close made it durable first.
+  // No list uses FDPOINT.$$$ now, and the close of each use made it
+  // durable.
   std::vector<std::string> spellings = spellingsOf(run, state.outputFileName);
   // The first spelling in byte order takes the new file; none: it is
   // created as FDPOINT.PVT.
@@ -105,9 +142,12 @@ void replaceOldOutput(Run& run) {
   for (std::size_t index = 1; index < spellings.size(); ++index) {
     run.platform.files().checkReplaceable(spellings[index]);
   }
-  run.platform.files().replace(kWorkFileName, target);
-  state.workFileCreated = false;
+  // Only while its name is still the file this run holds: else 75, and
+  // the end removes nothing but this run's own file.
+  run.platform.files().replace(*state.workFile, target);
+  std::unique_ptr<File> written = std::move(state.workFile);
   state.oldOutput = OldOutput::kNotDurable;
+  written->close();
   run.platform.files().makeEntryDurable(target);
   state.oldOutput = OldOutput::kReplaced;
   for (std::size_t index = 1; index < spellings.size(); ++index) {
@@ -117,10 +157,12 @@ void replaceOldOutput(Run& run) {
 
 void keepOldOutput(Run& run) {
   RunState& state = run.state;
-  if (state.workFileCreated) {
-    state.workFileCreated = false;
+  if (state.workFile) {
+    // By the file it holds, not by name: a name put in its place is not
+    // this run's to remove.
+    std::unique_ptr<File> held = std::move(state.workFile);
     try {
-      run.platform.files().remove(kWorkFileName);
+      run.platform.files().removeCreated(*held);
     } catch (const Failure& failure) {
       // The end must still be reached; the next run removes it.
       countFailure(run, failure);

@@ -13,15 +13,17 @@ namespace tarnvek {
 struct Run;
 struct RunState;
 
-/// Step 16: claims the nodelist directory, checks every spelling of the old
+/// Step 16: claims the nodelist directory, removes a FDPOINT.$$$ an earlier
+/// run left (75 for what is no file), and checks every spelling of the old
 /// FDPOINT.PVT (70 while another open holds it at all, 75 for what is no
-/// file), creates and deletes nothing of it, and removes a FDPOINT.$$$ an
-/// earlier run left (75 for what is no file).
+/// file or is read-only), creating and deleting nothing of it.
 void checkOldOutput(Run& run);
 
-/// Opens FDPOINT.$$$ for writing, others denied all access: the first open
-/// of the run creates it (75 when any entry of that name is there), later
-/// ones append.
+/// FDPOINT.$$$ for one list to write: the first call of the run creates it
+/// (75 when any entry of that name is there), others denied all access,
+/// and the run holds it open from then on (RunState::workFile); every call
+/// gives a use of that one file, whose close only ends the use. Nothing
+/// opens it by name again.
 std::unique_ptr<File> openOutput(Run& run);
 
 /// The lines this run handed to FDPOINT.$$$: the header, the private
@@ -30,13 +32,16 @@ std::int64_t outputLines(const RunState& state);
 
 /// The last step of a run that would end with status 0 and created
 /// FDPOINT.$$$ (and is no dry run): FDPOINT.$$$ becomes FDPOINT.PVT in one
-/// step, the other spellings of the old file go, and the directory is made
-/// durable. Raises 70 while another open holds the old file, and the run
-/// then ends as a failed one; so it does when the sync fails (57) after
-/// the new file took the old one's place.
+/// step, taking the old file's permissions, the other spellings of the old
+/// file go, and the directory is made durable. Raises 70 while another open
+/// holds the old file, 75 when it is read-only or when the name FDPOINT.$$$
+/// is no longer the file the run holds, and the run then ends as a failed
+/// one; so it does when the sync fails (57) after the new file took the old
+/// one's place.
 void replaceOldOutput(Run& run);
 
-/// Every other end: FDPOINT.$$$ of this run removed and, once the run has
+/// Every other end: FDPOINT.$$$ of this run removed (its name, while it is
+/// still the file the run holds) and closed and, once the run has
 /// come to step 16, the warning that FDPOINT.PVT is left as it was; or,
 /// when it was replaced but its directory could not be synced, that it is
 /// new but may not survive a power cut. The output must be closed. Never

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/host_file_system.h"
 #include "run/failure.h"
 #include "run/failure_handling.h"
 #include "run/output_writer.h"
@@ -119,6 +120,16 @@ const EndCase kEndCases[] = {
      1, ",1,A,A,S,P,300,\r\n",
      "tarnvek: failure 57 (Device I/O error): syncing the directory of "
      "C:\\NODELIST\\FDPOINT.PVT"},
+    // Refused at step 16 as DOS refuses to delete it; a leftover goes.
+    {"ReadOnlyOldFile", "/I=P",
+     [](VirtualPlatform& platform) {
+       platform.host.setReadOnly("/c/NODELIST/FDPOINT.PVT");
+       platform.addFile(kWorkFile, "Boss,2:1/1\r\n,1,half");
+     },
+     1, nullptr,
+     "tarnvek: failure 75 (Path/File access error): replacing "
+     "C:\\NODELIST\\FDPOINT.PVT: a read-only file, which DOS does not "
+     "replace"},
 };
 
 class RunEndTest : public testing::TestWithParam<EndCase> {};
@@ -201,7 +212,7 @@ TEST_F(OutputFileTest, SucceedingRunPutsItsFileInTheOldOnesPlace) {
   EXPECT_THAT(platform.console_.failureLines, IsEmpty());
 }
 
-TEST_F(OutputFileTest, LaterOpensAppendAndAPlantedNameIsRefused) {
+TEST_F(OutputFileTest, APlantedNameIsRefusedAndTheFileIsCreatedOnce) {
   checkOldOutput(run);
   // Planted between the check and the create: never written to.
   platform.addFile(kWorkFile, "planted");
@@ -209,7 +220,7 @@ TEST_F(OutputFileTest, LaterOpensAppendAndAPlantedNameIsRefused) {
               testing::Throws<Failure>(testing::Property(
                   &Failure::number, failures::kPathFileAccessError)));
   EXPECT_EQ("planted", platform.content(kWorkFile));
-  EXPECT_FALSE(run.state.workFileCreated);
+  EXPECT_EQ(nullptr, run.state.workFile);
   keepOldOutput(run);
   EXPECT_EQ("planted", platform.content(kWorkFile)) << "not this run's";
 
@@ -217,6 +228,62 @@ TEST_F(OutputFileTest, LaterOpensAppendAndAPlantedNameIsRefused) {
   openOutput(run)->write("a\r\n", 3);
   openOutput(run)->write("b\r\n", 3);
   EXPECT_EQ("a\r\nb\r\n", platform.content(kWorkFile));
+  // Created once and held: no later use opens it by name again.
+  EXPECT_THAT(platform.host.opens(),
+              testing::Contains(HasSubstr("FDPOINT.$$$ create-new")).Times(2));
+  EXPECT_THAT(platform.host.opens(),
+              testing::Not(testing::Contains(HasSubstr("FDPOINT.$$$ append"))));
+}
+
+// What is put at FDPOINT.$$$'s name between two lists (another file, of any
+// spelling, or a file of someone else's linked in) gets no byte, and is
+// neither renamed over FDPOINT.PVT nor removed: the replace is failure 75,
+// the old file stays, and only the run's own file goes.
+TEST_F(OutputFileTest, WhatTakesTheWorkFilesNameBetweenListsGetsNothing) {
+  struct Case {
+    const char* name;
+    const char* planted;  // where the planted file's name is, a DOS path
+    bool hardLink;        // a file outside, linked in at the name
+  };
+  const Case cases[] = {
+      {"another file", kWorkFile, false},
+      {"another spelling", "C:\\NODELIST\\fdpoint.$$$", false},
+      {"a hard link", kWorkFile, true},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.addFile(kOutput, kOld);
+    fresh.addFile("C:\\NODELIST\\P.001",
+                  "Host,1,240/5,x,y,z,300\r\n,1,N,A,S,P,300,\r\n");
+    fresh.addFile("C:\\NODELIST\\Q.001",
+                  "Host,1,240/6,x,y,z,300\r\n,1,M,A,S,P,300,\r\n");
+    fresh.addFile("Z:\\outside\\victim", "precious\r\n");
+    std::string planted = VirtualPlatform::hostPathOf(c.planted);
+    fresh.host.beforeOpen("/c/NODELIST/Q.001", [&] {
+      fresh.host.unlinkName("/c/NODELIST/FDPOINT.$$$");
+      if (c.hardLink) {
+        fresh.host.addHardLink(planted, "/outside/victim");
+      } else {
+        fresh.host.addFile(planted, "planted\r\n");
+      }
+    });
+
+    EXPECT_EQ(1, runWith(fresh, "/I=P /I=Q")) << c.name;
+
+    EXPECT_EQ(kOld, fresh.content(kOutput)) << c.name;
+    EXPECT_EQ("precious\r\n", fresh.content("Z:\\outside\\victim")) << c.name;
+    EXPECT_EQ(c.hardLink ? "precious\r\n" : "planted\r\n",
+              fresh.host.content(planted))
+        << c.name << ": left as it is";
+    EXPECT_THAT(
+        fresh.console_.failureLines,
+        ElementsAre("tarnvek: failure 75 (Path/File access error): replacing "
+                    "C:\\NODELIST\\FDPOINT.$$$" +
+                        std::string(kNotTheCreatedFileWhy),
+                    kLeftAsItWas))
+        << c.name;
+  }
 }
 
 TEST_F(OutputFileTest, LeftoverOfAKilledRunGoesInEverySpelling) {

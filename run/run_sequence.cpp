@@ -8,6 +8,7 @@
 #include "convert/pointlist_pass.h"
 #include "nodelist/locate_nodelist.h"
 #include "platform/dos_names.h"
+#include "platform/memory_exhaustion.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
 #include "run/dry_run.h"
@@ -262,9 +263,15 @@ int runProgram(Platform& platform) {
   for (const std::string& text : platform.takeStartWarnings()) {
     warn(run, text);
   }
+  // From here the run takes memory exhausted as failure 7.
+  raiseWhenMemoryIsExhausted();
   int status = 0;
   try {
-    status = runSteps(run, commandLine);
+    status = failOnMemory([&] { return runSteps(run, commandLine); });
+  } catch (const Failure& failure) {
+    // Met where no handler is in force (memory exhausted in the first
+    // steps, before one is, or at an end): the stop.
+    status = stop(run, failure);
   } catch (const RunEnd& end) {
     status = end.exitStatus;
   } catch (const SignalEnd& end) {

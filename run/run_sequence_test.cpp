@@ -370,6 +370,43 @@ TEST_F(RunSequenceTest, OutputFailureScrollsAndTheRunGoesOn) {
   EXPECT_EQ("Ready, have fun!", row(10).substr(29, 16));
 }
 
+// Text from the command line and the environment reaches the log as text
+// from a file does: each control byte is '?', so that no entry is cut in
+// two or carries a terminal's controls.
+TEST_F(RunSequenceTest, ControlBytesFromTheCommandLineAndTaskAreCleaned) {
+  struct Case {
+    const char* name;
+    std::string commandLine;
+    const char* task;   // nullptr: TASK not set
+    std::string entry;  // the log's last entry, without its CR LF
+  };
+  const Case cases[] = {
+      // A title, a bell and a cleared screen, as a terminal would take them.
+      {"a list name", "/NOLOOK /I=\x1b]0;PWN\a\x1b[2J", nullptr,
+       "?           Error: ?]0;PWN??[2J not available !"},
+      {"TASK", "/NOLOOK /I=P", "\x1b[2J\x7f",
+       kGeneralEntry + std::string("setup?[2J?.fd or pointlist not found")},
+      {"/TASK", "/NOLOOK /I=P /TASK\x1b[2J", nullptr,
+       kGeneralEntry + std::string("setup?[2J.fd or pointlist not found")},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    if (c.task != nullptr) {
+      fresh.environment_.variables["TASK"] = c.task;
+    }
+    runWith(fresh, c.commandLine);
+    std::string log = fresh.content("C:\\TARNVEK.LOG");
+    EXPECT_THAT(log, EndsWith(c.entry + "\r\n")) << c.name;
+    // The entries' own CRs, and CR LF after each, are the only controls.
+    for (char byte : log) {
+      auto code = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(byte == '\r' || byte == '\n' || (code >= 32 && code != 127))
+          << c.name << ": byte " << static_cast<int>(byte);
+    }
+  }
+}
+
 TEST_F(RunSequenceTest, ClaimedNodelistDirectoryIsFailure70) {
   platform.addFile("C:\\NODELIST\\FDPOINT.PVT", "another run's\r\n");
   platform.addFile("C:\\NODELIST\\P.001", "Host,1,240/5,a,b,c,d,\r\n");

@@ -96,14 +96,15 @@ struct RunState {
   // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
   std::string outputFileName;  // "fdpoint.pvt"
   OldOutput oldOutput = OldOutput::kNotReached;
-  // This run created FDPOINT.$$$, and it is there: every end but the one
-  // that replaces FDPOINT.PVT with it removes it.
-  bool workFileCreated = false;
   // The nodelist directory, one run's alone from step 16's check of the old
   // FDPOINT.PVT until the run ends; released after the closes (and,
   // declared before the files, destroyed after them).
   std::unique_ptr<DirectoryClaim> nodelistClaim;
-  // FDPOINT.$$$ while an inclusion or a pass writes it, with the log
+  // FDPOINT.$$$ as this run created it, held open from then on: every list
+  // writes to this one file, and nothing opens it again by name. Every end
+  // but the one that renames it over FDPOINT.PVT removes it.
+  std::unique_ptr<File> workFile;
+  // Its use by the inclusion or the pass writing it now, with the log
   // entries that wait for its records; every end closes it first.
   std::unique_ptr<OutputWriter> output;
 

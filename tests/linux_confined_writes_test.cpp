@@ -1,10 +1,10 @@
 // tests/linux_confined_writes_test.cpp: the built program keeps its writes
-// inside the drives: links planted at its logs, at FDPOINT.PVT and at a
-// leftover FDPOINT.$$$, a process planting them while it runs, the
-// nodelist directory swapped for a link while it runs (stopped there by
-// strace), standard descriptors closed at start, and what it makes
-// durable, and says when that fails, as strace sees and bends its system
-// calls.
+// inside the drives: links of both kinds planted at its logs, at
+// FDPOINT.PVT and at a leftover FDPOINT.$$$, a process planting them while
+// it runs, the nodelist directory swapped for a link and FDPOINT.$$$'s name
+// taken while it runs (stopped there by strace), standard descriptors
+// closed at start, and what it makes durable, and says when that fails, as
+// strace sees and bends its system calls.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -200,6 +201,12 @@ enum class Aim {
   kDirectoryOutside,  // an empty directory outside the drive
 };
 
+/// What kind of link is planted.
+enum class Link {
+  kSymbolic,
+  kHard,  // another name of the file aimed at (kFileOutside only)
+};
+
 struct PlantedLinkCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -208,6 +215,7 @@ struct PlantedLinkCase {
   int exitStatus;
   bool replaced;  // FDPOINT.PVT is the run's new file (else as it was)
   std::vector<std::string> lines = {};  // standard error, line by line
+  Link link = Link::kSymbolic;
 };
 
 const char kOldOutput[] = "Boss,2:240/1\r\n,1,Yesterday,x,y,z,9600,\r\n";
@@ -246,7 +254,12 @@ TEST_P(PlantedLinkTest, NothingReachesWhatItLeadsTo) {
     tree.put(kOutputPath, kOldOutput);
   }
   fs::create_directories(fs::path(tree.host(example.at)).parent_path());
-  fs::create_symlink(aim, tree.host(example.at));
+  const bool hard = example.link == Link::kHard;
+  if (hard) {
+    fs::create_hard_link(aim, tree.host(example.at));
+  } else {
+    fs::create_symlink(aim, tree.host(example.at));
+  }
   ASSERT_EQ(0, ::access(planted.victim.c_str(), W_OK)) << "writable";
 
   ProcessResult result = tree.run(example.arguments);
@@ -266,7 +279,12 @@ TEST_P(PlantedLinkTest, NothingReachesWhatItLeadsTo) {
     EXPECT_EQ(kOldOutput, tree.read(kOutputPath));
   }
   if (!atOutput && std::string(example.at) != kWorkFilePath) {
-    EXPECT_TRUE(fs::is_symlink(tree.host(example.at))) << "a log stays";
+    // A log stays as it was planted.
+    if (hard) {
+      EXPECT_TRUE(fs::equivalent(planted.victim, tree.host(example.at)));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(tree.host(example.at)));
+    }
   }
   // A leftover one goes itself, and the run's own became FDPOINT.PVT or
   // went.
@@ -294,6 +312,8 @@ std::vector<std::string> refusedLog(const std::string& log,
 const char kRunLog[] = "C:\\TARNVEK.LOG";
 const char kSwitchLog[] = "C:\\LOGS\\RUN.LOG";
 const char kLinkWhy[] = "a link, which no write follows";
+const char kHardLinkWhy[] =
+    "a file with other names (hard links), which no write goes to";
 
 INSTANTIATE_TEST_SUITE_P(
     Executable, PlantedLinkTest,
@@ -335,20 +355,48 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedLinkCase{"WorkFileDangling", kRunArguments, kWorkFilePath,
                         Aim::kNowhere, 0, true},
         PlantedLinkCase{"WorkFileToADirectory", kRunArguments, kWorkFilePath,
-                        Aim::kDirectoryOutside, 0, true}),
+                        Aim::kDirectoryOutside, 0, true},
+        // Hard links: another name of a file outside the drive. No write
+        // goes to a log that has other names; a leftover FDPOINT.$$$ and
+        // the old FDPOINT.PVT are names only, and go as names.
+        PlantedLinkCase{"RunLogHardLinked", kRunArguments, "TARNVEK.LOG",
+                        Aim::kFileOutside, 255, false,
+                        refusedLog(kRunLog, "TARNVEK.LOG", kHardLinkWhy),
+                        Link::kHard},
+        PlantedLinkCase{"SwitchLogHardLinked", kSwitchLogArguments,
+                        "LOGS/RUN.LOG", Aim::kFileOutside, 255, false,
+                        refusedLog(kSwitchLog, kSwitchLog, kHardLinkWhy),
+                        Link::kHard},
+        PlantedLinkCase{"OutputHardLinked",
+                        kRunArguments,
+                        kOutputPath,
+                        Aim::kFileOutside,
+                        0,
+                        true,
+                        {},
+                        Link::kHard},
+        PlantedLinkCase{"WorkFileHardLinked",
+                        kRunArguments,
+                        kWorkFilePath,
+                        Aim::kFileOutside,
+                        0,
+                        true,
+                        {},
+                        Link::kHard}),
     [](const testing::TestParamInfo<PlantedLinkCase>& info) {
       return info.param.name;
     });
 
 // --- A planting process racing the run --------------------------------------
 
-/// A process of its own that keeps planting a link to `aim` at each of
-/// `names` (host paths) whenever the name is missing, as a user who may
-/// write the nodelist directory could, until it goes: it is killed and
-/// reaped however the test leaves.
+/// A process of its own that keeps planting a link to `aim` (of the kind
+/// `link`) at each of `names` (host paths) whenever the name is missing, as
+/// a user who may write the nodelist directory could, until it goes: it is
+/// killed and reaped however the test leaves.
 class PlantingRacer {
  public:
-  PlantingRacer(const std::string& aim, const std::vector<std::string>& names)
+  PlantingRacer(const std::string& aim, const std::vector<std::string>& names,
+                Link link)
       : aim_(aim), names_(names) {
     void* shared = ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -364,9 +412,10 @@ class PlantingRacer {
       if (::getppid() != parent) {
         ::_exit(0);
       }
+      auto plant = link == Link::kHard ? ::link : ::symlink;
       for (;;) {
         for (const std::string& name : names_) {
-          if (::symlink(aim_.c_str(), name.c_str()) == 0) {
+          if (plant(aim_.c_str(), name.c_str()) == 0) {
             *planted_ = *planted_ + 1;  // this process is the one writer
           }
         }
@@ -401,6 +450,7 @@ struct RaceCase {
   const char* name;
   bool plantsWorkFile;  // FDPOINT.$$$ too, not only FDPOINT.PVT
   bool oldThere;        // an old FDPOINT.PVT before each run
+  Link link = Link::kSymbolic;
 };
 
 class RacingPlanterTest : public testing::TestWithParam<RaceCase> {};
@@ -431,7 +481,7 @@ TEST_P(RacingPlanterTest, NoByteReachesWhatItsLinksLeadTo) {
   if (example.oldThere) {
     putOldOutput();
   }
-  PlantingRacer racer(raced.victim, names);
+  PlantingRacer racer(raced.victim, names, example.link);
   ASSERT_TRUE(racer.started());
   int refused = 0;
   for (int run = 1; run <= kRuns; ++run) {
@@ -467,6 +517,9 @@ TEST_P(RacingPlanterTest, NoByteReachesWhatItsLinksLeadTo) {
     if (example.oldThere) {
       EXPECT_TRUE(fs::is_regular_file(status));
       EXPECT_EQ(kOldOutput, readFileBytes(output));
+    } else if (example.link == Link::kHard) {
+      // Nothing, or the racer's other name of the victim.
+      EXPECT_TRUE(!fs::exists(status) || fs::equivalent(output, raced.victim));
     } else {
       EXPECT_FALSE(fs::is_regular_file(status));
     }
@@ -485,12 +538,58 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RaceCase{"BothNamesWithAnOldFile", true, true},
                     RaceCase{"BothNamesWithoutAnOldFile", true, false},
                     RaceCase{"OutputWithAnOldFile", false, true},
-                    RaceCase{"OutputWithoutAnOldFile", false, false}),
+                    RaceCase{"OutputWithoutAnOldFile", false, false},
+                    // Another name of the victim at each name: no more a
+                    // way in than a symbolic link.
+                    RaceCase{"HardLinksAtBothNamesWithAnOldFile", true, true,
+                             Link::kHard},
+                    RaceCase{"HardLinksAtBothNamesWithoutAnOldFile", true,
+                             false, Link::kHard}),
     [](const testing::TestParamInfo<RaceCase>& info) {
       return info.param.name;
     });
 
-// --- The nodelist directory swapped mid-run ---------------------------------
+// --- Names swapped mid-run ------------------------------------------------
+
+/// A run that strace stopped (SIGSTOP) at a system call of its choosing.
+struct StoppedRun {
+  bool stopped = false;  // it was stopped, and `whileStopped` was done
+  ProcessResult result;  // standard error with strace's lines in it
+};
+
+/// `options` run under strace with `traceArguments`, which inject SIGSTOP
+/// at the chosen call; once it is stopped, `whileStopped` is done and the
+/// run goes on. So what is done comes after that call and before the next,
+/// by construction, not by timing.
+StoppedRun runStopped(const std::string& strace, const ProcessOptions& options,
+                      const std::vector<std::string>& traceArguments,
+                      const std::function<void()>& whileStopped) {
+  StoppedRun run;
+  RunningProcess process =
+      startProcess(underStrace(strace, options, traceArguments));
+  std::string early;
+  run.stopped = readUntil(process.error, "--- stopped by SIGSTOP ---", early);
+  if (run.stopped) {
+    whileStopped();
+    ::kill(childOf(process.pid), SIGCONT);
+  }
+  run.result = finishProcess(process);
+  run.result.standardError = early + run.result.standardError;
+  return run;
+}
+
+/// strace's words for a SIGSTOP at the first `call` made on the host file
+/// `path` (its descriptor's, for a call on one).
+std::vector<std::string> stopAtFirst(const std::string& call,
+                                     const std::string& path) {
+  return {"-qq",
+          "-e",
+          "trace=" + call,
+          "-P",
+          path,
+          "-e",
+          "inject=" + call + ":signal=SIGSTOP:when=1"};
+}
 
 // strace stops the program (SIGSTOP) right after it claims the nodelist
 // directory, its one flock, so the swap comes after the directory was
@@ -509,25 +608,20 @@ TEST(ExecutableSwappedDirectory, NodelistDirectorySwappedForALinkMidRun) {
   writeFileBytes(elsewhere + "/POINTS.123", kPointlist);
   writeFileBytes(elsewhere + "/NODELIST.200", "planted\r\n");
 
-  RunningProcess process =
-      startProcess(underStrace(*strace, tree.options({"/I=POINTS"}),
-                               {"-qq", "-e", "trace=flock", "-e",
-                                "inject=flock:signal=SIGSTOP:when=1"}));
-  std::string early;
-  bool stopped = readUntil(process.error, "--- stopped by SIGSTOP ---", early);
-  if (stopped) {
-    fs::rename(tree.host("FD/NODELIST"), tree.host("FD/MOVED"));
-    fs::create_directory_symlink(elsewhere, tree.host("FD/NODELIST"));
-    ::kill(childOf(process.pid), SIGCONT);
-  }
-  ProcessResult result = finishProcess(process);
-  result.standardError = early + result.standardError;
-  if (!stopped) {
+  StoppedRun run = runStopped(
+      *strace, tree.options({"/I=POINTS"}),
+      {"-qq", "-e", "trace=flock", "-e", "inject=flock:signal=SIGSTOP:when=1"},
+      [&] {
+        fs::rename(tree.host("FD/NODELIST"), tree.host("FD/MOVED"));
+        fs::create_directory_symlink(elsewhere, tree.host("FD/NODELIST"));
+      });
+  const ProcessResult& result = run.result;
+  if (!run.stopped) {
     if (std::optional<std::string> trouble = straceTrouble(result)) {
       GTEST_SKIP() << *trouble;
     }
   }
-  ASSERT_TRUE(stopped) << result.standardError;
+  ASSERT_TRUE(run.stopped) << result.standardError;
 
   EXPECT_THAT(result, ExitedWith(0));
   EXPECT_THAT(programLines(result.standardError, "flock"), IsEmpty());
@@ -540,6 +634,163 @@ TEST(ExecutableSwappedDirectory, NodelistDirectorySwappedForALinkMidRun) {
                 "            changed to Boss,2:240/7\r\r\n",
             maskClock(tree.read("TARNVEK.LOG")));
 }
+
+/// When a swap at FDPOINT.$$$ comes.
+enum class SwapAt {
+  kBetweenLists,     // once the first list is in it, made durable
+  kBeforeTheRename,  // once it took the old file's permissions
+};
+
+struct WorkFileSwapCase {
+  const char* name;
+  SwapAt at;
+  /// Done to the nodelist directory (a host path) while the run is
+  /// stopped; the victim outside the drive is given.
+  std::function<void(const std::string& nodelist, const std::string& victim)>
+      swap;
+  int exitStatus;
+  bool replaced;                   // FDPOINT.PVT is the new file, else old
+  std::vector<std::string> lines;  // standard error, line by line
+  /// The names in the nodelist directory afterwards, beside the lists.
+  std::vector<std::string> left;
+};
+
+class WorkFileSwapTest : public testing::TestWithParam<WorkFileSwapCase> {};
+
+const char kSecondList[] = "FD/NODELIST/SECOND.123";
+const std::string kNotTheCreatedFile =
+    "tarnvek: failure 75 (Path/File access error): replacing "
+    "C:\\FD\\NODELIST\\FDPOINT.$$$: no longer the file this program created "
+    "there";
+
+// FDPOINT.$$$ is created once and held open: what takes its name between
+// two lists, or just before the rename, gets no byte of the run, no outside
+// file changes, and FDPOINT.PVT is the old file or the new one whole. The
+// rename takes the name only while it is the file held (else 75, the old
+// file kept), and the end removes only that file.
+TEST_P(WorkFileSwapTest, NoOutsideFileChangesAndOldOrNewWhole) {
+  std::optional<std::string> strace = straceProgram();
+  if (!strace) {
+    GTEST_SKIP() << noStraceReason();
+  }
+  const WorkFileSwapCase& example = GetParam();
+  const std::vector<std::string> arguments = {"/I=POINTS", "/I=SECOND"};
+  ConfinedTree undisturbed;
+  undisturbed.tree.put(kSecondList, kPointlist);
+  undisturbed.tree.put(kOutputPath, kOldOutput);
+  ASSERT_THAT(undisturbed.tree.run(arguments), ExitedWith(0));
+  const std::string newOutput = undisturbed.tree.read(kOutputPath);
+
+  ConfinedTree swapped;
+  DriveTree& tree = swapped.tree;
+  tree.put(kSecondList, kPointlist);
+  tree.put(kOutputPath, kOldOutput);
+  const std::string nodelist = tree.host("FD/NODELIST");
+  // Its descriptor is FDPOINT.$$$'s: fsync, first at the first list's end;
+  // fchmod, once, as the replace gives it the old file's permissions.
+  const std::string call =
+      example.at == SwapAt::kBetweenLists ? "fsync" : "fchmod";
+  StoppedRun run = runStopped(*strace, tree.options(arguments),
+                              stopAtFirst(call, tree.host(kWorkFilePath)),
+                              [&] { example.swap(nodelist, swapped.victim); });
+  const ProcessResult& result = run.result;
+  if (!run.stopped) {
+    if (std::optional<std::string> trouble = straceTrouble(result)) {
+      GTEST_SKIP() << *trouble;
+    }
+  }
+  ASSERT_TRUE(run.stopped) << result.standardError;
+
+  EXPECT_THAT(result, ExitedWith(example.exitStatus));
+  EXPECT_EQ(example.lines, linesOf(programLines(result.standardError, call)));
+  EXPECT_EQ("precious\r\n", readFileBytes(swapped.victim));
+  std::string output = tree.read(kOutputPath);
+  EXPECT_EQ(example.replaced ? newOutput : std::string(kOldOutput), output);
+  std::vector<std::string> names = namesIn(nodelist);
+  std::erase_if(names, [](const std::string& name) {
+    return name == "NODELIST.064" || name == "POINTS.123" ||
+           name == "SECOND.123";
+  });
+  EXPECT_EQ(example.left, names);
+}
+
+/// The host path of `name` in the directory `directory`.
+std::string in(const std::string& directory, const char* name) {
+  return directory + "/" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, WorkFileSwapTest,
+    testing::Values(
+        // Another user's file linked in at the name: the rest of the run
+        // goes to the file held, and the link is not the run's to remove.
+        WorkFileSwapCase{
+            "HardLinkInItsPlaceBetweenLists",
+            SwapAt::kBetweenLists,
+            [](const std::string& nodelist, const std::string& victim) {
+              fs::remove(in(nodelist, "FDPOINT.$$$"));
+              fs::create_hard_link(victim, in(nodelist, "FDPOINT.$$$"));
+            },
+            1,
+            false,
+            {kNotTheCreatedFile, kLeftAsItWas},
+            {"FDPOINT.$$$", "FDPOINT.PVT"}},
+        // Another spelling beside it wins nothing: the run's own file is
+        // the one renamed; the planted one stays for the next run.
+        WorkFileSwapCase{"CaseSpellingBesideItBetweenLists",
+                         SwapAt::kBetweenLists,
+                         [](const std::string& nodelist, const std::string&) {
+                           writeFileBytes(in(nodelist, "fdpoint.$$$"),
+                                          "planted\r\n");
+                         },
+                         0,
+                         true,
+                         {},
+                         {"FDPOINT.PVT", "fdpoint.$$$"}},
+        WorkFileSwapCase{"CaseSpellingInItsPlaceBetweenLists",
+                         SwapAt::kBetweenLists,
+                         [](const std::string& nodelist, const std::string&) {
+                           fs::remove(in(nodelist, "FDPOINT.$$$"));
+                           writeFileBytes(in(nodelist, "fdpoint.$$$"),
+                                          "planted\r\n");
+                         },
+                         1,
+                         false,
+                         {kNotTheCreatedFile, kLeftAsItWas},
+                         {"FDPOINT.PVT", "fdpoint.$$$"}},
+        // A link to a file outside, put in its place once the replace has
+        // begun: not renamed over FDPOINT.PVT, and left as it is.
+        WorkFileSwapCase{
+            "SymlinkInItsPlaceBeforeTheRename",
+            SwapAt::kBeforeTheRename,
+            [](const std::string& nodelist, const std::string& victim) {
+              fs::remove(in(nodelist, "FDPOINT.$$$"));
+              fs::create_symlink(victim, in(nodelist, "FDPOINT.$$$"));
+            },
+            1,
+            false,
+            {kNotTheCreatedFile, kLeftAsItWas},
+            {"FDPOINT.$$$", "FDPOINT.PVT"}},
+        // A second name given to the file itself, outside the drive: what
+        // became FDPOINT.PVT would be a file outside too. Refused; the
+        // run's own name goes.
+        WorkFileSwapCase{
+            "SecondNameOfItBeforeTheRename",
+            SwapAt::kBeforeTheRename,
+            [](const std::string& nodelist, const std::string& victim) {
+              fs::create_hard_link(in(nodelist, "FDPOINT.$$$"),
+                                   victim + ".copy");
+            },
+            1,
+            false,
+            {"tarnvek: failure 75 (Path/File access error): replacing "
+             "C:\\FD\\NODELIST\\FDPOINT.$$$: the file this program created "
+             "there has another name now (a hard link)",
+             kLeftAsItWas},
+            {"FDPOINT.PVT"}}),
+    [](const testing::TestParamInfo<WorkFileSwapCase>& info) {
+      return info.param.name;
+    });
 
 // --- Standard descriptors closed at start -----------------------------------
 

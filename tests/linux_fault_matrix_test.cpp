@@ -5,6 +5,7 @@
 // Also twenty runs started together on one nodelist directory.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include "tests/linux_process.h"
 #include "tests/log_text.h"
 #include "tests/process.h"
+#include "tests/program_output.h"
 #include "tests/run_test_support.h"
 #include "tests/scratch_drive.h"
 #include "tests/signal_at_call.h"
@@ -204,6 +206,27 @@ std::optional<std::string> asUnprivilegedUser(FaultTree& tree,
     return "cannot hand the tree to nobody";
   }
   options.user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
+  return std::nullopt;
+}
+
+/// An owner and group for FDPOINT.PVT that this process may give a file:
+/// root gives any (the user nobody, the group fido where the host has one,
+/// else a group of no name); another user keeps itself and gives a second
+/// group of its own. Nothing when it has none.
+std::optional<std::pair<uid_t, gid_t>> anotherOwner() {
+  if (isRoot()) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* fido = ::getgrnam("fido");
+    return std::make_pair(nobody != nullptr ? nobody->pw_uid : 4242,
+                          fido != nullptr ? fido->gr_gid : 4242);
+  }
+  std::vector<gid_t> groups(64);
+  int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int index = 0; index < count; ++index) {
+    if (groups[index] != ::getegid()) {
+      return std::make_pair(::geteuid(), groups[index]);
+    }
+  }
   return std::nullopt;
 }
 
@@ -461,19 +484,60 @@ const FaultCase kFaultCases[] = {
      {"/I=POINTS"},
      1,
      {75, kLeftAsItWasLine}},
-    // A read-only FDPOINT.PVT is replaced as DOS deletes one: the
-    // directory, not the file, decides.
+    // The new FDPOINT.PVT is to FrontDoor what the old one was: its
+    // permission bits, its group and, for root, its owner.
+    {"OutputOfAnotherGroupAndMode",
+     [](FaultTree& tree, ProcessOptions&) -> std::optional<std::string> {
+       std::optional<std::pair<uid_t, gid_t>> owner = anotherOwner();
+       if (!owner) {
+         return "this user is in no second group to give the file";
+       }
+       std::string output = tree.host("FD/NODELIST/FDPOINT.PVT");
+       if (::chown(output.c_str(), owner->first, owner->second) != 0 ||
+           ::chmod(output.c_str(), 0640) != 0) {
+         return "cannot give FDPOINT.PVT another group";
+       }
+       return std::nullopt;
+     },
+     {"/I=POINTS"},
+     0,
+     {},
+     [](FaultTree& tree, const ProcessResult&) {
+       convertedWhole(tree, {});
+       struct stat status {};
+       ASSERT_EQ(0,
+                 ::stat(tree.host("FD/NODELIST/FDPOINT.PVT").c_str(), &status));
+       std::pair<uid_t, gid_t> owner = *anotherOwner();
+       EXPECT_EQ(0640u, status.st_mode & 07777);
+       EXPECT_EQ(owner.second, status.st_gid);
+       EXPECT_EQ(owner.first, status.st_uid);
+     }},
+    // A read-only FDPOINT.PVT is refused at step 16, as DOS refuses to
+    // delete one, and stays as it was; what a killed run left goes all the
+    // same.
     {"ReadOnlyOutput",
      [](FaultTree& tree, ProcessOptions&) {
+       tree.put(kWorkFile, "Boss,2:240/1\r\n,1,half a rec");
        fs::permissions(tree.host("FD/NODELIST/FDPOINT.PVT"),
                        fs::perms::owner_read | fs::perms::group_read |
                            fs::perms::others_read);
        return std::optional<std::string>();
      },
      {"/I=POINTS"},
-     0,
-     {},
-     convertedWhole},
+     1,
+     {75, kLeftAsItWasLine},
+     [](FaultTree& tree, const ProcessResult& result) {
+       EXPECT_THAT(result.standardError,
+                   StartsWith("tarnvek: failure 75 (Path/File access error): "
+                              "replacing C:\\FD\\NODELIST\\FDPOINT.PVT: a "
+                              "read-only file, which DOS does not replace\n"));
+       EXPECT_EQ(
+           fs::perms::owner_read | fs::perms::group_read |
+               fs::perms::others_read,
+           fs::status(tree.host("FD/NODELIST/FDPOINT.PVT")).permissions());
+       EXPECT_THAT(tree.read("TARNVEK.LOG"),
+                   HasSubstr("a general error occured"));
+     }},
     // FDPOINT.$$$ lies beside FDPOINT.PVT, so the rename never crosses
     // file systems, wherever the run starts.
     {"NodelistDirectoryOnItsOwnFileSystem",
@@ -820,6 +884,110 @@ TEST(FaultMatrix, TwentyRunsTogetherLeaveOneRunsOutput) {
   }
   EXPECT_GE(converted, 1);
   EXPECT_EQ(records, tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+// --- Every limit in turn -------------------------------------------------
+
+/// What every run under a tight limit must leave, however far it came:
+/// an end of its own (no signal, a status of its own), FDPOINT.PVT the old
+/// file or the new one whole, no FDPOINT.$$$, and the log's entries whole.
+void expectAnOrderlyEnd(FaultTree& tree, const ProcessResult& result,
+                        const std::string& limit) {
+  EXPECT_TRUE(result.exited) << limit << " " << describe(result);
+  EXPECT_THAT(result.exitStatus, testing::AnyOf(0, 1, 255))
+      << limit << " " << describe(result);
+  std::string output = tree.read("FD/NODELIST/FDPOINT.PVT");
+  EXPECT_TRUE(output == kOldOutput || output == kConverted)
+      << limit << ": FDPOINT.PVT of " << output.size() << " bytes";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.host(kWorkFile)))) << limit;
+  EXPECT_THAT(tree.read("TARNVEK.LOG"), StartsWith(kEarlierEntry)) << limit;
+  EXPECT_THAT(tree.read("TARNVEK.LOG"), EndsWith("\r\n")) << limit;
+}
+
+// From a limit too low to load the program up to one the run needs, each
+// in turn: wherever the descriptors run out, the run ends on its own, and
+// an FDPOINT.$$$ that it created just before (the next call finding none
+// left) goes again.
+TEST(FaultMatrix, EveryDescriptorLimitEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their "
+                  "own, and report faults that are none when a limit leaves "
+                  "them none";
+#endif
+  int createsRefused = 0;
+  bool succeeded = false;
+  for (std::uint64_t limit = 3; limit <= 64 && !succeeded; ++limit) {
+    FaultTree tree;
+    ProcessOptions options = tree.options({"/I=POINTS"});
+    options.descriptorLimit = limit;
+    ProcessResult result = runProcess(options);
+    std::string named = "descriptor limit " + std::to_string(limit);
+    // Too few to load the C++ library: the loader says so itself.
+    if (result.exited && result.exitStatus == 127) {
+      EXPECT_THAT(result.standardError, HasSubstr("shared libraries")) << named;
+      continue;
+    }
+    expectAnOrderlyEnd(tree, result, named);
+    succeeded = result.exitStatus == 0;
+    // The first failure is that one; others may follow from it (52: a
+    // file that could not be opened).
+    std::vector<int> numbers = failureNumbers(result.standardError);
+    if (!succeeded) {
+      EXPECT_THAT(numbers, testing::Not(IsEmpty())) << named;
+      EXPECT_THAT(numbers, testing::Each(testing::AnyOf(67, 52)))
+          << named << " " << describe(result);
+      EXPECT_EQ(67, numbers.empty() ? 0 : numbers.front()) << named;
+    }
+    if (result.standardError.find("(Too many files): creating "
+                                  "C:\\FD\\NODELIST\\FDPOINT.$$$") !=
+        std::string::npos) {
+      ++createsRefused;
+    }
+  }
+  EXPECT_TRUE(succeeded) << "no limit up to 64 let the run through";
+  EXPECT_GE(createsRefused, 1) << "no limit met the create of FDPOINT.$$$";
+  RecordProperty("createsRefused", createsRefused);
+}
+
+// From an address space too small to load the program up to one the run
+// needs, in steps of 64 KiB: memory exhausted anywhere, before main() or
+// in the run, is failure 7 or the loader's own message, never an abort.
+TEST(FaultMatrix, EveryAddressSpaceLimitEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the "
+                  "limits";
+#else
+  constexpr std::uint64_t kStep = 64 * 1024;
+  int outOfMemory = 0;
+  bool succeeded = false;
+  for (std::uint64_t limit = 2 * 1024 * 1024;
+       limit <= 256 * 1024 * 1024 && !succeeded; limit += kStep) {
+    FaultTree tree;
+    ProcessOptions options = tree.options({"/I=POINTS"});
+    options.addressSpaceLimit = limit;
+    ProcessResult result = runProcess(options);
+    std::string named =
+        "address space of " + std::to_string(limit / 1024) + " KiB";
+    if (result.exited && result.exitStatus == 127) {
+      // The loader, in one of its words for it, before any code of ours.
+      EXPECT_THAT(result.standardError, Not(StartsWith("tarnvek: "))) << named;
+      continue;
+    }
+    expectAnOrderlyEnd(tree, result, named);
+    succeeded = result.exitStatus == 0;
+    std::vector<int> numbers = failureNumbers(result.standardError);
+    if (!succeeded) {
+      EXPECT_THAT(numbers, testing::Not(IsEmpty())) << named;
+      EXPECT_THAT(numbers, testing::Each(testing::AnyOf(7, 52)))
+          << named << " " << describe(result);
+      EXPECT_EQ(7, numbers.empty() ? 0 : numbers.front()) << named;
+    }
+    outOfMemory += result.exitStatus != 0 ? 1 : 0;
+  }
+  EXPECT_TRUE(succeeded) << "no limit up to 256 MiB let the run through";
+  EXPECT_GE(outOfMemory, 1);
+  RecordProperty("outOfMemory", outOfMemory);
+#endif
 }
 
 }  // namespace

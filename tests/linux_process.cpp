@@ -153,6 +153,13 @@ RunningProcess startProcess(const ProcessOptions& options) {
         childFailed("setrlimit");
       }
     }
+    if (options.descriptorLimit) {
+      rlim_t count = static_cast<rlim_t>(*options.descriptorLimit);
+      rlimit limit{count, count};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        childFailed("setrlimit");
+      }
+    }
     ::execve(argvPointers[0], argvPointers.data(), envpPointers.data());
     childFailed("execve");
   }

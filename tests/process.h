@@ -47,6 +47,9 @@ struct ProcessOptions {
   /// group it runs as (a root parent only); the Linux host only, the Windows
   /// runner passes over them.
   std::optional<std::uint64_t> addressSpaceLimit;
+  /// The most descriptors the child may have open (RLIMIT_NOFILE), its
+  /// three standard ones among them; the Linux host only.
+  std::optional<std::uint64_t> descriptorLimit;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> user;
   /// How long the child may run before it is killed; a program that waits
   /// for a key would otherwise hang the tests.

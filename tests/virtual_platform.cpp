@@ -89,9 +89,11 @@ const char* denyText(Deny deny) {
 
 class MemoryHostFileSystem::MemoryFile : public File {
  public:
-  MemoryFile(MemoryHostFileSystem& host, std::string path, std::string name,
-             Sharing sharing, std::optional<int> createdIn)
+  MemoryFile(MemoryHostFileSystem& host, std::shared_ptr<Node> node,
+             std::string path, std::string name, Sharing sharing,
+             std::optional<int> createdIn)
       : host_(host),
+        node_(std::move(node)),
         path_(std::move(path)),
         name_(std::move(name)),
         sharing_(sharing),
@@ -107,12 +109,13 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   std::size_t readAt(std::uint64_t offset, char* buffer,
                      std::size_t size) override {
+    requireOpen();
     auto exhausted = host_.memoryExhausted_.find(path_);
     if (exhausted != host_.memoryExhausted_.end() &&
         offset >= exhausted->second) {
       throw std::bad_alloc();
     }
-    const std::string& data = host_.files_[path_];
+    const std::string& data = node_->content;
     if (offset >= data.size()) {
       return 0;
     }
@@ -122,6 +125,7 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
   void seek(std::uint64_t offset) override { position_ = offset; }
   void write(const char* data, std::size_t size) override {
+    requireOpen();
     if (host_.spaceLeft_ &&
         (host_.spacePath_.empty() || host_.spacePath_ == path_)) {
       if (*host_.spaceLeft_ < size) {
@@ -129,14 +133,14 @@ class MemoryHostFileSystem::MemoryFile : public File {
       }
       *host_.spaceLeft_ -= size;
     }
-    host_.files_[path_].append(data, size);
-    host_.stamps_[path_] = host_.nextStamp_++;
+    node_->content.append(data, size);
+    node_->stamp = host_.nextStamp_++;
   }
   FileIdentity identity() override {
     FileIdentity identity;
-    identity.size = host_.files_[path_].size();
-    identity.modifiedNanoseconds = host_.stamps_[path_];
-    identity.inode = std::hash<std::string>()(path_);
+    identity.size = node_->content.size();
+    identity.modifiedNanoseconds = node_->stamp;
+    identity.inode = node_->inode;
     return identity;
   }
   void makeDurable() override {
@@ -151,13 +155,20 @@ class MemoryHostFileSystem::MemoryFile : public File {
   void close() override { release(); }
   const std::string& name() const override { return name_; }
 
-  const std::string& path() const { return path_; }
+  bool isOpen() const { return open_; }
+  const std::shared_ptr<Node>& node() const { return node_; }
   const Sharing& sharing() const { return sharing_; }
   void moved(const std::string& from, const std::string& to) {
     path_ = movedPath(path_, from, to);
   }
 
  private:
+  // As a host's file: a closed one is a bad file number.
+  void requireOpen() const {
+    if (!open_) {
+      raiseFailure(failures::kBadFileNameOrNumber, "using", name_);
+    }
+  }
   void release() {
     if (!open_) {
       return;
@@ -167,7 +178,8 @@ class MemoryHostFileSystem::MemoryFile : public File {
   }
 
   MemoryHostFileSystem& host_;
-  std::string path_;
+  std::shared_ptr<Node> node_;  // the file, whatever names it has now
+  std::string path_;            // the name it was opened as
   std::string name_;
   Sharing sharing_;
   std::optional<int> createdIn_;
@@ -224,8 +236,10 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
                       const std::string& dosName) override;
   void checkReplaceable(const std::string& name,
                         const std::string& dosName) override;
-  void rename(const std::string& from, const std::string& to,
-              const std::string& dosTo) override;
+  void rename(File& held, const std::string& from, const std::string& to,
+              const std::string& dosFrom, const std::string& dosTo) override;
+  void removeHeld(File& held, const std::string& name,
+                  const std::string& dosName) override;
   void makeDurable(const std::string& dosName) override;
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     if (host_.claimed_.count(id_) > 0) {
@@ -289,14 +303,20 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
     raiseFailure(failures::kPathFileAccessError, "opening", dosName);
   }
   std::optional<int> createdIn;
-  if (host_.files_.count(path) == 0) {
+  auto found = host_.files_.find(path);
+  if (found == host_.files_.end()) {
     if (mode == OpenMode::kRead) {
       raiseFailure(failures::kFileNotFound, "opening", dosName);
     }
     createdIn = id_;
   } else if (mode == OpenMode::kCreateNew) {
     raiseFailure(failures::kPathFileAccessError, "creating", dosName);
+  } else if (writes(mode) && host_.namesOf(*found->second) > 1) {
+    raiseFailure(failures::kPathFileAccessError, "opening",
+                 dosName + kHardLinkWhy);
   }
+  std::shared_ptr<Node> node =
+      found == host_.files_.end() ? nullptr : found->second;
   Sharing sharing;
   sharing.reads = !writes(mode);
   sharing.writes = writes(mode);
@@ -304,25 +324,29 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
   sharing.deniesWrite = deny != Deny::kNone;
   for (const MemoryFile* file : host_.openFiles_) {
     const Sharing& other = file->sharing();
-    if (file->path() == path && ((sharing.reads && other.deniesRead) ||
-                                 (sharing.writes && other.deniesWrite) ||
-                                 (sharing.deniesRead && other.reads) ||
-                                 (sharing.deniesWrite && other.writes))) {
+    if (node != nullptr && file->node() == node &&
+        ((sharing.reads && other.deniesRead) ||
+         (sharing.writes && other.deniesWrite) ||
+         (sharing.deniesRead && other.reads) ||
+         (sharing.deniesWrite && other.writes))) {
       raiseFailure(failures::kPermissionDenied, doingText(mode), dosName);
     }
   }
   if (!changes && createdIn) {
     return nullptr;  // the create is judged: nothing else is in its way
   }
-  std::string& content = host_.files_[path];
-  if (changes && (createdIn || mode == OpenMode::kCreate)) {
-    content.clear();
-    host_.stamps_[path] = host_.nextStamp_++;
+  if (node == nullptr) {
+    node = host_.newNode("");
+    host_.files_[path] = node;
+  } else if (changes && mode == OpenMode::kCreate) {
+    node->content.clear();
+    node->stamp = host_.nextStamp_++;
   }
   if (!writes(mode)) {
     createdIn.reset();  // only a writer makes its file durable
   }
-  return std::make_unique<MemoryFile>(host_, path, dosName, sharing, createdIn);
+  return std::make_unique<MemoryFile>(host_, std::move(node), path, dosName,
+                                      sharing, createdIn);
 }
 
 std::optional<std::string> MemoryHostFileSystem::MemoryDirectory::judgeRemove(
@@ -351,7 +375,7 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
     return;
   }
   auto file = host_.files_.find(*path);
-  host_.removed_[*path] = std::move(file->second);
+  host_.removed_[*path] = file->second->content;
   host_.files_.erase(file);
 }
 
@@ -370,14 +394,21 @@ void MemoryHostFileSystem::MemoryDirectory::checkReplaceable(
     raiseFailure(failures::kPathFileAccessError, "opening for reading",
                  dosName);
   }
-  if (host_.files_.count(path) > 0) {
+  auto file = host_.files_.find(path);
+  if (file != host_.files_.end()) {
+    if (file->second->readOnly) {
+      raiseFailure(failures::kPathFileAccessError, "replacing",
+                   dosName + kReadOnlyWhy);
+    }
     // The hosts hold it with an open that denies all, as a rename does.
     open(name, OpenMode::kRead, Deny::kReadWrite, dosName)->close();
   }
 }
 
-void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
+void MemoryHostFileSystem::MemoryDirectory::rename(File& held,
+                                                   const std::string& from,
                                                    const std::string& to,
+                                                   const std::string& dosFrom,
                                                    const std::string& dosTo) {
   std::string fromPath = at(from);
   std::string toPath = at(to);
@@ -391,18 +422,39 @@ void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
       host_.specials_.count(toPath) > 0) {
     raiseFailure(failures::kPathFileAccessError, "replacing", dosTo);
   }
+  auto old = host_.files_.find(toPath);
+  if (old != host_.files_.end() && old->second->readOnly) {
+    raiseFailure(failures::kPathFileAccessError, "replacing",
+                 dosTo + kReadOnlyWhy);
+  }
   if (host_.isOpen(toPath)) {
     raiseFailure(failures::kPermissionDenied, "replacing", dosTo);
   }
+  const std::shared_ptr<Node>& node = host_.heldNode(held, dosFrom);
   auto file = host_.files_.find(fromPath);
-  if (file == host_.files_.end()) {
-    raiseFailure(failures::kFileNotFound, "replacing", dosTo);
+  if (file == host_.files_.end() || file->second != node) {
+    raiseFailure(failures::kPathFileAccessError, "replacing",
+                 dosFrom + kNotTheCreatedFileWhy);
+  }
+  if (host_.namesOf(*node) > 1) {
+    raiseFailure(failures::kPathFileAccessError, "replacing",
+                 dosFrom + kCreatedFileLinkedWhy);
   }
   host_.links_.erase(toPath);  // a link at the new name goes itself
-  host_.files_[toPath] = std::move(file->second);
+  host_.files_[toPath] = node;
   host_.files_.erase(fromPath);
-  host_.stamps_[toPath] = host_.stamps_[fromPath];
-  host_.stamps_.erase(fromPath);
+}
+
+void MemoryHostFileSystem::MemoryDirectory::removeHeld(
+    File& held, const std::string& name, const std::string& dosName) {
+  std::string path = at(name);
+  auto file = host_.files_.find(path);
+  if (file != host_.files_.end() &&
+      file->second == host_.heldNode(held, dosName)) {
+    host_.removed_[path] = file->second->content;
+    host_.files_.erase(file);
+  }
+  held.close();
 }
 
 void MemoryHostFileSystem::MemoryDirectory::makeDurable(
@@ -447,9 +499,36 @@ std::string MemoryHostFileSystem::followed(const std::string& hostPath) const {
 }
 
 bool MemoryHostFileSystem::isOpen(const std::string& hostPath) const {
-  return std::any_of(
-      openFiles_.begin(), openFiles_.end(),
-      [&](const MemoryFile* file) { return file->path() == hostPath; });
+  auto found = files_.find(hostPath);
+  return found != files_.end() &&
+         std::any_of(openFiles_.begin(), openFiles_.end(),
+                     [&](const MemoryFile* file) {
+                       return file->node() == found->second;
+                     });
+}
+
+std::shared_ptr<MemoryHostFileSystem::Node> MemoryHostFileSystem::newNode(
+    std::string content) {
+  auto node = std::make_shared<Node>();
+  node->content = std::move(content);
+  node->stamp = nextStamp_++;
+  node->inode = nextInode_++;
+  return node;
+}
+
+int MemoryHostFileSystem::namesOf(const Node& node) const {
+  return static_cast<int>(std::count_if(
+      files_.begin(), files_.end(),
+      [&](const auto& file) { return file.second.get() == &node; }));
+}
+
+const std::shared_ptr<MemoryHostFileSystem::Node>&
+MemoryHostFileSystem::heldNode(const File& held, const std::string& dosName) {
+  const auto* file = dynamic_cast<const MemoryFile*>(&held);
+  if (file == nullptr || !file->isOpen()) {
+    raiseFailure(failures::kBadFileNameOrNumber, "replacing", dosName);
+  }
+  return file->node();
 }
 
 HostKind MemoryHostFileSystem::kind(const std::string& hostPath) {
@@ -581,7 +660,6 @@ void MemoryHostFileSystem::moveDirectory(const std::string& from,
     entries = std::move(moved);
   };
   rekey(files_);
-  rekey(stamps_);
   rekey(specials_);
   rekey(links_);
   rekey(directories_);
@@ -596,8 +674,22 @@ void MemoryHostFileSystem::moveDirectory(const std::string& from,
 void MemoryHostFileSystem::addFile(const std::string& hostPath,
                                    const std::string& content) {
   addDirectory(parentOf(hostPath));
-  files_[hostPath] = content;
-  stamps_[hostPath] = nextStamp_++;
+  files_[hostPath] = newNode(content);
+}
+
+void MemoryHostFileSystem::addHardLink(const std::string& hostPath,
+                                       const std::string& existingPath) {
+  addDirectory(parentOf(hostPath));
+  files_[hostPath] = files_.at(existingPath);
+}
+
+void MemoryHostFileSystem::unlinkName(const std::string& hostPath) {
+  files_.erase(hostPath);
+  links_.erase(hostPath);
+}
+
+void MemoryHostFileSystem::setReadOnly(const std::string& hostPath) {
+  files_.at(hostPath)->readOnly = true;
 }
 
 bool MemoryHostFileSystem::hasFile(const std::string& hostPath) const {
@@ -608,16 +700,13 @@ const std::string& MemoryHostFileSystem::content(
     const std::string& hostPath) const {
   static const std::string kNone;
   auto found = files_.find(hostPath);
-  return found == files_.end() ? kNone : found->second;
+  return found == files_.end() ? kNone : found->second->content;
 }
 
 std::map<std::string, std::string> MemoryHostFileSystem::entries() const {
   std::map<std::string, std::string> all;
-  for (const auto& [path, content] : files_) {
-    auto stamp = stamps_.find(path);
-    all[path] = "file " +
-                std::to_string(stamp == stamps_.end() ? 0 : stamp->second) +
-                " " + content;
+  for (const auto& [path, node] : files_) {
+    all[path] = "file " + std::to_string(node->stamp) + " " + node->content;
   }
   for (const auto& [path, target] : links_) {
     all[path] = "link " + target;

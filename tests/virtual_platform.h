@@ -51,6 +51,16 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// A symbolic link at `hostPath` to the host path `target`, which need
   /// not exist.
   void addLink(const std::string& hostPath, const std::string& target);
+  /// Another name, `hostPath`, for the file at `existingPath` (a hard link):
+  /// both are that one file.
+  void addHardLink(const std::string& hostPath,
+                   const std::string& existingPath);
+  /// Takes the name `hostPath` away (a file's or a link's), as another
+  /// program that may write the directory does, whatever opens it: a file
+  /// still open keeps its data, under no name.
+  void unlinkName(const std::string& hostPath);
+  /// Makes the file read-only (POSIX: its owner may not write it).
+  void setReadOnly(const std::string& hostPath);
   /// Renames the directory `from`, with all in it, to `to`: the directories
   /// held open and the files open in it go along, as with rename(2).
   void moveDirectory(const std::string& from, const std::string& to);
@@ -118,6 +128,16 @@ class MemoryHostFileSystem : public HostFileSystem {
     bool deniesRead = false;
     bool deniesWrite = false;
   };
+  /// A file, as an inode: shared by each of its names and opens, so that an
+  /// open file keeps its data when its name goes or another takes it.
+  struct Node {
+    std::string content;
+    // A stamp changed by every change, standing in for the host's
+    // modification time.
+    std::int64_t stamp = 0;
+    std::uint64_t inode = 0;
+    bool readOnly = false;
+  };
   class MemoryFile;
   class MemoryDirectory;
   class MemoryClaim;
@@ -129,15 +149,19 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// `hostPath` with a link at it followed (a few times at most).
   std::string followed(const std::string& hostPath) const;
   bool isOpen(const std::string& hostPath) const;
+  std::shared_ptr<Node> newNode(std::string content);
+  /// How many names the file has.
+  int namesOf(const Node& node) const;
+  /// The file `held` is open on; 52 for one closed or of another host.
+  static const std::shared_ptr<Node>& heldNode(const File& held,
+                                               const std::string& dosName);
 
-  std::map<std::string, std::string> files_;
+  std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<std::string, std::string> removed_;
   std::map<std::string, int> renameFailures_;
   std::map<std::string, int> syncFailures_;
-  // A stamp per file, changed by every change, standing in for the host's
-  // modification time.
-  std::map<std::string, std::int64_t> stamps_;
   std::int64_t nextStamp_ = 1;
+  std::uint64_t nextInode_ = 1;
   // Each directory has a number that stays when it is moved, as an inode.
   std::map<std::string, int> directories_{{"/", 0}};
   std::map<int, std::string> directoryPaths_{{0, "/"}};
