@@ -165,8 +165,8 @@ TEST_F(ExecutableTest, DryRunShowsTheLogEntriesAndChangesNothing) {
                          "tarnvek: POINTS.123: 2 bosses, 3 points; 0 bosses "
                          "corrected, 1 left out; FDPOINT.PVT left as it was",
                          "tarnvek: dry run: FDPOINT.PVT would be replaced (" +
-                             std::to_string(std::count(kConverted.begin(),
-                                                       kConverted.end(), '\n')) +
+                             std::to_string(std::count(
+                                 kConverted.begin(), kConverted.end(), '\n')) +
                              " lines)"));
   EXPECT_EQ(tree.read("FD/NODELIST/FDPOINT.PVT"), "left by an earlier run\r\n");
   EXPECT_EQ(tree.read("TARNVEK.LOG"), "? an entry of an earlier run\r\n");
