@@ -3,8 +3,9 @@
 # and shows the final screen, the run log and FDPOINT.PVT.
 #
 # usage: examples/demo.sh [--keep]     (--keep leaves the scratch copy behind)
-# TARNVEK=/path/to/tarnvek runs another build; the default is build/tarnvek,
-# built first when it is missing.
+# TARNVEK=/path/to/tarnvek runs another build. The default is the demo's own
+# build, kept outside the repository in ~/.cache/tarnvek/ (XDG_CACHE_HOME)
+# and brought up to date at each run; nothing is written to the repository.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,21 +16,26 @@ if [ -n "${TARNVEK:-}" ]; then
   tarnvek=$TARNVEK
   [ -x "$tarnvek" ] || { echo "demo.sh: TARNVEK=$tarnvek is not executable" >&2; exit 2; }
 else
-  tarnvek=$repo/build/tarnvek
-  if [ ! -x "$tarnvek" ]; then
-    # A fresh Debian machine may lack the compiler and CMake.
-    missing=""
-    for tool in g++ cmake make; do
-      command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
-    done
-    if [ -n "$missing" ]; then
-      . "$repo/tests/install_missing.sh"
-      # shellcheck disable=SC2086  # one word per package
-      install_missing $missing
-    fi
-    echo "== building $tarnvek"
-    (cd "$repo" && cmake -S . -B build && cmake --build build -j --target tarnvek)
+  # A fresh Debian machine may lack the compiler and CMake.
+  missing=""
+  for tool in g++ cmake make; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+  done
+  if [ -n "$missing" ]; then
+    . "$repo/tests/install_missing.sh"
+    # shellcheck disable=SC2086  # one word per package
+    install_missing $missing
   fi
+  # One build directory per checkout, kept, so that a second run only
+  # checks that it is up to date.
+  key=$(printf '%s' "$repo" | cksum | cut -d ' ' -f 1)
+  build=${XDG_CACHE_HOME:-${HOME:?}/.cache}/tarnvek/demo-build-$key
+  tarnvek=$build/tarnvek
+  echo "== building $tarnvek (outside the repository)"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNVEK_TESTS=OFF
+  fi
+  cmake --build "$build" -j"$(nproc)" --target tarnvek
 fi
 case $tarnvek in /*) ;; *) tarnvek=$(pwd)/$tarnvek ;; esac
 
