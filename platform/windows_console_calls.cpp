@@ -85,6 +85,28 @@ std::string errorText(DWORD error) {
   return wideToCp437Lossy(text);
 }
 
+// A key pressed to go on: not Shift, Ctrl, Alt, a Windows key or a lock
+// key alone, which DOS's wait for a key passed over too. A Ctrl-C begins
+// with Ctrl going down, and must reach the wait as the stop it is.
+bool goesOn(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) {
+    return false;
+  }
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 ScreenOutput WindowsConsoleCalls::screenOutput() {
@@ -236,7 +258,7 @@ void WindowsConsoleCalls::waitForKey() {
     if (!::ReadConsoleInputW(input, &record, 1, &got) || got == 0) {
       break;
     }
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+    if (goesOn(record)) {
       break;
     }
   }

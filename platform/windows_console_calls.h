@@ -45,7 +45,8 @@ class WindowsConsoleCalls : public ConsoleCalls {
   /// with CR LF.
   void writeErrorLine(const std::string& line) override;
   void writeOutputLine(const std::string& line) override;
-  /// A stop key ends the wait too.
+  /// A stop key ends the wait too; Shift, Ctrl, Alt and the lock keys
+  /// pressed alone do not.
   void waitForKey() override;
 
  private:

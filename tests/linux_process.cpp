@@ -227,6 +227,9 @@ ProcessResult finishProcess(RunningProcess& process) {
 }
 
 ProcessResult runProcess(const ProcessOptions& options) {
+  if (options.newConsole) {
+    throw std::runtime_error("a console window of its own is Windows'");
+  }
   RunningProcess process = startProcess(options);
   return finishProcess(process);
 }

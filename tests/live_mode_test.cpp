@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -382,23 +381,14 @@ TerminalRun runInTerminal(const std::string& tmux, const HeldLinesCase& example,
   return run;
 }
 
-// The lines of `text`; with `clock`, each digit of a time "hh:mm:ss" made
-// 9, as two runs a second apart write different ones.
+// The lines of `text`; with `clock`, their times blanked.
 std::vector<std::string> linesOf(const std::string& text, bool clock) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) {
-    for (std::size_t at = 0; clock && at + 8 <= line.size(); ++at) {
-      const char* c = line.c_str() + at;
-      if (std::isdigit(c[0]) && std::isdigit(c[1]) && c[2] == ':' &&
-          std::isdigit(c[3]) && std::isdigit(c[4]) && c[5] == ':' &&
-          std::isdigit(c[6]) && std::isdigit(c[7])) {
-        line.replace(at, 8, "99:99:99");
-      }
-    }
     lines.push_back(line);
   }
-  return lines;
+  return clock ? withTimesBlanked(lines) : lines;
 }
 
 // Every line standard error gets stands whole below the final screen, in

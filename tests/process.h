@@ -54,6 +54,10 @@ struct ProcessOptions {
   /// How long the child may run before it is killed; a program that waits
   /// for a key would otherwise hang the tests.
   int timeoutSeconds = 30;
+  /// Windows only (the Linux runner refuses it): the child gets a console
+  /// window of its own, and its standard handles are that console's; its
+  /// output is not caught. Under Wine the window needs a display.
+  bool newConsole = false;
 };
 
 /// How the child ended and what it wrote.

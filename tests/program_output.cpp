@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -179,6 +180,20 @@ std::vector<std::string> standardErrorLines(const std::string& standardError) {
     found.push_back(line);
   }
   return found;
+}
+
+std::vector<std::string> withTimesBlanked(std::vector<std::string> lines) {
+  for (std::string& line : lines) {
+    for (std::size_t at = 0; at + 8 <= line.size(); ++at) {
+      const char* c = line.c_str() + at;
+      if (std::isdigit(c[0]) && std::isdigit(c[1]) && c[2] == ':' &&
+          std::isdigit(c[3]) && std::isdigit(c[4]) && c[5] == ':' &&
+          std::isdigit(c[6]) && std::isdigit(c[7])) {
+        line.replace(at, 8, "99:99:99");
+      }
+    }
+  }
+  return lines;
 }
 
 std::vector<int> failureNumbers(const std::string& standardError) {

@@ -95,6 +95,10 @@ std::vector<std::string> warnings(const std::string& standardError);
 /// from a Windows program into a pipe).
 std::vector<std::string> standardErrorLines(const std::string& standardError);
 
+/// `lines` with each time "hh:mm:ss" in them made "99:99:99", as two runs a
+/// second apart write different ones.
+std::vector<std::string> withTimesBlanked(std::vector<std::string> lines);
+
 /// The failure numbers of the lines on standard error, in order; a line
 /// not of the contract's form, or with the wrong text, fails the test.
 /// Warning lines are passed over.

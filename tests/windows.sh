@@ -3,9 +3,10 @@
 # and tested under Wine: the portable 32-bit build (i686, run by wine32)
 # and the modern 64-bit one (x86-64-v3, run by wine64), each with the whole
 # unit suite and the executable tests, on Wine's own drives and share
-# modes; then each one's ZIP package, unpacked and its program run. First
-# clang-tidy's checks on the Windows host's files. Installs what a fresh
-# Debian machine lacks.
+# modes, and the live screen in Wine's console windows on a display of its
+# own (Xvfb); then each one's ZIP package, unpacked and its program run.
+# First clang-tidy's checks on the Windows host's files. Installs what a
+# fresh Debian machine lacks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,7 +15,7 @@ started=$SECONDS
 source tests/install_missing.sh
 source tests/processor.sh
 install_missing --no-install-recommends g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
-  googletest wine wine64 wine32:i386 groff-base unzip clang-tidy
+  googletest wine wine64 wine32:i386 groff-base unzip clang-tidy xvfb xauth
 echo "== windows: tools ready after $((SECONDS - started)) s"
 
 # The checks of .clang-tidy on the Windows host's files, as the 64-bit
@@ -63,12 +64,22 @@ cross_suite() {  # name, toolchain, wine loader, run the tests?, cmake options..
   step=$SECONDS
   echo "== $name tests (under $wine)"
   local log="$dir/tests.log" status=0
-  # The Windows C library ends its lines in CR LF.
-  (cd "$dir" && "$wine" ./tarnvek_tests.exe) 2>&1 | tr -d '\r' >"$log" ||
-    status=$?
+  # The console tests open console windows, which Wine draws on an X
+  # display: a virtual one, started with the prefix's Wine session and
+  # ended after it (wineserver -w), so that no later run of Wine is left
+  # with a session whose display is gone. The Windows C library ends its
+  # lines in CR LF.
+  wineserver -w
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1024x768x24" \
+    sh -c '"$0" ./tarnvek_tests.exe; status=$?; wineserver -w; exit $status' \
+    "$wine") 2>&1 | tr -d '\r' >"$log" || status=$?
   if ((status != 0)); then
     cat "$log"
     echo "== $name tests FAILED (status $status)"
+    exit 1
+  fi
+  if grep -q '^no console window: ' "$log"; then
+    echo "== $name tests FAILED: the console tests had no console window under Xvfb"
     exit 1
   fi
   # Every test that skipped, by name, with its reason.

@@ -85,6 +85,73 @@ void drain(HANDLE pipe, std::string* sink) {
   }
 }
 
+// What CreateProcessW takes of `options` besides the handles.
+struct Child {
+  std::wstring program;
+  std::wstring commandLine;
+  std::wstring environment;
+  std::wstring directory;
+
+  explicit Child(const ProcessOptions& options)
+      : program(backslashed(wide(options.program))),
+        commandLine(quoted(program)),
+        environment(environmentBlock(options.environment)),
+        directory(backslashed(wide(options.workingDirectory))) {
+    for (const std::string& argument : options.arguments) {
+      commandLine += L" " + quoted(wide(argument));
+    }
+  }
+
+  BOOL start(BOOL inherit, DWORD flags, STARTUPINFOW& startup,
+             PROCESS_INFORMATION& process) {
+    return ::CreateProcessW(
+        program.c_str(), commandLine.data(), nullptr, nullptr, inherit,
+        CREATE_UNICODE_ENVIRONMENT | flags, environment.data(),
+        directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+  }
+};
+
+ProcessResult notStarted(DWORD error) {
+  ProcessResult result;
+  result.exited = true;
+  result.exitStatus = 127;
+  result.standardError =
+      "CreateProcessW: Windows error " + std::to_string(error) + "\n";
+  return result;
+}
+
+// Waits for the child's end, at most `timeoutSeconds` (then kills it).
+void waitForEnd(HANDLE process, int timeoutSeconds, ProcessResult& result) {
+  DWORD waited =
+      ::WaitForSingleObject(process, static_cast<DWORD>(timeoutSeconds) * 1000);
+  if (waited != WAIT_OBJECT_0) {
+    result.timedOut = true;
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, INFINITE);
+  }
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(process, &exitCode);
+  result.exited = !result.timedOut;
+  result.exitStatus = static_cast<int>(exitCode);
+}
+
+// A console window of the child's own: its standard handles are that
+// console's, as for a program started from the desktop.
+ProcessResult runInNewConsole(const ProcessOptions& options) {
+  Child child(options);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!child.start(FALSE, CREATE_NEW_CONSOLE, startup, process)) {
+    return notStarted(::GetLastError());
+  }
+  ::CloseHandle(process.hThread);
+  ProcessResult result;
+  waitForEnd(process.hProcess, options.timeoutSeconds, result);
+  ::CloseHandle(process.hProcess);
+  return result;
+}
+
 }  // namespace
 
 bool hostIsLinux() {
@@ -120,6 +187,9 @@ ProcessResult runProcess(const ProcessOptions& options) {
   if (options.fileSizeLimit) {
     throw std::runtime_error("Windows has no file-size limit for a process");
   }
+  if (options.newConsole) {
+    return runInNewConsole(options);
+  }
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
                                &inherited, OPEN_EXISTING, 0, nullptr);
@@ -135,13 +205,7 @@ ProcessResult runProcess(const ProcessOptions& options) {
     fail("setting up the child's files");
   }
 
-  std::wstring program = backslashed(wide(options.program));
-  std::wstring commandLine = quoted(program);
-  for (const std::string& argument : options.arguments) {
-    commandLine += L" " + quoted(wide(argument));
-  }
-  std::wstring environment = environmentBlock(options.environment);
-  std::wstring directory = backslashed(wide(options.workingDirectory));
+  Child child(options);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -149,43 +213,26 @@ ProcessResult runProcess(const ProcessOptions& options) {
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessW(
-      program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-      directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+  BOOL started = child.start(TRUE, CREATE_NO_WINDOW, startup, process);
   DWORD startError = ::GetLastError();
   ::CloseHandle(input);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
-  ProcessResult result;
   if (!started) {
     ::CloseHandle(outRead);
     ::CloseHandle(errRead);
-    result.exited = true;
-    result.exitStatus = 127;
-    result.standardError =
-        "CreateProcessW: Windows error " + std::to_string(startError) + "\n";
-    return result;
+    return notStarted(startError);
   }
   ::CloseHandle(process.hThread);
+  ProcessResult result;
   std::thread outReader(drain, outRead, &result.standardOutput);
   std::thread errReader(drain, errRead, &result.standardError);
-  DWORD waited = ::WaitForSingleObject(
-      process.hProcess, static_cast<DWORD>(options.timeoutSeconds) * 1000);
-  if (waited != WAIT_OBJECT_0) {
-    result.timedOut = true;
-    ::TerminateProcess(process.hProcess, 1);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-  }
+  waitForEnd(process.hProcess, options.timeoutSeconds, result);
   outReader.join();
   errReader.join();
   ::CloseHandle(outRead);
   ::CloseHandle(errRead);
-  DWORD exitCode = 0;
-  ::GetExitCodeProcess(process.hProcess, &exitCode);
   ::CloseHandle(process.hProcess);
-  result.exited = !result.timedOut;
-  result.exitStatus = static_cast<int>(exitCode);
   return result;
 }
 
