@@ -5,8 +5,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string_view>
 
+#include "platform/change_time.h"
 #include "platform/windows_errors.h"
 #include "platform/windows_text.h"
 #include "run/failure.h"
@@ -26,6 +31,127 @@ HostKind kindOfAttributes(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostKind::kDirectory
                                                       : HostKind::kFile;
 }
+
+// A FILETIME (100 ns since 1601) in nanoseconds since 1970, within the
+// years that 64 bits of nanoseconds hold (1678 to 2262).
+std::int64_t nanosecondsOf(const FILETIME& time) {
+  constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
+  constexpr std::int64_t kLimit = INT64_MAX / 100;
+  std::int64_t ticks =
+      static_cast<std::int64_t>((ULONGLONG{time.dwHighDateTime} << 32) |
+                                time.dwLowDateTime) -
+      kTicksBefore1970;
+  return std::clamp(ticks, -kLimit, kLimit) * 100;
+}
+
+// ntdll's queries of an open handle. Kernel32 has the file index and the
+// file system's name only from calls that also ask for the volume's serial
+// number, which Wine answers through its mount manager: a round trip to
+// another process for every lookup. Both exist since Windows NT.
+struct IoStatusBlock {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+using NtQuery = LONG(WINAPI*)(HANDLE, IoStatusBlock*, void*, ULONG, int);
+constexpr int kFileInternalInformation = 6;
+constexpr int kFileFsAttributeInformation = 5;
+
+// `what` of `handle` through the ntdll call `name`; false when it fails.
+bool queried(const char* name, HANDLE handle, void* into, ULONG size,
+             int what) {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  FARPROC found = ntdll != nullptr ? ::GetProcAddress(ntdll, name) : nullptr;
+  auto call = reinterpret_cast<NtQuery>(reinterpret_cast<void (*)()>(found));
+  IoStatusBlock status{};
+  return call != nullptr && call(handle, &status, into, size, what) >= 0;
+}
+
+// Whether the file system of `handle` sets a directory's write time at
+// every entry added, removed or renamed in it. NTFS and ReFS do; FAT keeps
+// no times at all for a root directory.
+bool setsDirectoryWriteTimes(HANDLE handle) {
+  struct {
+    ULONG attributes;
+    LONG longestName;
+    ULONG nameBytes;
+    WCHAR name[32];
+  } system{};
+  if (!queried("NtQueryVolumeInformationFile", handle, &system, sizeof system,
+               kFileFsAttributeInformation)) {
+    return false;
+  }
+  std::wstring_view name(system.name,
+                         std::min<std::size_t>(system.nameBytes / sizeof(WCHAR),
+                                               std::size(system.name)));
+  return name == L"NTFS" || name == L"ReFS";
+}
+
+// What a directory's stamps are read through and its files' identities
+// take from it, looked at on first need and then kept: a handle that reads
+// attributes only, which takes no part in sharing, the volume's serial
+// number and the directory's index, and whether its write times can be
+// trusted. Asked for only while the directory is held, so that its path is
+// still its own.
+class DirectoryFacts {
+ public:
+  explicit DirectoryFacts(std::string path) : path_(std::move(path)) {}
+  ~DirectoryFacts() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+  DirectoryFacts(const DirectoryFacts&) = delete;
+  DirectoryFacts& operator=(const DirectoryFacts&) = delete;
+
+  /// The attributes handle; INVALID_HANDLE_VALUE when it cannot be had.
+  HANDLE handle() {
+    lookAt();
+    return handle_;
+  }
+  std::uint64_t volume() {
+    lookAt();
+    return volume_;
+  }
+  std::uint64_t index() {
+    lookAt();
+    return index_;
+  }
+  bool setsWriteTimes() {
+    lookAt();
+    return setsWriteTimes_;
+  }
+
+ private:
+  void lookAt() {
+    if (looked_) {
+      return;
+    }
+    looked_ = true;
+    handle_ = ::CreateFileW(
+        windowsPath(path_).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle_ == INVALID_HANDLE_VALUE ||
+        !::GetFileInformationByHandle(handle_, &information)) {
+      return;
+    }
+    volume_ = information.dwVolumeSerialNumber;
+    index_ = (std::uint64_t{information.nFileIndexHigh} << 32) |
+             information.nFileIndexLow;
+    setsWriteTimes_ = setsDirectoryWriteTimes(handle_);
+  }
+
+  std::string path_;
+  bool looked_ = false;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::uint64_t volume_ = 0;
+  std::uint64_t index_ = 0;
+  bool setsWriteTimes_ = false;
+};
 
 struct ModeTraits {
   DWORD access = 0;
@@ -68,8 +194,12 @@ DWORD shareFlagsOf(Deny deny) {
 
 class WindowsFile : public File {
  public:
-  WindowsFile(HANDLE handle, std::string name)
-      : handle_(handle), name_(std::move(name)) {}
+  /// `directory`: the facts of the directory it was opened in.
+  WindowsFile(HANDLE handle, std::string name,
+              std::shared_ptr<DirectoryFacts> directory)
+      : handle_(handle),
+        name_(std::move(name)),
+        directory_(std::move(directory)) {}
   ~WindowsFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) {
       ::CloseHandle(handle_);
@@ -143,21 +273,31 @@ class WindowsFile : public File {
     }
   }
 
+  // The device is the volume of the directory the name is in, known once
+  // for that directory.
   FileIdentity identity() override {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(openHandle("examining"), &information)) {
+    HANDLE handle = openHandle("examining");
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    LARGE_INTEGER index{};
+    if (!::GetFileSizeEx(handle, &size) ||
+        !::GetFileTime(handle, nullptr, nullptr, &written)) {
       raiseLastError("examining", name_);
     }
     FileIdentity identity;
-    identity.size = (std::uint64_t{information.nFileSizeHigh} << 32) |
-                    information.nFileSizeLow;
-    std::uint64_t ticks =
-        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
-        information.ftLastWriteTime.dwLowDateTime;
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(ticks) * 100;
-    identity.device = information.dwVolumeSerialNumber;
-    identity.inode = (std::uint64_t{information.nFileIndexHigh} << 32) |
-                     information.nFileIndexLow;
+    if (!queried("NtQueryInformationFile", handle, &index, sizeof index,
+                 kFileInternalInformation)) {
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (!::GetFileInformationByHandle(handle, &information)) {
+        raiseLastError("examining", name_);
+      }
+      index.HighPart = static_cast<LONG>(information.nFileIndexHigh);
+      index.LowPart = information.nFileIndexLow;
+    }
+    identity.size = static_cast<std::uint64_t>(size.QuadPart);
+    identity.modifiedNanoseconds = nanosecondsOf(written);
+    identity.device = directory_ ? directory_->volume() : 0;
+    identity.inode = static_cast<std::uint64_t>(index.QuadPart);
     return identity;
   }
 
@@ -204,6 +344,7 @@ class WindowsFile : public File {
 
   HANDLE handle_;
   std::string name_;
+  std::shared_ptr<DirectoryFacts> directory_;
 };
 
 }  // namespace
@@ -260,7 +401,9 @@ struct Pin {
 class WindowsDirectory : public HostDirectory {
  public:
   WindowsDirectory(std::string path, std::shared_ptr<const Pin> pin)
-      : path_(std::move(path)), pin_(std::move(pin)) {}
+      : path_(std::move(path)),
+        pin_(std::move(pin)),
+        facts_(std::make_shared<DirectoryFacts>(path_)) {}
 
   HostKind kind(const std::string& name) override;
   std::vector<HostEntry> list() override;
@@ -281,6 +424,7 @@ class WindowsDirectory : public HostDirectory {
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     return std::make_unique<WindowsDirectoryClaim>(path_, dosName);
   }
+  std::optional<DirectoryStamp> stamp() override;
 
  private:
   /// Judges the old `name` as a replace over it does, by its own kind.
@@ -289,6 +433,7 @@ class WindowsDirectory : public HostDirectory {
 
   std::string path_;
   std::shared_ptr<const Pin> pin_;
+  std::shared_ptr<DirectoryFacts> facts_;
 };
 
 // The directory at `path`, held below `parent`; a reparse point there is
@@ -374,7 +519,8 @@ std::vector<HostEntry> WindowsDirectory::list() {
     std::optional<std::string> name = wideToCp437(wide);
     if (name) {
       entries.push_back(
-          {std::move(*name), kindOfAttributes(found.dwFileAttributes)});
+          {std::move(*name), kindOfAttributes(found.dwFileAttributes),
+           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     }
   } while (::FindNextFileW(search, &found));
   DWORD error = ::GetLastError();
@@ -421,7 +567,7 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
   if (handle == INVALID_HANDLE_VALUE) {
     raiseLastError(traits.doing, dosName);
   }
-  auto file = std::make_unique<WindowsFile>(handle, dosName);
+  auto file = std::make_unique<WindowsFile>(handle, dosName, facts_);
   // Only files on a disk are files: NUL, CON or a pipe opened by name is
   // refused as DOS refuses a directory.
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
@@ -443,6 +589,23 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
     raiseLastError(traits.doing, dosName);
   }
   return file;
+}
+
+// The write time only: XP has no call that gives a directory's change
+// time.
+std::optional<DirectoryStamp> WindowsDirectory::stamp() {
+  FILETIME written{};
+  if (!facts_->setsWriteTimes() ||
+      !::GetFileTime(facts_->handle(), nullptr, nullptr, &written)) {
+    return std::nullopt;
+  }
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  std::int64_t modified = nanosecondsOf(written);
+  if (!isSettledChangeTime(modified, nanosecondsOf(now))) {
+    return std::nullopt;
+  }
+  return DirectoryStamp{facts_->volume(), facts_->index(), modified, 0};
 }
 
 void WindowsDirectory::remove(const std::string& name,

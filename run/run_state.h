@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -69,6 +70,9 @@ struct RunState {
   // Step 16 and each lookup: the newest nodelist (nodelist/*).
   std::string nodelistFile;      // NODELIST.ddd as stored, or empty
   std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
+  // The nodelist directory's stamp when the two were found; while it stays
+  // the same the search would find them again. None: search afresh.
+  std::optional<DirectoryStamp> nodelistSearchStamp;
 
   // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
   std::string outputFileName;  // "fdpoint.pvt"

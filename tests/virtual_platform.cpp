@@ -181,11 +181,19 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
   }
   std::vector<HostEntry> list() override {
     std::string path = host_.pathOfDirectory(id_).value_or("");
+    ++host_.listings_[path];
     auto failure = host_.listingFailures_.find(path);
     if (failure != host_.listingFailures_.end()) {
       raiseFailure(failure->second, "listing", path);
     }
     return host_.list(path).value_or(std::vector<HostEntry>());
+  }
+  std::optional<DirectoryStamp> stamp() override {
+    if (!host_.givesStamps_) {
+      return std::nullopt;
+    }
+    return DirectoryStamp{0, static_cast<std::uint64_t>(id_),
+                          host_.entryChanges_[id_], 0};
   }
   std::unique_ptr<HostDirectory> openDirectory(const std::string& name,
                                                const std::string&) override {
@@ -277,6 +285,9 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::open(
       raiseFailure(failures::kPermissionDenied, "opening", dosName);
     }
   }
+  if (createdIn) {
+    host_.entryChanged(path);
+  }
   std::string& content = host_.files_[path];
   if (createdIn || mode == OpenMode::kCreate) {
     content.clear();
@@ -292,6 +303,7 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
                                                    const std::string& dosName) {
   std::string path = at(name);
   if (host_.links_.erase(path) > 0) {
+    host_.entryChanged(path);
     return;  // the link itself, never what it points at
   }
   if (host_.directories_.count(path) > 0 || host_.specials_.count(path) > 0) {
@@ -306,6 +318,7 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
   }
   host_.removed_[path] = std::move(file->second);
   host_.files_.erase(file);
+  host_.entryChanged(path);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::checkReplaceable(
@@ -351,6 +364,7 @@ void MemoryHostFileSystem::MemoryDirectory::rename(const std::string& from,
   host_.files_.erase(fromPath);
   host_.stamps_[toPath] = host_.stamps_[fromPath];
   host_.stamps_.erase(fromPath);
+  host_.entryChanged(toPath);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::makeDurable(
@@ -392,6 +406,16 @@ std::string MemoryHostFileSystem::followed(const std::string& hostPath) const {
     path = link->second;
   }
   return path;
+}
+
+void MemoryHostFileSystem::entryChanged(const std::string& hostPath) {
+  if (isRoot(hostPath)) {
+    return;
+  }
+  auto directory = directories_.find(parentOf(hostPath));
+  if (directory != directories_.end()) {
+    ++entryChanges_[directory->second];
+  }
 }
 
 bool MemoryHostFileSystem::isOpen(const std::string& hostPath) const {
@@ -444,7 +468,7 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
   }
   for (const auto& [path, target] : links_) {
     if (inDirectory(path)) {
-      entries.push_back({nameOf(path), kind(path)});
+      entries.push_back({nameOf(path), kind(path), true});
     }
   }
   std::sort(
@@ -493,12 +517,14 @@ bool MemoryHostFileSystem::isClaimed(const std::string& hostDirectory) const {
 void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
   addDirectory(parentOf(hostPath));
   specials_.insert(hostPath);
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::addLink(const std::string& hostPath,
                                    const std::string& target) {
   addDirectory(parentOf(hostPath));
   links_[hostPath] = target;
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
@@ -506,6 +532,7 @@ void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
     if (directories_.count(path) == 0) {
       directories_[path] = nextDirectory_;
       directoryPaths_[nextDirectory_++] = path;
+      entryChanged(path);
     }
     if (isRoot(path)) {
       break;
@@ -516,6 +543,8 @@ void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
 void MemoryHostFileSystem::moveDirectory(const std::string& from,
                                          const std::string& to) {
   addDirectory(parentOf(to));
+  entryChanged(from);
+  entryChanged(to);
   auto rekey = [&](auto& entries) {
     std::remove_reference_t<decltype(entries)> moved;
     for (auto& entry : entries) {
@@ -544,6 +573,9 @@ void MemoryHostFileSystem::moveDirectory(const std::string& from,
 void MemoryHostFileSystem::addFile(const std::string& hostPath,
                                    const std::string& content) {
   addDirectory(parentOf(hostPath));
+  if (files_.count(hostPath) == 0) {
+    entryChanged(hostPath);
+  }
   files_[hostPath] = content;
   stamps_[hostPath] = nextStamp_++;
 }

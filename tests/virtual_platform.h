@@ -59,6 +59,14 @@ class MemoryHostFileSystem : public HostFileSystem {
   void beforeOpen(const std::string& hostPath, std::function<void()> action) {
     beforeOpens_[hostPath] = std::move(action);
   }
+  /// Whether directories give stamps (HostDirectory::stamp): on unless a
+  /// test turns it off, as for a file system that keeps no such times.
+  void giveDirectoryStamps(bool give) { givesStamps_ = give; }
+  /// How often `hostDirectory` was listed.
+  int listings(const std::string& hostDirectory) const {
+    auto found = listings_.find(hostDirectory);
+    return found == listings_.end() ? 0 : found->second;
+  }
   /// Every listing of `hostDirectory` fails with `number`, as that of an
   /// unreadable directory does.
   void failListing(const std::string& hostDirectory, int number) {
@@ -124,6 +132,9 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// `hostPath` with a link at it followed (a few times at most).
   std::string followed(const std::string& hostPath) const;
   bool isOpen(const std::string& hostPath) const;
+  /// An entry was added, removed or renamed at `hostPath`: its directory's
+  /// stamp moves on.
+  void entryChanged(const std::string& hostPath);
 
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> removed_;
@@ -145,6 +156,10 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::map<std::string, std::function<void()>> beforeOpens_;
   std::map<std::string, int> listingFailures_;
+  std::map<std::string, int> listings_;
+  // Changes of each directory's entries, by its number: its stamp.
+  std::map<int, std::int64_t> entryChanges_;
+  bool givesStamps_ = true;
   std::vector<MemoryFile*> openFiles_;
   std::optional<std::size_t> spaceLeft_;
   std::string spacePath_;
