@@ -17,6 +17,8 @@
 #               included; unset: wherever the kernel puts it
 #   WINE=...    the Wine loader (default: wine64 for a 64-bit program,
 #               wine for a 32-bit one, from /usr/lib/wine)
+#   CALLS=0     leaves out the system call counts (strace slows a Wine run
+#               of the old program to some minutes)
 set -euo pipefail
 
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,12 +32,12 @@ while [ $# -gt 0 ]; do
   case $1 in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
     --dir=*) dir=${1#--dir=}; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     -*) echo "host_lookups.sh: unknown option $1" >&2; exit 2 ;;
     *) programs+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
-[ ${#programs[@]} -gt 0 ] || { sed -n '2,21p' "$0"; exit 2; }
+[ ${#programs[@]} -gt 0 ] || { sed -n '2,23p' "$0"; exit 2; }
 
 if [ -z "$dir" ]; then
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnvek-lookups.XXXXXX")
@@ -142,7 +144,7 @@ done
 calls() {
   local program=$1 total
   shift
-  if ! command -v strace >/dev/null; then
+  if [ "${CALLS:-1}" = 0 ] || ! command -v strace >/dev/null; then
     echo 0
     return
   fi

@@ -32,16 +32,17 @@ HostKind kindOfAttributes(DWORD attributes) {
                                                       : HostKind::kFile;
 }
 
-// A FILETIME (100 ns since 1601) in nanoseconds since 1970, within the
-// years that 64 bits of nanoseconds hold (1678 to 2262).
-std::int64_t nanosecondsOf(const FILETIME& time) {
+// A Windows time (100 ns ticks since 1601) in nanoseconds since 1970,
+// within the years that 64 bits of nanoseconds hold (1678 to 2262).
+std::int64_t nanosecondsOf(std::int64_t ticks) {
   constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
   constexpr std::int64_t kLimit = INT64_MAX / 100;
-  std::int64_t ticks =
-      static_cast<std::int64_t>((ULONGLONG{time.dwHighDateTime} << 32) |
-                                time.dwLowDateTime) -
-      kTicksBefore1970;
-  return std::clamp(ticks, -kLimit, kLimit) * 100;
+  return std::clamp(ticks - kTicksBefore1970, -kLimit, kLimit) * 100;
+}
+
+std::int64_t nanosecondsOf(const FILETIME& time) {
+  return nanosecondsOf(static_cast<std::int64_t>(
+      (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime));
 }
 
 // ntdll's queries of an open handle. Kernel32 has the file index and the
@@ -56,8 +57,18 @@ struct IoStatusBlock {
   ULONG_PTR information;
 };
 using NtQuery = LONG(WINAPI*)(HANDLE, IoStatusBlock*, void*, ULONG, int);
+constexpr int kFileBasicInformation = 4;
 constexpr int kFileInternalInformation = 6;
 constexpr int kFileFsAttributeInformation = 5;
+
+// FILE_BASIC_INFORMATION: the times of a file or directory, in ticks.
+struct BasicInformation {
+  LARGE_INTEGER created;
+  LARGE_INTEGER accessed;
+  LARGE_INTEGER written;
+  LARGE_INTEGER changed;
+  ULONG attributes;
+};
 
 // `what` of `handle` through the ntdll call `name`; false when it fails.
 bool queried(const char* name, HANDLE handle, void* into, ULONG size,
@@ -93,8 +104,10 @@ bool setsDirectoryWriteTimes(HANDLE handle) {
 // take from it, looked at on first need and then kept: a handle that reads
 // attributes only, which takes no part in sharing, the volume's serial
 // number and the directory's index, and whether its write times can be
-// trusted. Asked for only while the directory is held, so that its path is
-// still its own.
+// trusted. Looked at through the directory's path, which is its own while
+// the directory is held; a file that first asks after its directory has
+// been let go gets what the path names then (only the nodelist's
+// identities are compared, and its directory is the held current one).
 class DirectoryFacts {
  public:
   explicit DirectoryFacts(std::string path) : path_(std::move(path)) {}
@@ -591,21 +604,24 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
   return file;
 }
 
-// The write time only: XP has no call that gives a directory's change
-// time.
+// The write and change times, in one query; only the write time, which
+// every entry added, removed or renamed sets, decides when they are
+// trusted.
 std::optional<DirectoryStamp> WindowsDirectory::stamp() {
-  FILETIME written{};
+  BasicInformation times{};
   if (!facts_->setsWriteTimes() ||
-      !::GetFileTime(facts_->handle(), nullptr, nullptr, &written)) {
+      !queried("NtQueryInformationFile", facts_->handle(), &times, sizeof times,
+               kFileBasicInformation)) {
     return std::nullopt;
   }
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
-  std::int64_t modified = nanosecondsOf(written);
+  std::int64_t modified = nanosecondsOf(times.written.QuadPart);
   if (!isSettledChangeTime(modified, nanosecondsOf(now))) {
     return std::nullopt;
   }
-  return DirectoryStamp{facts_->volume(), facts_->index(), modified, 0};
+  return DirectoryStamp{facts_->volume(), facts_->index(), modified,
+                        nanosecondsOf(times.changed.QuadPart)};
 }
 
 void WindowsDirectory::remove(const std::string& name,
