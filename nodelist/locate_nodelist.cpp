@@ -21,8 +21,7 @@ void locateNodelist(Run& run) {
   state.nodelistEarlyDay =
       search.found ? search.found->earlyDayName : std::string();
   // A link can come to lead elsewhere while the directory stays the same.
-  state.nodelistSearchStamp =
-      search.restsOnLinks ? std::nullopt : std::move(stamp);
+  state.nodelistSearchStamp = search.restsOnLinks ? std::nullopt : stamp;
 }
 
 }  // namespace tarnvek
