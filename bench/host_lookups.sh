@@ -9,7 +9,9 @@
 # the run starts and strace follows.
 #
 # usage: bench/host_lookups.sh [--dir DIR] PROGRAM...
-#   PROGRAM     a Linux tarnvek, or a tarnvek.exe (run under Wine)
+#   PROGRAM     a Linux tarnvek, or a tarnvek.exe (run under Wine); each
+#               Windows program is set against the Linux one named last
+#               before it: LINUX WINDOWS... [LINUX WINDOWS...]
 #   --dir DIR   keep the generated data and the Wine prefix in DIR
 # environment:
 #   RUNS=7      rounds (each program once a round, with and without lookups)
@@ -32,12 +34,12 @@ while [ $# -gt 0 ]; do
   case $1 in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
     --dir=*) dir=${1#--dir=}; shift ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
     -*) echo "host_lookups.sh: unknown option $1" >&2; exit 2 ;;
     *) programs+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
-[ ${#programs[@]} -gt 0 ] || { sed -n '2,23p' "$0"; exit 2; }
+[ ${#programs[@]} -gt 0 ] || { sed -n '2,26p' "$0"; exit 2; }
 
 if [ -z "$dir" ]; then
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnvek-lookups.XXXXXX")
@@ -185,7 +187,7 @@ for i in "${!programs[@]}"; do
   # shellcheck disable=SC2086
   without=$(median ${nolook[$i]})
   per=$(awk -v a="$with" -v b="$without" -v n=$lookups 'BEGIN { printf "%.4f", (a - b) / n * 1000 }')
-  [[ ${programs[$i]} != *.exe ]] && [ -z "$base" ] && base=$per
+  [[ ${programs[$i]} != *.exe ]] && base=$per
   ratio=$(awk -v p="$per" -v b="${base:-0}" 'BEGIN { if (b > 0) printf "%.1f", p / b; else printf "-" }')
   name=${programs[$i]#"$repo"/}
   [[ ${programs[$i]} == *.exe ]] && name="$name (Wine)"
@@ -194,7 +196,7 @@ for i in "${!programs[@]}"; do
        'BEGIN { printf "%.1f", (a - b) / n }')" "$ratio"
 done
 echo
-echo "ratio: ms per lookup against the first Linux program"
+echo "ratio: ms per lookup against the Linux program named last before it"
 if [ ${#problems[@]} -eq 0 ]; then
   echo "checks: every run exited 0 with nothing on standard error; boss records as expected"
 else
