@@ -34,12 +34,12 @@ while [ $# -gt 0 ]; do
   case $1 in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
     --dir=*) dir=${1#--dir=}; shift ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     -*) echo "host_lookups.sh: unknown option $1" >&2; exit 2 ;;
     *) programs+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
-[ ${#programs[@]} -gt 0 ] || { sed -n '2,22p' "$0"; exit 2; }
+[ ${#programs[@]} -gt 0 ] || { sed -n '2,23p' "$0"; exit 2; }
 
 if [ -z "$dir" ]; then
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnvek-lookups.XXXXXX")
