@@ -22,7 +22,7 @@ done
 started=$SECONDS
 log="$dir/tidy.log"
 status=0
-run-clang-tidy -p "$dir" -j 8 -quiet "${extra[@]}" "$pattern" \
+run-clang-tidy -p "$dir" -j "$(nproc)" -quiet "${extra[@]}" "$pattern" \
   >"$log" 2>&1 || status=$?
 # Only the findings: not the command of each file, nor the count of what
 # the check filters held back in the system's headers. No colours.
