@@ -1,9 +1,11 @@
 // tests/linux_lookup_mid_run_test.cpp: the built program's lookups use the
 // nodelist the directory holds at each lookup, though it reads the
 // directory again only when it has changed: a newer nodelist put there, the
-// nodelist replaced by a rename and rewritten in place, each while strace
-// holds the program stopped between two lookups.
+// nodelist replaced by a rename and rewritten in place, and the nodelist
+// held by another program, each while strace holds the program stopped
+// between two lookups.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "platform/change_time.h"
+#include "platform/linux_host_file_system.h"
 #include "tests/drive_tree.h"
 #include "tests/linux_process.h"
 #include "tests/process.h"
@@ -143,29 +146,27 @@ void waitUntilTrusted(const std::string& directory) {
   }
 }
 
-struct MidRunCase {
-  const char* name;
-  std::function<void(DriveTree&)> change;
-  const char* third;  // the third lookup's record
+/// A drive with FrontDoor, the three lookups' list and NODELIST.100.
+struct LookupTree : DriveTree {
+  LookupTree() {
+    addInstallation();
+    put("FD/NODELIST/POINTS.123", kThreeLookups);
+    put("FD/NODELIST/NODELIST.100", nodelistWith("240", "5"));
+  }
 };
 
-class LookupMidRunTest : public testing::TestWithParam<MidRunCase> {};
-
-// strace stops the program (SIGSTOP) as the first and the second lookup
-// close the nodelist. At the first stop the test waits until the
-// directory's last change (FDPOINT.$$$ created) can be trusted, so that the
-// second lookup keeps what it finds; at the second it changes the nodelist.
-// The third lookup must use what the directory holds now.
-TEST_P(LookupMidRunTest, NextLookupUsesWhatTheDirectoryHoldsNow) {
+/// A run of the three lookups that strace stops (SIGSTOP) as the first and
+/// the second lookup close the nodelist. At the first stop this waits until
+/// the directory's last change (FDPOINT.$$$ created) can be trusted, so
+/// that the second lookup keeps what it finds; at the second it makes
+/// `change`. Nothing when strace cannot do its part (`skip` says why).
+std::optional<ProcessResult> runWithChangeBetween(
+    LookupTree& tree, const std::function<void()>& change, std::string& skip) {
   std::optional<std::string> strace = straceProgram();
   if (!strace) {
-    GTEST_SKIP() << noStraceReason();
+    skip = noStraceReason();
+    return std::nullopt;
   }
-  DriveTree tree;
-  tree.addInstallation();
-  tree.put("FD/NODELIST/POINTS.123", kThreeLookups);
-  tree.put("FD/NODELIST/NODELIST.100", nodelistWith("240", "5"));
-
   // The stops are told on standard error, with the traced closes.
   ProcessOptions options = tree.options({"/I=POINTS"});
   std::vector<std::string> words = {
@@ -189,19 +190,65 @@ TEST_P(LookupMidRunTest, NextLookupUsesWhatTheDirectoryHoldsNow) {
   }
   bool second = first && readUntil(process.error, stopped, 2, early);
   if (second) {
-    GetParam().change(tree);
+    change();
     ::kill(childOf(process.pid), SIGCONT);
   }
   ProcessResult result = finishProcess(process);
   result.standardError = early + result.standardError;
   if (!second && result.standardError.find("strace: ") != std::string::npos) {
-    GTEST_SKIP() << result.standardError;
+    skip = result.standardError;
+    return std::nullopt;
   }
-  ASSERT_TRUE(second) << result.standardError;
+  EXPECT_TRUE(second) << result.standardError;
+  return result;
+}
 
-  EXPECT_THAT(result, ExitedWith(0));
+struct MidRunCase {
+  const char* name;
+  std::function<void(DriveTree&)> change;
+  const char* third;  // the third lookup's record
+};
+
+class LookupMidRunTest : public testing::TestWithParam<MidRunCase> {};
+
+// The third lookup must use what the directory holds after the change.
+TEST_P(LookupMidRunTest, NextLookupUsesWhatTheDirectoryHoldsNow) {
+  LookupTree tree;
+  std::string skip;
+  std::optional<ProcessResult> result = runWithChangeBetween(
+      tree, [&] { GetParam().change(tree); }, skip);
+  if (!result) {
+    GTEST_SKIP() << skip;
+  }
+  EXPECT_THAT(*result, ExitedWith(0));
   EXPECT_EQ(convertedWith(GetParam().third),
             tree.read("FD/NODELIST/FDPOINT.PVT"));
+}
+
+// Another program opens the nodelist for writing between the second and
+// the third lookup, under the sharing protocol, and holds it: the third
+// lookup is refused (70), though the nodelist it uses was found before.
+TEST(ExecutableLookupMidRun, NodelistHeldByAnotherProgramRefusesTheNextLookup) {
+  LookupTree tree;
+  int held = -1;
+  std::string skip;
+  std::optional<ProcessResult> result = runWithChangeBetween(
+      tree,
+      [&] {
+        held = ::open(tree.host("FD/NODELIST/NODELIST.100").c_str(), O_RDWR);
+        EXPECT_TRUE(takeSharingLocks(held, {kWritesByte}));
+      },
+      skip);
+  if (held >= 0) {
+    ::close(held);
+  }
+  if (!result) {
+    GTEST_SKIP() << skip;
+  }
+  EXPECT_THAT(*result, ExitedWith(1));
+  EXPECT_THAT(result->standardError,
+              testing::HasSubstr("tarnvek: failure 70 (Permission denied)"));
+  EXPECT_FALSE(tree.exists("FD/NODELIST/FDPOINT.PVT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
