@@ -166,21 +166,31 @@ std::string archiveHint(FileSystem& files, const std::string& base) {
 
 std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
                                              const std::string& base) {
+  return searchDayNumberedFile(files, base).found;
+}
+
+DaySearch searchDayNumberedFile(FileSystem& files, const std::string& base) {
   if (!isValidDosName(base, true)) {
     raiseFailure(failures::kBadFileName, "searching for", base);
   }
+  DaySearch search;
   std::string directory = directoryPartOf(base);
   if (!isSearchable(directory)) {
-    return std::nullopt;
+    return search;
   }
-  std::optional<std::vector<std::string>> names = files.listFiles(directory);
-  if (!names) {
-    return std::nullopt;
+  std::optional<DirectoryListing> listing = files.listDirectory(directory);
+  if (!listing) {
+    return search;
   }
-  DayNames best = bestNamePerDay(*names, base.substr(directory.size()));
+  std::string pattern = base.substr(directory.size());
+  // A link of any day counts, file or not: the newest file and the early
+  // day beside it are both taken from the days.
+  DayNames linked = bestNamePerDay(listing->links, pattern);
+  search.restsOnLinks = newestDay(linked, kLastDay) != 0;
+  DayNames best = bestNamePerDay(listing->files, pattern);
   int day = newestDay(best, kLastDay);
   if (day == 0) {
-    return std::nullopt;
+    return search;
   }
   FoundFile found{*best[day], directory + *best[day], {}};
   if (day >= kFirstLateDay) {
@@ -189,7 +199,8 @@ std::optional<FoundFile> findDayNumberedFile(FileSystem& files,
       found.earlyDayName = *best[earlyDay];
     }
   }
-  return found;
+  search.found = std::move(found);
+  return search;
 }
 
 }  // namespace tarnvek

@@ -37,6 +37,16 @@ std::optional<std::string> findArchivedDayFile(FileSystem& files,
 /// "; found NAME.Xdd, an archive: unpack it first" for what
 /// findArchivedDayFile finds, to end a not-found line; empty without one.
 std::string archiveHint(FileSystem& files, const std::string& base);
+/// What a search found, and whether the same search could find otherwise
+/// while its directory stays as it is: a link is among the names of the
+/// base's days, and what it leads to may change (or come to be) meanwhile.
+struct DaySearch {
+  std::optional<FoundFile> found;
+  bool restsOnLinks = false;
+};
+
+/// findDayNumberedFile, telling whether its answer rests on links.
+DaySearch searchDayNumberedFile(FileSystem& files, const std::string& base);
 
 /// The directory part of a base name: up to its last backslash or slash,
 /// or its drive ("C:"); empty when it has none.

@@ -1,4 +1,5 @@
-// nodelist/locate_nodelist.cpp: the day-numbered search for "nodelist".
+// nodelist/locate_nodelist.cpp: the day-numbered search for "nodelist",
+// done again only when the nodelist directory has changed.
 #include "nodelist/locate_nodelist.h"
 
 #include "convert/day_file_search.h"
@@ -7,10 +8,20 @@
 namespace tarnvek {
 
 void locateNodelist(Run& run) {
-  std::optional<FoundFile> found =
-      findDayNumberedFile(run.platform.files(), "nodelist");
-  run.state.nodelistFile = found ? found->name : std::string();
-  run.state.nodelistEarlyDay = found ? found->earlyDayName : std::string();
+  RunState& state = run.state;
+  FileSystem& files = run.platform.files();
+  // Taken before the directory is read, so that a change made while it is
+  // read gives a new stamp by the next lookup.
+  std::optional<DirectoryStamp> stamp = files.directoryStamp("");
+  if (stamp && stamp == state.nodelistSearchStamp) {
+    return;  // nothing was added, removed or renamed there since
+  }
+  DaySearch search = searchDayNumberedFile(files, "nodelist");
+  state.nodelistFile = search.found ? search.found->name : std::string();
+  state.nodelistEarlyDay =
+      search.found ? search.found->earlyDayName : std::string();
+  // A link can come to lead elsewhere while the directory stays the same.
+  state.nodelistSearchStamp = search.restsOnLinks ? std::nullopt : stamp;
 }
 
 }  // namespace tarnvek

@@ -335,6 +335,15 @@ void DosFileSystem::changeDirectory(const std::string& path) {
 
 std::optional<std::vector<std::string>> DosFileSystem::listFiles(
     const std::string& directory) {
+  std::optional<DirectoryListing> listing = listDirectory(directory);
+  if (!listing) {
+    return std::nullopt;
+  }
+  return std::move(listing->files);
+}
+
+std::optional<DirectoryListing> DosFileSystem::listDirectory(
+    const std::string& directory) {
   Location location = parse(directory);
   requireDrive(location.drive);
   std::vector<std::string> stored;
@@ -343,13 +352,24 @@ std::optional<std::vector<std::string>> DosFileSystem::listFiles(
   if (!host) {
     return std::nullopt;
   }
-  std::vector<std::string> names;
-  for (const HostEntry& entry : listHost(*host, location.drive, stored)) {
+  DirectoryListing listing;
+  for (HostEntry& entry : listHost(*host, location.drive, stored)) {
+    if (entry.isLink) {
+      listing.links.push_back(entry.name);
+    }
     if (entry.kind == HostKind::kFile) {
-      names.push_back(entry.name);
+      listing.files.push_back(std::move(entry.name));
     }
   }
-  return names;
+  return listing;
+}
+
+std::optional<DirectoryStamp> DosFileSystem::directoryStamp(
+    const std::string& directory) {
+  Location location = parse(directory);
+  std::shared_ptr<HostDirectory> host = resolveDirectory(
+      location.drive, location.components, location.components.size());
+  return host ? host->stamp() : std::nullopt;
 }
 
 DosFileSystem::Place DosFileSystem::resolveFile(const std::string& name,

@@ -37,6 +37,10 @@ class DosFileSystem : public FileSystem {
   void changeDirectory(const std::string& path) override;
   std::optional<std::vector<std::string>> listFiles(
       const std::string& directory) override;
+  std::optional<DirectoryListing> listDirectory(
+      const std::string& directory) override;
+  std::optional<DirectoryStamp> directoryStamp(
+      const std::string& directory) override;
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,
                              Deny deny) override;
   std::unique_ptr<File> openWithoutChanging(const std::string& name,

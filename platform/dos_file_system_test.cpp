@@ -149,6 +149,31 @@ TEST_F(DosFileSystemTest, NamesMatchWithoutRegardToCaseExactFirst) {
   EXPECT_FALSE(files.listFiles("C:\\MISSING"));
 }
 
+// Beside the files, every link, whatever it leads to; the stamp is the
+// host directory's.
+TEST_F(DosFileSystemTest, ListingGivesTheLinksAndTheStampTheHosts) {
+  host.addFile("/srv/dos/fd/NODELIST.100", "");
+  host.addLink("/srv/dos/fd/NODELIST.101", "/srv/dos/fd/NODELIST.100");
+  host.addLink("/srv/dos/fd/NODELIST.102", "/srv/dos/gone");
+  host.addDirectory("/srv/dos/fd/NET");
+  DosFileSystem files(host, drives, "/srv/dos");
+  std::optional<DirectoryListing> listing = files.listDirectory("FD");
+  ASSERT_TRUE(listing);
+  EXPECT_THAT(listing->files, ElementsAre("NODELIST.100", "NODELIST.101"));
+  EXPECT_THAT(listing->links, ElementsAre("NODELIST.101", "NODELIST.102"));
+  EXPECT_FALSE(files.listDirectory("C:\\MISSING"));
+
+  std::optional<DirectoryStamp> stamp = files.directoryStamp("FD");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp, files.directoryStamp("C:\\FD"));
+  EXPECT_NE(stamp, files.directoryStamp(""));  // the start directory
+  host.addFile("/srv/dos/fd/NODELIST.103", "");
+  EXPECT_NE(stamp, files.directoryStamp("FD"));
+  EXPECT_FALSE(files.directoryStamp("C:\\MISSING"));
+  host.giveDirectoryStamps(false);
+  EXPECT_FALSE(files.directoryStamp("FD"));
+}
+
 TEST_F(DosFileSystemTest, CreatedFilesGetUpperCaseNames) {
   DosFileSystem files(host, drives, "/srv/dos/fd");
   files.open("fdpoint.pvt", OpenMode::kAppend, Deny::kReadWrite)->close();

@@ -162,6 +162,21 @@ std::optional<std::vector<std::string>> DryRunFileSystem::listFiles(
   return names;
 }
 
+std::optional<DirectoryListing> DryRunFileSystem::listDirectory(
+    const std::string& directory) {
+  std::optional<DirectoryListing> listing = files_.listDirectory(directory);
+  if (!listing || seen_.empty()) {
+    return listing;
+  }
+  listing->files = listFiles(directory).value_or(std::vector<std::string>());
+  std::string where =
+      directoryKeyOf(directory.empty() ? files_.currentDirectory() : directory);
+  std::erase_if(listing->links, [&](const std::string& name) {
+    return seen_.contains(where + "\\" + dosUpper(name));
+  });
+  return listing;
+}
+
 std::unique_ptr<File> DryRunFileSystem::open(const std::string& name,
                                              OpenMode mode, Deny deny) {
   DryRunOpens::Open wanted;

@@ -95,6 +95,17 @@ class DryRunFileSystem : public FileSystem {
   /// (in a directory given by its whole path, or the current one).
   std::optional<std::vector<std::string>> listFiles(
       const std::string& directory) override;
+  /// The files as listFiles() gives them, the links of `files` less the
+  /// names removed.
+  std::optional<DirectoryListing> listDirectory(
+      const std::string& directory) override;
+  /// None: the dry run's view of a directory changes without the directory,
+  /// so every search is made afresh.
+  std::optional<DirectoryStamp> directoryStamp(
+      const std::string& directory) override {
+    (void)directory;
+    return std::nullopt;
+  }
   /// A read as `files` reads; 53 for a name removed, an empty file for one
   /// created. A writing open gives a DryRunFile.
   std::unique_ptr<File> open(const std::string& name, OpenMode mode,

@@ -4,6 +4,7 @@
 // onto a host; a native Windows host could implement it directly.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,25 @@ enum class OpenMode {
 
 /// What an open denies to the other opens of the same file.
 enum class Deny { kNone, kWrite, kReadWrite };
+
+/// What a directory is and when its entries last changed: every entry
+/// added, removed or renamed in it changes the times. Two stamps of the
+/// same directory are equal only while nothing in it changed.
+struct DirectoryStamp {
+  std::uint64_t device = 0;  // the directory itself, so that another one
+  std::uint64_t inode = 0;   // never passes for it
+  std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedNanoseconds = 0;  // status change, where the host has it
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
+/// The files of a directory, and the links among all its entries.
+struct DirectoryListing {
+  std::vector<std::string> files;  // as listFiles gives them
+  // Every link, whatever it leads to (a file, anything else, nothing): what
+  // a link leads to may change while its directory stays as it is.
+  std::vector<std::string> links;
+};
 
 /// A directory claimed for one run at a time; the claim ends when this goes.
 class DirectoryClaim {
@@ -53,6 +73,20 @@ class FileSystem {
   /// its drive does not exist.
   virtual std::optional<std::vector<std::string>> listFiles(
       const std::string& directory) = 0;
+  /// listFiles, and the links of the directory beside them, from one
+  /// reading of it.
+  virtual std::optional<DirectoryListing> listDirectory(
+      const std::string& directory) = 0;
+  /// The stamp of `directory` ("" for the current directory) as it is now:
+  /// nothing where the host cannot give one that every later change in it
+  /// is sure to alter (see HostDirectory::stamp), or where the directory
+  /// or its drive does not exist. Raises as listFiles does for a directory
+  /// on the way that cannot be read.
+  virtual std::optional<DirectoryStamp> directoryStamp(
+      const std::string& directory) {
+    (void)directory;
+    return std::nullopt;
+  }
   /// Opens `name`; raises 52 for an empty name, 64 for an invalid one, 53
   /// for a missing file, 76 for a missing directory, 68 for a drive that
   /// does not exist, 70 for a refused sharing mode, 75 for anything but a

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ enum class HostKind { kMissing, kFile, kDirectory, kOther };
 struct HostEntry {
   std::string name;
   HostKind kind = HostKind::kMissing;
+  // A link (a symbolic link, a Windows reparse point): `kind` is that of
+  // what it leads to, which may change while this directory does not.
+  bool isLink = false;
 };
 
 /// A host directory held open. Every `name` given to it is one entry of it
@@ -104,6 +108,12 @@ class HostDirectory {
   /// delete's failure or the close's.
   virtual void removeHeld(File& held, const std::string& name,
                           const std::string& dosName) = 0;
+  /// This directory's stamp as it is now. Nothing where the host cannot
+  /// give one that every later entry added, removed or renamed here is
+  /// sure to alter: a file system that keeps no such times, or a change so
+  /// recent that another one in the same tick of the file system's clock
+  /// could leave the times as they are. Never raises.
+  virtual std::optional<DirectoryStamp> stamp() { return std::nullopt; }
   /// Makes this directory's entries durable as they are now (57 when that
   /// fails, naming `dosName`, the entry it was done for).
   virtual void makeDurable(const std::string& dosName) = 0;

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <ctime>
+#include <string_view>
 
+#include "platform/change_time.h"
 #include "platform/linux_errors.h"
 #include "run/failure.h"
 
@@ -669,6 +672,7 @@ class LinuxDirectory : public HostDirectory {
                   const std::string& dosName) override;
   void makeDurable(const std::string& dosName) override;
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override;
+  std::optional<DirectoryStamp> stamp() override;
 
  private:
   /// Judges the entry `name` as a delete does, by its own kind, and holds
@@ -734,6 +738,40 @@ HostKind LinuxDirectory::kind(const std::string& name) {
   return kindAt(fd_, name.c_str());
 }
 
+// The entry of a listing, a link followed for its kind. Some file systems
+// give no type at all: the entry itself says then whether it is a link.
+HostEntry entryOf(int directory, const dirent& entry) {
+  HostEntry listed{entry.d_name, HostKind::kOther, entry.d_type == DT_LNK};
+  struct stat status {};
+  switch (entry.d_type) {
+    case DT_REG:
+      listed.kind = HostKind::kFile;
+      break;
+    case DT_DIR:
+      listed.kind = HostKind::kDirectory;
+      break;
+    case DT_UNKNOWN:
+      if (::fstatat(directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) !=
+          0) {
+        break;
+      }
+      listed.isLink = S_ISLNK(status.st_mode);
+      if (!listed.isLink) {
+        listed.kind = kindOfMode(status.st_mode);
+        break;
+      }
+      [[fallthrough]];
+    case DT_LNK:
+      if (::fstatat(directory, entry.d_name, &status, 0) == 0) {
+        listed.kind = kindOfMode(status.st_mode);
+      }
+      break;
+    default:
+      break;
+  }
+  return listed;
+}
+
 std::vector<HostEntry> LinuxDirectory::list() {
   const char* doing = "listing";
   if (listing_ == nullptr) {
@@ -764,31 +802,11 @@ std::vector<HostEntry> LinuxDirectory::list() {
       }
       break;
     }
-    std::string name = entry->d_name;
+    std::string_view name = entry->d_name;
     if (name == "." || name == "..") {
       continue;
     }
-    HostKind kind = HostKind::kOther;
-    switch (entry->d_type) {
-      case DT_REG:
-        kind = HostKind::kFile;
-        break;
-      case DT_DIR:
-        kind = HostKind::kDirectory;
-        break;
-      case DT_LNK:
-      case DT_UNKNOWN: {
-        // Links are followed, and some file systems give no type at all.
-        struct stat status {};
-        if (::fstatat(fd_, entry->d_name, &status, 0) == 0) {
-          kind = kindOfMode(status.st_mode);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    entries.push_back({std::move(name), kind});
+    entries.push_back(entryOf(fd_, *entry));
   }
   std::sort(
       entries.begin(), entries.end(),
@@ -1028,6 +1046,30 @@ void LinuxDirectory::makeDurable(const std::string& dosName) {
   if (!directorySynced(fd_)) {
     raiseFailure(failures::kDeviceIoError, "syncing the directory of", dosName);
   }
+}
+
+std::int64_t nanosecondsOf(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::optional<DirectoryStamp> LinuxDirectory::stamp() {
+  struct stat status {};
+  timespec now{};
+  if (::fstat(fd_, &status) != 0 ||
+      ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    return std::nullopt;
+  }
+  // Every change of an entry sets both times; one that is sure to move
+  // on is enough.
+  std::int64_t modified = nanosecondsOf(status.st_mtim);
+  std::int64_t changed = nanosecondsOf(status.st_ctim);
+  if (!isSettledChangeTime(modified, nanosecondsOf(now)) &&
+      !isSettledChangeTime(changed, nanosecondsOf(now))) {
+    return std::nullopt;
+  }
+  return DirectoryStamp{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino), modified,
+                        changed};
 }
 
 std::unique_ptr<DirectoryClaim> LinuxDirectory::claim(

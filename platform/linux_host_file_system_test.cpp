@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "platform/dos_file_system.h"
 #include "platform/host_file_system.h"
@@ -100,16 +102,73 @@ TEST_F(LinuxHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
   std::filesystem::create_directory(dir.path() + "/NET");
   std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
   std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
+  std::filesystem::create_symlink(dir.path() + "/b.txt", dir.path() + "/y");
   std::vector<HostEntry> entries = directory.list();
-  auto entry = [](const char* name, HostKind kind) {
+  auto entry = [](const char* name, HostKind kind, bool isLink = false) {
     return testing::AllOf(Field(&HostEntry::name, name),
-                          Field(&HostEntry::kind, kind));
+                          Field(&HostEntry::kind, kind),
+                          Field(&HostEntry::isLink, isLink));
   };
   EXPECT_THAT(entries, ElementsAre(entry("B.TXT", HostKind::kFile),
                                    entry("NET", HostKind::kDirectory),
                                    entry("b.txt", HostKind::kFile),
-                                   entry("link", HostKind::kDirectory),
-                                   entry("x", HostKind::kOther)));
+                                   entry("link", HostKind::kDirectory, true),
+                                   entry("x", HostKind::kOther, true),
+                                   entry("y", HostKind::kFile, true)));
+}
+
+// The stamp of a directory once its last change can be trusted (waited
+// for on the clock, not on this process's speed): the same while files in
+// it are only read and written, another with every entry added, renamed or
+// removed.
+TEST_F(LinuxHostFileSystemTest, StampMovesWithEveryEntryAndOnlyThen) {
+  auto trusted = [this] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<DirectoryStamp> stamp = directory.stamp();
+    while (!stamp && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      stamp = directory.stamp();
+    }
+    return stamp;
+  };
+  putFile(file, "x");
+  std::optional<DirectoryStamp> before = trusted();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before, directory.stamp());
+  putFile(file, "written again, and longer");
+  EXPECT_EQ(before, trusted());
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  std::string path = dir.path();
+  const Change changes[] = {
+      {"a file added", [&] { putFile(path + "/NODELIST.101", ""); }},
+      {"renamed",
+       [&] {
+         std::filesystem::rename(path + "/NODELIST.101",
+                                 path + "/NODELIST.102");
+       }},
+      {"renamed over another",
+       [&] { std::filesystem::rename(path + "/NODELIST.102", file); }},
+      {"a link added",
+       [&] { std::filesystem::create_symlink(file, path + "/NODELIST.103"); }},
+      {"removed", [&] { std::filesystem::remove(path + "/NODELIST.103"); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_NE(before, directory.stamp()) << change.what;
+    std::optional<DirectoryStamp> after = trusted();
+    ASSERT_TRUE(after) << change.what;
+    EXPECT_NE(before, after) << change.what;
+    before = after;
+  }
+  // Another directory never has the same stamp.
+  std::filesystem::create_directory(path + "/NET");
+  std::unique_ptr<HostDirectory> net =
+      directory.openDirectory("NET", "C:\\NET");
+  std::optional<DirectoryStamp> other = net->stamp();
+  EXPECT_TRUE(!other || other->inode != trusted()->inode);
 }
 
 TEST_F(LinuxHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {

@@ -5,10 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 
+#include "platform/change_time.h"
 #include "platform/dos_names.h"
 #include "platform/windows_errors.h"
 #include "platform/windows_text.h"
@@ -51,6 +55,140 @@ HostKind kindOfAttributes(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostKind::kDirectory
                                                       : HostKind::kFile;
 }
+
+// A Windows time (100 ns ticks since 1601) in nanoseconds since 1970,
+// within the years that 64 bits of nanoseconds hold (1678 to 2262).
+std::int64_t nanosecondsOf(std::int64_t ticks) {
+  constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
+  constexpr std::int64_t kLimit = INT64_MAX / 100;
+  return std::clamp(ticks - kTicksBefore1970, -kLimit, kLimit) * 100;
+}
+
+std::int64_t nanosecondsOf(const FILETIME& time) {
+  return nanosecondsOf(static_cast<std::int64_t>(
+      (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime));
+}
+
+// ntdll's queries of an open handle. Kernel32 has the file index and the
+// file system's name only from calls that also ask for the volume's serial
+// number, which Wine answers through its mount manager: a round trip to
+// another process for every lookup. Both exist since Windows NT.
+struct IoStatusBlock {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+using NtQuery = LONG(WINAPI*)(HANDLE, IoStatusBlock*, void*, ULONG, int);
+constexpr int kFileBasicInformation = 4;
+constexpr int kFileInternalInformation = 6;
+constexpr int kFileFsAttributeInformation = 5;
+
+// FILE_BASIC_INFORMATION: the times of a file or directory, in ticks.
+struct BasicInformation {
+  LARGE_INTEGER created;
+  LARGE_INTEGER accessed;
+  LARGE_INTEGER written;
+  LARGE_INTEGER changed;
+  ULONG attributes;
+};
+
+// `what` of `handle` through the ntdll call `name`; false when it fails.
+bool queried(const char* name, HANDLE handle, void* into, ULONG size,
+             int what) {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  FARPROC found = ntdll != nullptr ? ::GetProcAddress(ntdll, name) : nullptr;
+  auto call = reinterpret_cast<NtQuery>(reinterpret_cast<void (*)()>(found));
+  IoStatusBlock status{};
+  return call != nullptr && call(handle, &status, into, size, what) >= 0;
+}
+
+// Whether the file system of `handle` sets a directory's write time at
+// every entry added, removed or renamed in it. NTFS and ReFS do; FAT keeps
+// no times at all for a root directory.
+bool setsDirectoryWriteTimes(HANDLE handle) {
+  struct {
+    ULONG attributes;
+    LONG longestName;
+    ULONG nameBytes;
+    WCHAR name[32];
+  } system{};
+  if (!queried("NtQueryVolumeInformationFile", handle, &system, sizeof system,
+               kFileFsAttributeInformation)) {
+    return false;
+  }
+  std::wstring_view name(system.name,
+                         std::min<std::size_t>(system.nameBytes / sizeof(WCHAR),
+                                               std::size(system.name)));
+  return name == L"NTFS" || name == L"ReFS";
+}
+
+// What a directory's stamps are read through and its files' identities
+// take from it, looked at on first need and then kept: a handle that reads
+// attributes only, which takes no part in sharing, the volume's serial
+// number and the directory's index, and whether its write times can be
+// trusted. Looked at through the directory's path, which is its own while
+// the directory is held; a file that first asks after its directory has
+// been let go gets what the path names then (only the nodelist's
+// identities are compared, and its directory is the held current one).
+class DirectoryFacts {
+ public:
+  explicit DirectoryFacts(std::string path) : path_(std::move(path)) {}
+  ~DirectoryFacts() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+  DirectoryFacts(const DirectoryFacts&) = delete;
+  DirectoryFacts& operator=(const DirectoryFacts&) = delete;
+
+  /// The attributes handle; INVALID_HANDLE_VALUE when it cannot be had.
+  HANDLE handle() {
+    lookAt();
+    return handle_;
+  }
+  std::uint64_t volume() {
+    lookAt();
+    return volume_;
+  }
+  std::uint64_t index() {
+    lookAt();
+    return index_;
+  }
+  bool setsWriteTimes() {
+    lookAt();
+    return setsWriteTimes_;
+  }
+
+ private:
+  void lookAt() {
+    if (looked_) {
+      return;
+    }
+    looked_ = true;
+    handle_ = ::CreateFileW(
+        windowsPath(path_).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle_ == INVALID_HANDLE_VALUE ||
+        !::GetFileInformationByHandle(handle_, &information)) {
+      return;
+    }
+    volume_ = information.dwVolumeSerialNumber;
+    index_ = (std::uint64_t{information.nFileIndexHigh} << 32) |
+             information.nFileIndexLow;
+    setsWriteTimes_ = setsDirectoryWriteTimes(handle_);
+  }
+
+  std::string path_;
+  bool looked_ = false;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::uint64_t volume_ = 0;
+  std::uint64_t index_ = 0;
+  bool setsWriteTimes_ = false;
+};
 
 struct ModeTraits {
   DWORD access = 0;
@@ -106,8 +244,12 @@ FileNumber numberOf(const BY_HANDLE_FILE_INFORMATION& information) {
 
 class WindowsFile : public File {
  public:
-  WindowsFile(HANDLE handle, std::string name)
-      : handle_(handle), name_(std::move(name)) {}
+  /// `directory`: the facts of the directory it was opened in.
+  WindowsFile(HANDLE handle, std::string name,
+              std::shared_ptr<DirectoryFacts> directory)
+      : handle_(handle),
+        name_(std::move(name)),
+        directory_(std::move(directory)) {}
   /// The file this open is on, kept for when the handle is closed.
   void keepNumber(FileNumber number) { number_ = number; }
   const FileNumber& number() const { return number_; }
@@ -185,21 +327,31 @@ class WindowsFile : public File {
     }
   }
 
+  // The device is the volume of the directory the name is in, known once
+  // for that directory.
   FileIdentity identity() override {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(openHandle("examining"), &information)) {
+    HANDLE handle = openHandle("examining");
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    LARGE_INTEGER index{};
+    if (!::GetFileSizeEx(handle, &size) ||
+        !::GetFileTime(handle, nullptr, nullptr, &written)) {
       raiseLastError("examining", name_);
     }
     FileIdentity identity;
-    identity.size = (std::uint64_t{information.nFileSizeHigh} << 32) |
-                    information.nFileSizeLow;
-    std::uint64_t ticks =
-        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
-        information.ftLastWriteTime.dwLowDateTime;
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(ticks) * 100;
-    identity.device = information.dwVolumeSerialNumber;
-    identity.inode = (std::uint64_t{information.nFileIndexHigh} << 32) |
-                     information.nFileIndexLow;
+    if (!queried("NtQueryInformationFile", handle, &index, sizeof index,
+                 kFileInternalInformation)) {
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (!::GetFileInformationByHandle(handle, &information)) {
+        raiseLastError("examining", name_);
+      }
+      index.HighPart = static_cast<LONG>(information.nFileIndexHigh);
+      index.LowPart = information.nFileIndexLow;
+    }
+    identity.size = static_cast<std::uint64_t>(size.QuadPart);
+    identity.modifiedNanoseconds = nanosecondsOf(written);
+    identity.device = directory_ ? directory_->volume() : 0;
+    identity.inode = static_cast<std::uint64_t>(index.QuadPart);
     return identity;
   }
 
@@ -247,6 +399,7 @@ class WindowsFile : public File {
   HANDLE handle_;
   std::string name_;
   FileNumber number_;
+  std::shared_ptr<DirectoryFacts> directory_;
 };
 
 }  // namespace
@@ -399,15 +552,16 @@ constexpr DWORD kTakenAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// An open handle taken as the file of an open with `traits`: only files on
-// a disk are files (NUL, CON or a pipe opened by name is refused as DOS
-// refuses a directory), and a writing open makes its own checks
-// (checkWritable).
-std::unique_ptr<WindowsFile> takeOpened(HANDLE handle, const ModeTraits& traits,
-                                        const std::string& dosName) {
+// An open handle taken as the file of an open with `traits` in the
+// directory of `directory`'s facts: only files on a disk are files (NUL, CON or
+// a pipe opened by name is refused as DOS refuses a directory), and a writing
+// open makes its own checks (checkWritable).
+std::unique_ptr<WindowsFile> takeOpened(
+    HANDLE handle, const ModeTraits& traits, const std::string& dosName,
+    const std::shared_ptr<DirectoryFacts>& directory) {
   std::unique_ptr<WindowsFile> file;
   try {
-    file = std::make_unique<WindowsFile>(handle, dosName);
+    file = std::make_unique<WindowsFile>(handle, dosName, directory);
   } catch (const std::bad_alloc&) {
     ::CloseHandle(handle);
     throw;
@@ -424,7 +578,9 @@ std::unique_ptr<WindowsFile> takeOpened(HANDLE handle, const ModeTraits& traits,
 class WindowsDirectory : public HostDirectory {
  public:
   WindowsDirectory(std::string path, std::shared_ptr<const Pin> pin)
-      : path_(std::move(path)), pin_(std::move(pin)) {}
+      : path_(std::move(path)),
+        pin_(std::move(pin)),
+        facts_(std::make_shared<DirectoryFacts>(path_)) {}
 
   HostKind kind(const std::string& name) override;
   std::vector<HostEntry> list() override;
@@ -452,6 +608,7 @@ class WindowsDirectory : public HostDirectory {
   std::unique_ptr<DirectoryClaim> claim(const std::string& dosName) override {
     return std::make_unique<WindowsDirectoryClaim>(path_, dosName);
   }
+  std::optional<DirectoryStamp> stamp() override;
 
  private:
   /// Judges the old `name` as a replace over it does, by its own kind;
@@ -461,6 +618,7 @@ class WindowsDirectory : public HostDirectory {
 
   std::string path_;
   std::shared_ptr<const Pin> pin_;
+  std::shared_ptr<DirectoryFacts> facts_;
 };
 
 // The directory at `path`, held below `parent`; a reparse point there is
@@ -553,7 +711,9 @@ std::vector<HostEntry> WindowsDirectory::list() {
       HostKind kind = isWindowsDeviceName(*name)
                           ? HostKind::kOther
                           : kindOfAttributes(found.dwFileAttributes);
-      entries.push_back({std::move(*name), kind});
+      entries.push_back(
+          {std::move(*name), kind,
+           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     }
   } while (::FindNextFileW(search, &found));
   DWORD error = ::GetLastError();
@@ -614,7 +774,8 @@ std::unique_ptr<File> WindowsDirectory::open(const std::string& name,
   // A file this open made goes again when the open fails after all: no end
   // of the run would know of it.
   CreatedFile made(created ? path : std::wstring());
-  std::unique_ptr<WindowsFile> file = takeOpened(handle, traits, dosName);
+  std::unique_ptr<WindowsFile> file =
+      takeOpened(handle, traits, dosName, facts_);
   // Emptied only once the open is granted, so a refused open destroys
   // nothing another open holds.
   if (mode == OpenMode::kCreate && !::SetEndOfFile(handle)) {
@@ -647,7 +808,7 @@ std::unique_ptr<File> WindowsDirectory::openWithoutChanging(
     error = ::GetLastError();
   }
   if (handle != INVALID_HANDLE_VALUE) {
-    return takeOpened(handle, traits, dosName);
+    return takeOpened(handle, traits, dosName, facts_);
   }
   if (error == ERROR_FILE_NOT_FOUND && traits.disposition != OPEN_EXISTING &&
       ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -658,6 +819,26 @@ std::unique_ptr<File> WindowsDirectory::openWithoutChanging(
     raiseFailure(failureNumberForWindowsError(error), traits.doing, dosName);
   }
   return nullptr;
+}
+
+// The write and change times, in one query; only the write time, which
+// every entry added, removed or renamed sets, decides when they are
+// trusted.
+std::optional<DirectoryStamp> WindowsDirectory::stamp() {
+  BasicInformation times{};
+  if (!facts_->setsWriteTimes() ||
+      !queried("NtQueryInformationFile", facts_->handle(), &times, sizeof times,
+               kFileBasicInformation)) {
+    return std::nullopt;
+  }
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  std::int64_t modified = nanosecondsOf(times.written.QuadPart);
+  if (!isSettledChangeTime(modified, nanosecondsOf(now))) {
+    return std::nullopt;
+  }
+  return DirectoryStamp{facts_->volume(), facts_->index(), modified,
+                        nanosecondsOf(times.changed.QuadPart)};
 }
 
 void WindowsDirectory::remove(const std::string& name,

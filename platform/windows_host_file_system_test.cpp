@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/windows_platform.h"
 #include "platform/windows_text.h"
@@ -384,6 +387,9 @@ TEST_F(WindowsHostFileSystemTest, WritesNeverFollowALink) {
   if (!makeFileLink(dir + "/LINK", outside + "/victim")) {
     GTEST_SKIP() << "this host makes no symbolic link here";
   }
+  EXPECT_THAT(directory.list(),
+              ElementsAre(testing::AllOf(Field(&HostEntry::name, "LINK"),
+                                         Field(&HostEntry::isLink, true))));
   for (OpenMode mode :
        {OpenMode::kAppend, OpenMode::kCreate, OpenMode::kCreateNew}) {
     EXPECT_THAT([&] { directory.open("LINK", mode, Deny::kNone, "L"); },
@@ -396,6 +402,79 @@ TEST_F(WindowsHostFileSystemTest, WritesNeverFollowALink) {
   directory.remove("LINK", "L");  // the link, not what it points at
   EXPECT_EQ(HostKind::kMissing, directory.kind("LINK"));
   EXPECT_EQ("precious", readFileBytes(outside + "/victim"));
+}
+
+// The stamp of a directory once its last change can be trusted (waited
+// for on the clock, not on this process's speed): the same while files in
+// it are only read and written, another with every entry added, renamed or
+// removed. A file system that keeps no such times gives none.
+TEST_F(WindowsHostFileSystemTest, StampMovesWithEveryEntryAndOnlyThen) {
+  auto trusted = [this] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::optional<DirectoryStamp> stamp = directory.stamp();
+    while (!stamp && std::chrono::steady_clock::now() < deadline) {
+      ::Sleep(5);
+      stamp = directory.stamp();
+    }
+    return stamp;
+  };
+  writeFileBytes(file, "x");
+  std::optional<DirectoryStamp> before = trusted();
+  if (!before) {
+    GTEST_SKIP() << "this file system keeps no directory write times";
+  }
+  EXPECT_EQ(before, directory.stamp());
+  writeFileBytes(file, "written again, and longer");
+  EXPECT_EQ(before, trusted());
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a file added", [&] { writeFileBytes(dir + "/NODELIST.101", ""); }},
+      {"renamed",
+       [&] {
+         std::filesystem::rename(dir + "/NODELIST.101", dir + "/NODELIST.102");
+       }},
+      {"renamed over another",
+       [&] {
+         ::MoveFileExW(windowsPath(dir + "/NODELIST.102").c_str(),
+                       windowsPath(file).c_str(), MOVEFILE_REPLACE_EXISTING);
+       }},
+      {"removed", [&] { std::filesystem::remove(file); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_NE(before, directory.stamp()) << change.what;
+    std::optional<DirectoryStamp> after = trusted();
+    ASSERT_TRUE(after) << change.what;
+    EXPECT_NE(before, after) << change.what;
+    before = after;
+  }
+}
+
+// What tells a file found again from another: the same open or a new one
+// of the same file agree; bytes written, or another file renamed over it,
+// make it another.
+TEST_F(WindowsHostFileSystemTest, IdentityTellsTheSameFileFromAnother) {
+  auto identityOf = [this] {
+    return directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P")
+        ->identity();
+  };
+  writeFileBytes(file, "first");
+  FileIdentity first = identityOf();
+  EXPECT_EQ(5u, first.size);
+  EXPECT_EQ(first, identityOf());
+  writeFileBytes(file, "second, longer");
+  FileIdentity second = identityOf();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.inode, second.inode);
+  EXPECT_EQ(first.device, second.device);
+  writeFileBytes(dir + "/OTHER", "second, longer");
+  ASSERT_TRUE(::MoveFileExW(windowsPath(dir + "/OTHER").c_str(),
+                            windowsPath(file).c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+  EXPECT_NE(second.inode, identityOf().inode);
 }
 
 TEST(WindowsStandardHandles, MissingOnesBecomeNul) {

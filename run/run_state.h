@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -92,6 +93,9 @@ struct RunState {
   std::string nodelistEarlyDay;  // NODELIST of day 066 or lower beside a 300+
   // A dry run has said which nodelist its lookups search (run/dry_run.h).
   bool lookupsTold = false;
+  // The nodelist directory's stamp when the two were found; while it stays
+  // the same the search would find them again. None: search afresh.
+  std::optional<DirectoryStamp> nodelistSearchStamp;
 
   // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
   std::string outputFileName;  // "fdpoint.pvt"

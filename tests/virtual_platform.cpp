@@ -208,11 +208,19 @@ class MemoryHostFileSystem::MemoryDirectory : public HostDirectory {
   }
   std::vector<HostEntry> list() override {
     std::string path = host_.pathOfDirectory(id_).value_or("");
+    ++host_.listings_[path];
     auto failure = host_.listingFailures_.find(path);
     if (failure != host_.listingFailures_.end()) {
       raiseFailure(failure->second, "listing", path);
     }
     return host_.list(path).value_or(std::vector<HostEntry>());
+  }
+  std::optional<DirectoryStamp> stamp() override {
+    if (!host_.givesStamps_) {
+      return std::nullopt;
+    }
+    return DirectoryStamp{0, static_cast<std::uint64_t>(id_),
+                          host_.entryChanges_[id_], 0};
   }
   std::unique_ptr<HostDirectory> openDirectory(const std::string& name,
                                                const std::string&) override {
@@ -338,6 +346,7 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
   if (node == nullptr) {
     node = host_.newNode("");
     host_.files_[path] = node;
+    host_.entryChanged(path);
   } else if (changes && mode == OpenMode::kCreate) {
     node->content.clear();
     node->stamp = host_.nextStamp_++;
@@ -372,11 +381,13 @@ void MemoryHostFileSystem::MemoryDirectory::remove(const std::string& name,
   std::optional<std::string> path = judgeRemove(name, dosName);
   if (!path) {
     host_.links_.erase(at(name));
+    host_.entryChanged(at(name));
     return;
   }
   auto file = host_.files_.find(*path);
   host_.removed_[*path] = file->second->content;
   host_.files_.erase(file);
+  host_.entryChanged(*path);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::checkRemovable(
@@ -443,6 +454,7 @@ void MemoryHostFileSystem::MemoryDirectory::rename(File& held,
   host_.links_.erase(toPath);  // a link at the new name goes itself
   host_.files_[toPath] = node;
   host_.files_.erase(fromPath);
+  host_.entryChanged(toPath);
 }
 
 void MemoryHostFileSystem::MemoryDirectory::removeHeld(
@@ -453,6 +465,7 @@ void MemoryHostFileSystem::MemoryDirectory::removeHeld(
       file->second == host_.heldNode(held, dosName)) {
     host_.removed_[path] = file->second->content;
     host_.files_.erase(file);
+    host_.entryChanged(path);
   }
   held.close();
 }
@@ -496,6 +509,16 @@ std::string MemoryHostFileSystem::followed(const std::string& hostPath) const {
     path = link->second;
   }
   return path;
+}
+
+void MemoryHostFileSystem::entryChanged(const std::string& hostPath) {
+  if (isRoot(hostPath)) {
+    return;
+  }
+  auto directory = directories_.find(parentOf(hostPath));
+  if (directory != directories_.end()) {
+    ++entryChanges_[directory->second];
+  }
 }
 
 bool MemoryHostFileSystem::isOpen(const std::string& hostPath) const {
@@ -575,7 +598,7 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
   }
   for (const auto& [path, target] : links_) {
     if (inDirectory(path)) {
-      entries.push_back({nameOf(path), kind(path)});
+      entries.push_back({nameOf(path), kind(path), true});
     }
   }
   std::sort(
@@ -624,12 +647,14 @@ bool MemoryHostFileSystem::isClaimed(const std::string& hostDirectory) const {
 void MemoryHostFileSystem::addSpecial(const std::string& hostPath) {
   addDirectory(parentOf(hostPath));
   specials_.insert(hostPath);
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::addLink(const std::string& hostPath,
                                    const std::string& target) {
   addDirectory(parentOf(hostPath));
   links_[hostPath] = target;
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
@@ -637,6 +662,7 @@ void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
     if (directories_.count(path) == 0) {
       directories_[path] = nextDirectory_;
       directoryPaths_[nextDirectory_++] = path;
+      entryChanged(path);
     }
     if (isRoot(path)) {
       break;
@@ -647,6 +673,8 @@ void MemoryHostFileSystem::addDirectory(const std::string& hostPath) {
 void MemoryHostFileSystem::moveDirectory(const std::string& from,
                                          const std::string& to) {
   addDirectory(parentOf(to));
+  entryChanged(from);
+  entryChanged(to);
   auto rekey = [&](auto& entries) {
     std::remove_reference_t<decltype(entries)> moved;
     for (auto& entry : entries) {
@@ -674,18 +702,32 @@ void MemoryHostFileSystem::moveDirectory(const std::string& from,
 void MemoryHostFileSystem::addFile(const std::string& hostPath,
                                    const std::string& content) {
   addDirectory(parentOf(hostPath));
+  if (files_.count(hostPath) == 0) {
+    entryChanged(hostPath);
+  }
   files_[hostPath] = newNode(content);
+}
+
+void MemoryHostFileSystem::renameFile(const std::string& from,
+                                      const std::string& to) {
+  files_[to] = files_.at(from);
+  files_.erase(from);
+  links_.erase(to);
+  entryChanged(from);
+  entryChanged(to);
 }
 
 void MemoryHostFileSystem::addHardLink(const std::string& hostPath,
                                        const std::string& existingPath) {
   addDirectory(parentOf(hostPath));
   files_[hostPath] = files_.at(existingPath);
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::unlinkName(const std::string& hostPath) {
   files_.erase(hostPath);
   links_.erase(hostPath);
+  entryChanged(hostPath);
 }
 
 void MemoryHostFileSystem::setReadOnly(const std::string& hostPath) {

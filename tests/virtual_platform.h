@@ -61,6 +61,9 @@ class MemoryHostFileSystem : public HostFileSystem {
   void unlinkName(const std::string& hostPath);
   /// Makes the file read-only (POSIX: its owner may not write it).
   void setReadOnly(const std::string& hostPath);
+  /// Renames the file `from` over `to`, as another program's rename(2)
+  /// does: the opens of it go along, what was at `to` loses that name.
+  void renameFile(const std::string& from, const std::string& to);
   /// Renames the directory `from`, with all in it, to `to`: the directories
   /// held open and the files open in it go along, as with rename(2).
   void moveDirectory(const std::string& from, const std::string& to);
@@ -69,6 +72,14 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// swapped at just that moment.
   void beforeOpen(const std::string& hostPath, std::function<void()> action) {
     beforeOpens_[hostPath] = std::move(action);
+  }
+  /// Whether directories give stamps (HostDirectory::stamp): on unless a
+  /// test turns it off, as for a file system that keeps no such times.
+  void giveDirectoryStamps(bool give) { givesStamps_ = give; }
+  /// How often `hostDirectory` was listed.
+  int listings(const std::string& hostDirectory) const {
+    auto found = listings_.find(hostDirectory);
+    return found == listings_.end() ? 0 : found->second;
   }
   /// Every listing of `hostDirectory` fails with `number`, as that of an
   /// unreadable directory does.
@@ -155,6 +166,9 @@ class MemoryHostFileSystem : public HostFileSystem {
   /// The file `held` is open on; 52 for one closed or of another host.
   static const std::shared_ptr<Node>& heldNode(const File& held,
                                                const std::string& dosName);
+  /// An entry was added, removed or renamed at `hostPath`: its directory's
+  /// stamp moves on.
+  void entryChanged(const std::string& hostPath);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<std::string, std::string> removed_;
@@ -174,6 +188,10 @@ class MemoryHostFileSystem : public HostFileSystem {
   std::map<std::string, std::pair<int, int>> failures_;  // number, skip
   std::map<std::string, std::function<void()>> beforeOpens_;
   std::map<std::string, int> listingFailures_;
+  std::map<std::string, int> listings_;
+  // Changes of each directory's entries, by its number: its stamp.
+  std::map<int, std::int64_t> entryChanges_;
+  bool givesStamps_ = true;
   std::vector<MemoryFile*> openFiles_;
   std::optional<std::size_t> spaceLeft_;
   std::string spacePath_;
