@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 #include <ctime>
+#include <new>
 #include <string_view>
 
 #include "platform/change_time.h"
