@@ -249,6 +249,18 @@ int runSteps(Run& run, const CommandLineParts& commandLine) {
   return normalEnd(run);                             // step 19
 }
 
+// Runs the steps to their end. A failure met where no handler is in force
+// (memory exhausted in the first steps, before one is, or at an end) is
+// the stop; a signal that ends its wait for a key leaves as a SignalEnd,
+// as every other.
+int runToAnEnd(Run& run, const CommandLineParts& commandLine) {
+  try {
+    return failOnMemory([&] { return runSteps(run, commandLine); });
+  } catch (const Failure& failure) {
+    return stop(run, failure);
+  }
+}
+
 }  // namespace
 
 int runProgram(Platform& platform) {
@@ -267,11 +279,7 @@ int runProgram(Platform& platform) {
   raiseWhenMemoryIsExhausted();
   int status = 0;
   try {
-    status = failOnMemory([&] { return runSteps(run, commandLine); });
-  } catch (const Failure& failure) {
-    // Met where no handler is in force (memory exhausted in the first
-    // steps, before one is, or at an end): the stop.
-    status = stop(run, failure);
+    status = runToAnEnd(run, commandLine);
   } catch (const RunEnd& end) {
     status = end.exitStatus;
   } catch (const SignalEnd& end) {
