@@ -136,18 +136,7 @@ int stop(Run& run, const Failure& failure) {
   run.state.stopped = true;
   Console& console = run.platform.console();
   console.reportFailure(failureLine(failure));
-  // The log entries that follow records already in the file are kept;
-  // records still buffered are not written at a stop, nor their entries.
-  if (run.state.output) {
-    try {
-      run.state.output->closeAtStop();
-    } catch (const Failure& logFailure) {
-      console.reportFailure(failureLine(logFailure));
-    }
-  }
-  // A stop never replaces FDPOINT.PVT: FDPOINT.$$$ goes, unwritten.
-  run.state.output.reset();
-  keepOldOutput(run);
+  abandonOutput(run);
   // The screen shows the stop as DOS did: the text at the cursor.
   run.screen.write(failureText(failure.number()));
   run.screen.lineEnd();

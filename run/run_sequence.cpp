@@ -261,17 +261,10 @@ int runToAnEnd(Run& run, const CommandLineParts& commandLine) {
   }
 }
 
-}  // namespace
-
-int runProgram(Platform& platform) {
-  CommandLineParts commandLine = takeLongWords(platform.commandLine());
-  // Asked by scripts and package tools: one line, and no screen, file or
-  // log is touched; nothing else on the command line is looked at.
-  if (earlyRequestOf(commandLine) == EarlyRequest::kVersion) {
-    platform.console().printLine(std::string("tarnvek ") + kVersion);
-    return 0;
-  }
-  Run run(platform);
+// The run from its first step to the screen handed to the console, by
+// whichever end; returns the exit status.
+int runAndFinish(Run& run, const CommandLineParts& commandLine) {
+  Platform& platform = run.platform;
   for (const std::string& text : platform.takeStartWarnings()) {
     warn(run, text);
   }
@@ -281,7 +274,7 @@ int runProgram(Platform& platform) {
   try {
     status = runToAnEnd(run, commandLine);
   } catch (const RunEnd& end) {
-    status = end.exitStatus;
+    status = end.exitStatus();
   } catch (const SignalEnd& end) {
     // A signal is not a failure: no handler takes it, this is its one end.
     return endBySignal(run, end);
@@ -294,6 +287,25 @@ int runProgram(Platform& platform) {
     warn(run, *lost);
   }
   return status;
+}
+
+}  // namespace
+
+int runProgram(Platform& platform) {
+  Run run(platform);
+  try {
+    CommandLineParts commandLine = takeLongWords(platform.commandLine());
+    // Asked by scripts and package tools: one line, and no screen, file or
+    // log is touched; nothing else on the command line is looked at.
+    if (earlyRequestOf(commandLine) == EarlyRequest::kVersion) {
+      platform.console().printLine(std::string("tarnvek ") + kVersion);
+      return 0;
+    }
+    return runAndFinish(run, commandLine);
+  } catch (...) {
+    // What no end was foreseen for ends here, never in std::terminate.
+    return endOnInternalError(run, std::current_exception());
+  }
 }
 
 }  // namespace tarnvek

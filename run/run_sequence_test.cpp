@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "run/failure.h"
 #include "screen/banner.h"
 #include "tests/run_test_support.h"
@@ -490,6 +493,51 @@ TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
       EXPECT_EQ(text, fresh.console_.row(row)) << example.exhausted;
     }
     EXPECT_EQ(1, fresh.console_.finishes);
+  }
+}
+
+// What no end was foreseen for, raised from inside a step: one line, the
+// work file removed, the terminal restored, 255; never std::terminate.
+TEST_F(RunSequenceTest, UnforeseenExceptionEndsWithOneLineAnd255) {
+  struct Case {
+    const char* name;
+    int ask;  // the ask for a signal it is raised at
+    std::function<void()> raise;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // Before the log is opened: nothing to remove or to keep.
+      {"an int at the first ask",
+       0,
+       [] { throw 42; },
+       {"tarnvek: internal error: an exception of no known kind"}},
+      // Before P.001's second line: FDPOINT.$$$ is open and holds the boss.
+      {"a std::runtime_error inside the pass",
+       5,
+       [] { throw std::runtime_error("broken \x1b promise\x1b[2J"); },
+       {"tarnvek: internal error: broken \\x1B promise\\x1B[2J", kLeftAsItWas}},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.addFile("C:\\NODELIST\\FDPOINT.PVT", "yesterday's\r\n");
+    fresh.addFile("C:\\NODELIST\\P.001",
+                  "Host,1,240/5,a,b,c,d,\r\n,1,P,S,J,4,1,2,\r\n"
+                  ",2,P,S,J,4,1,2,\r\n");
+    fresh.whenAsked = [&c](int ask) {
+      if (ask == c.ask) {
+        c.raise();
+      }
+    };
+    EXPECT_EQ(255, runWith(fresh, "/I=P")) << c.name;
+    EXPECT_EQ(c.lines, fresh.console_.failureLines) << c.name;
+    EXPECT_EQ("yesterday's\r\n", fresh.content("C:\\NODELIST\\FDPOINT.PVT"))
+        << c.name;
+    EXPECT_FALSE(fresh.hasFile("C:\\NODELIST\\FDPOINT.$$$")) << c.name;
+    EXPECT_FALSE(fresh.host.isClaimed("/c/NODELIST")) << c.name;
+    // The terminal restored, no snapshot of a run cut short.
+    EXPECT_EQ(0, fresh.console_.finishes) << c.name;
+    EXPECT_EQ(1, fresh.console_.stoppedFinishes) << c.name;
   }
 }
 

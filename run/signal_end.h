@@ -6,14 +6,19 @@
 
 #include <string>
 
+#include "run/failure.h"
+
 namespace tarnvek {
 
 struct Run;
 
-class SignalEnd {
+/// Holds the signal that asked the run to end, on its way out of the steps
+/// to runProgram.
+class SignalEnd : public RunException {
  public:
   explicit SignalEnd(int signal) : signal_(signal) {}
   int signal() const { return signal_; }
+  const char* what() const noexcept override { return "a signal's end"; }
 
  private:
   int signal_;
