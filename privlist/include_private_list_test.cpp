@@ -131,7 +131,7 @@ TEST(IncludePrivateList, FileHoldsTheHeaderAndTheCopiedLines) {
   for (const Case& c : cases) {
     StepRun inclusion;
     inclusion.addNodelistFile("z_pnt_b.200", c.list);
-    includePrivateList(inclusion.run);
+    includePrivateList(inclusion.stretch);
     EXPECT_EQ(expectedHeader() + c.copied, inclusion.output())
         << "list: " << c.list;
     EXPECT_EQ(includingEntry("z_pnt_b.200"), inclusion.log());

@@ -131,6 +131,10 @@ void splitFailure(Run& run, const Failure& failure) {
   countFailure(run, failure);
 }
 
+void OutputStretch::startOutput(std::unique_ptr<File> file) {
+  run_.state.output = std::make_unique<OutputWriter>(std::move(file), run_.log);
+}
+
 int stop(Run& run, const Failure& failure) {
   ++run.state.failuresMet;
   run.state.stopped = true;

@@ -2,10 +2,11 @@
 // The run sequence runs each stretch of steps under one handler
 // (runUnder); a failure goes to the handler in force when it is met, which
 // ends the run or lets it go on. Under the output failure each operation
-// runs through attempt, so that the run goes on with the next one. A
-// failure met while a handler runs is the stop.
+// runs through OutputStretch::attempt, so that the run goes on with the
+// next one. A failure met while a handler runs is the stop.
 #pragma once
 
+#include <memory>
 #include <new>
 
 #include "run/failure.h"
@@ -41,23 +42,46 @@ void runUnder(Run& run, Handler handler, Step&& step) {
   }
 }
 
-/// Runs one operation. Under the output failure a failure of it is shown
-/// and the run goes on with the next operation (false is returned); under
-/// every other handler the failure is raised on to the run sequence.
-template <typename Operation>
-bool attempt(Run& run, Operation&& operation) {
-  if (run.state.handlerInForce != Handler::kOutput) {
-    operation();
-    return true;
+/// The run as the output failure's stretch works on it: the private-list
+/// inclusion and each slot's search, messages and opens, up to the opening
+/// of the first pointlist found. The run (its files, screen and log) is
+/// reached only through attempt, so that no operation there can fail past
+/// it and cut the rest of the stretch short; the records are at hand. The
+/// later slots' search and opens work on it under the list failure.
+class OutputStretch {
+ public:
+  explicit OutputStretch(Run& run) : run_(run) {}
+
+  /// Runs `operation` on the run. Under the output failure a failure of it
+  /// is shown and false returned: the stretch goes on with the next
+  /// operation. Under every other handler the failure is raised on to the
+  /// run sequence. Returns true when the operation ran to its end.
+  template <typename Operation>
+  bool attempt(Operation&& operation) {
+    if (run_.state.handlerInForce != Handler::kOutput) {
+      operation(run_);
+      return true;
+    }
+    try {
+      failOnMemory([&] { operation(run_); });
+      return true;
+    } catch (const Failure& failure) {
+      handleFailure(run_, failure);
+      return false;
+    }
   }
-  try {
-    failOnMemory(operation);
-    return true;
-  } catch (const Failure& failure) {
-    handleFailure(run, failure);
-    return false;
-  }
-}
+
+  RunState& state() { return run_.state; }
+  const RunSettings& settings() const { return run_.settings; }
+  /// Makes `file` (null when its open failed: every use of it is then
+  /// failure 52) the one FDPOINT.$$$ is written through (RunState::output),
+  /// whose log entries wait for its records. It only allocates: memory
+  /// exhausted here is failure 7 for the handler in force, as anywhere.
+  void startOutput(std::unique_ptr<File> file);
+
+ private:
+  Run& run_;
+};
 
 // The handlers, as handleFailure calls them: the five of the DOS program,
 // and the start failure before them.

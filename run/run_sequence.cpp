@@ -192,13 +192,25 @@ void checkTheOutput(Run& run) {
   checkOldOutput(run);
 }
 
-// Steps 17 and 18, and the normal end's first step under the handler then
-// in force: a refused replace ends the run as any failed run.
-void convertTheLists(Run& run) {
-  if (run.settings.zyxMode) {
-    includePrivateList(run);
+// Step 18: the slots in order, up to the first empty one. From the opening
+// of the first pointlist found the list failure is in force, and stays in
+// force to the end of the run: the later slots' search and opens too.
+void convertEachList(Run& run, OutputStretch& stretch) {
+  for (int slot = 1; slot <= kListSlots; ++slot) {
+    checkForSignal(run);
+    SlotList list = openSlotList(stretch, slot);
+    if (list == SlotList::kEmpty) {
+      return;
+    }
+    if (list == SlotList::kOpened) {
+      runUnder(run, Handler::kList, convertOpenList);
+    }
   }
-  convertAllLists(run);  // puts the list failure in force
+}
+
+// What follows the last list, the normal end's first step: a run that
+// would end with status 0 replaces FDPOINT.PVT.
+void replaceWhenWhole(Run& run) {
   warnMoreBossesLeftOut(run);
   if (exitStatus(run) == 0 && outputLines(run.state) == 0) {
     // Lists whose bosses were all left out: an empty file would replace a
@@ -209,6 +221,18 @@ void convertTheLists(Run& run) {
   if (exitStatus(run) == 0) {
     replaceOldOutput(run);
   }
+}
+
+// Steps 17 and 18, begun under the output failure, and the normal end's
+// first step under the handler then in force: a refused replace ends the
+// run as any failed run.
+void convertTheLists(Run& run) {
+  OutputStretch stretch(run);
+  if (run.settings.zyxMode) {
+    includePrivateList(stretch);
+  }
+  convertEachList(run, stretch);
+  stretch.attempt(replaceWhenWhole);
 }
 
 // The steps in their order, each with the handler in force for it. A

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/failure_handling.h"
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
@@ -99,6 +100,8 @@ struct StepRun {
 
   VirtualPlatform platform{"/c/NODELIST"};
   Run run{platform};
+  /// The run as the inclusion and the slots' opens work on it.
+  OutputStretch stretch{run};
 
  private:
   void flush() {
