@@ -147,7 +147,6 @@ int stop(Run& run, const Failure& failure) {
   if (console.isInteractive()) {
     run.screen.write("Hit any key to return to system");
     run.screen.lineEnd();
-    run.screen.writePendingEntry();
     console.present(run.screen.image());
     console.waitForKey();
     // A signal ends the wait: the run ends as stopped by it.

@@ -38,18 +38,9 @@ class OutputWriter {
   /// Room for a line of at most `size` bytes, handed over with endLine.
   char* beginLine(std::size_t size) { return lines_.beginLine(size); }
   /// Adds the `size` bytes put at beginLine's place and CR LF; may write
-  /// the buffer.
+  /// the buffer. Inline, with thenEntries: one point record per list line.
   void endLine(std::size_t size) {
-    std::uint64_t written = lines_.bytesWritten();
-    try {
-      lines_.endLine(size);
-    } catch (const Failure&) {
-      afterRefusedWrite(written);
-      throw;
-    }
-    if (lines_.bytesWritten() != written) {
-      writeEntriesOfLinesWritten();
-    }
+    thenEntries([this, size] { lines_.endLine(size); }, false);
   }
   /// A log entry that follows the lines handed over so far. With the file
   /// not open it is written at once; with the log not open the lines are
@@ -70,13 +61,25 @@ class OutputWriter {
     std::uint64_t lines;  // bytes of lines handed over before the entry
     std::size_t end;      // its end in waiting_
   };
-  /// Runs `write` on the lines, then writes the entries its writes let go;
-  /// `always`: also when it wrote nothing (a flush).
+  /// Runs `write` on the lines, then writes the entries its writes let go
+  /// (`always`: also when it wrote nothing, a flush). A write refused may
+  /// still have kept some whole lines: their entries go out before its
+  /// failure does. Every write of lines goes through here.
   template <typename Write>
-  void thenEntries(Write&& write, bool always);
-  /// A write refused after `written` bytes may still have kept some whole
-  /// lines: their entries go out before the failure does.
-  void afterRefusedWrite(std::uint64_t written);
+  void thenEntries(Write&& write, bool always) {
+    std::uint64_t written = lines_.bytesWritten();
+    try {
+      write();
+    } catch (const Failure&) {
+      if (lines_.bytesWritten() != written) {
+        writeEntriesOfLinesWritten();
+      }
+      throw;
+    }
+    if (always || lines_.bytesWritten() != written) {
+      writeEntriesOfLinesWritten();
+    }
+  }
   /// Writes, in one write, the waiting entries whose lines are in the file.
   void writeEntriesOfLinesWritten();
 

@@ -138,10 +138,7 @@ int endOnInternalError(Run& run, const std::exception_ptr& raised) {
   lastResort([&] { console.reportFailure(internalErrorLine(raised)); });
   lastResort([&] { abandonOutput(run); });
   lastResort([&] { tellDryRunEnd(run); });
-  lastResort([&] {
-    run.screen.writePendingEntry();
-    console.finishStopped(run.screen.image());
-  });
+  lastResort([&] { console.finishStopped(run.screen.image()); });
   return 255;
 }
 

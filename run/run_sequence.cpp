@@ -304,7 +304,6 @@ int runAndFinish(Run& run, const CommandLineParts& commandLine) {
     return endBySignal(run, end);
   }
   tellDryRunEnd(run);
-  run.screen.writePendingEntry();
   // A screen that could not be written is told; the status is the run's.
   if (std::optional<std::string> lost =
           platform.console().finish(run.screen.image())) {

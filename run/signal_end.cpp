@@ -20,7 +20,6 @@ int endBySignal(Run& run, const SignalEnd& end) {
   Console& console = run.platform.console();
   console.reportFailure(signalLine(end.signal()));
   tellDryRunEnd(run);
-  run.screen.writePendingEntry();
   console.finishStopped(run.screen.image());
   return 128 + end.signal();
 }
