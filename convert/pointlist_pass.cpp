@@ -22,8 +22,7 @@ namespace tarnvek {
 namespace {
 
 void handleZoneLine(Run& run) {
-  run.state.zonePrefix[run.state.listIndex - 1] =
-      zonePrefixOf(run.state.currentLine);
+  run.state.zonePrefixOfList() = zonePrefixOf(run.state.currentLine);
 }
 
 // The opens of a pass; under the output failure an open that fails leaves
@@ -47,7 +46,7 @@ bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   OutputWriter& output = *state.output;
-  state.listRecords[state.listIndex - 1].fileName = state.listFileName;
+  state.recordsOfList().fileName = state.listFileName;
   state.utf8Warned = false;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
@@ -197,7 +196,7 @@ SlotList openSlotList(OutputStretch& stretch, int slot) {
   }
   stretch.attempt(
       [](Run& run) { showStatus(run.screen, run.state.listNotice); });
-  state.zonePrefix[state.listIndex - 1] = " 2:";
+  state.zonePrefixOfList() = " 2:";
   if (!found) {
     return SlotList::kNotFound;
   }

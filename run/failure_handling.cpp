@@ -139,7 +139,7 @@ int stop(Run& run, const Failure& failure) {
   ++run.state.failuresMet;
   run.state.stopped = true;
   Console& console = run.platform.console();
-  console.reportFailure(failureLine(failure));
+  console.writeErrorLine(failureLine(failure));
   abandonOutput(run);
   // The screen shows the stop as DOS did: the text at the cursor.
   run.screen.write(failureText(failure.number()));

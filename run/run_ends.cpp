@@ -108,7 +108,7 @@ void closeAllFiles(Run& run) {
   closeQuietly(state.pointlist);
   closeQuietly(state.privateList);
   // Before the claim goes: FDPOINT.$$$ is this run's alone until then.
-  keepOldOutput(run);
+  settleOutput(run);
   try {
     run.log.close();
   } catch (const Failure& failure) {
@@ -125,17 +125,17 @@ void abandonOutput(Run& run) {
     try {
       state.output->closeAtStop();
     } catch (const Failure& logFailure) {
-      run.platform.console().reportFailure(failureLine(logFailure));
+      run.platform.console().writeErrorLine(failureLine(logFailure));
     }
   }
   // Never in FDPOINT.PVT's place: FDPOINT.$$$ goes, unwritten.
   state.output.reset();
-  keepOldOutput(run);
+  settleOutput(run);
 }
 
 int endOnInternalError(Run& run, const std::exception_ptr& raised) {
   Console& console = run.platform.console();
-  lastResort([&] { console.reportFailure(internalErrorLine(raised)); });
+  lastResort([&] { console.writeErrorLine(internalErrorLine(raised)); });
   lastResort([&] { abandonOutput(run); });
   lastResort([&] { tellDryRunEnd(run); });
   lastResort([&] { console.finishStopped(run.screen.image()); });

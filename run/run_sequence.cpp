@@ -7,7 +7,6 @@
 
 #include "convert/pointlist_pass.h"
 #include "nodelist/locate_nodelist.h"
-#include "platform/dos_names.h"
 #include "platform/memory_exhaustion.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
@@ -149,19 +148,21 @@ std::string setupFilePlace(Run& run) {
   }
   std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
   if (!settings.taskNumber.empty()) {
-    // The task number is the switch's when the command line has one.
-    std::string commandText = dosUpper(settings.typedCommandText);
-    place += commandText.find("/TASK") != std::string::npos
-                 ? " and /TASK" + settings.taskNumber
-                 : " and TASK=" + settings.taskNumber;
+    place += settings.taskFromSwitch ? " and /TASK" + settings.taskNumber
+                                     : " and TASK=" + settings.taskNumber;
   }
   return place;
 }
 
-// Step 11.
+// Step 11, first half.
+void drawTheBanner(Run& run) {
+  drawBanner(run.screen, run.settings.versionText,
+             run.platform.clock().dateText());
+}
+
+// Step 11, second half.
 void goToFrontDoorsDirectory(Run& run) {
   const RunSettings& settings = run.settings;
-  drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
     run.platform.files().changeDrive(settings.fdDrive);
     run.platform.files().changeDirectory(settings.fdPath);
@@ -185,10 +186,14 @@ void writeRunHeader(Run& run) {
                    run.platform.clock().dateText());
 }
 
-// Step 16: the nodelist of the run, and the old FDPOINT.PVT checked.
-void checkTheOutput(Run& run) {
-  run.state.outputFileName = "fdpoint.pvt";
+// Step 16, first half: the nodelist of the run.
+void locateTheNodelist(Run& run) {
   locateNodelist(run);
+}
+
+// Step 16, second half: the old FDPOINT.PVT checked.
+void checkTheOldOutput(Run& run) {
+  run.state.outputFileName = kOutputFileName;
   checkOldOutput(run);
 }
 
@@ -261,12 +266,14 @@ int runSteps(Run& run, const CommandLineParts& commandLine) {
     return endOnNothingToConvert(run);
   }
   checkForSignal(run);
+  runUnder(run, Handler::kGeneral, drawTheBanner);             // step 11
   runUnder(run, Handler::kGeneral, goToFrontDoorsDirectory);   // step 11
   runUnder(run, Handler::kGeneral, readTheSetupFile);          // step 12
   runUnder(run, Handler::kGeneral, showWorkingFor);            // step 13
   runUnder(run, Handler::kGeneral, goToTheNodelistDirectory);  // step 14
   runUnder(run, Handler::kGeneral, writeRunHeader);            // step 15
-  runUnder(run, Handler::kGeneral, checkTheOutput);            // step 16
+  runUnder(run, Handler::kGeneral, locateTheNodelist);         // step 16
+  runUnder(run, Handler::kGeneral, checkTheOldOutput);         // step 16
   checkForSignal(run);
   // From here every road leads to the normal end.
   runUnder(run, Handler::kOutput, convertTheLists);  // steps 17, 18

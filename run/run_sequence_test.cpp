@@ -288,6 +288,41 @@ TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
   }
 }
 
+// A failure of the setup file names where its task number came from.
+TEST_F(RunSequenceTest, SetupFileFailureNamesWhereTheTaskNumberCameFrom) {
+  struct Case {
+    const char* task;  // TASK; nullptr: not set
+    const char* commandLine;
+    const char* setupFile;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"3", "/I=X", "SETUP3.FD", "from FD=C:\\FD and TASK=3"},
+      {nullptr, "/I=X /TASK9", "SETUP9.FD", "from FD=C:\\FD and /TASK9"},
+      // A /TASK anywhere in the command text keeps TASK from being read.
+      {"3", "/I=X /task=7", "SETUP7.FD", "from FD=C:\\FD and /TASK7"},
+      {"3", "/I=X /B /X /D /E /F /G /Y /J /K /TASK9", "SETUP.FD",
+       "from FD=C:\\FD"},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    if (c.task != nullptr) {
+      fresh.environment_.variables["TASK"] = c.task;
+    }
+    fresh.addFile(std::string("C:\\FD\\") + c.setupFile, "");
+    fresh.host.failNextOpen(std::string("/c/FD/") + c.setupFile,
+                            failures::kPermissionDenied);
+    EXPECT_EQ(1, runWith(fresh, c.commandLine)) << c.commandLine;
+    EXPECT_THAT(
+        fresh.console_.failureLines,
+        Contains(testing::AllOf(
+            StartsWith("tarnvek: failure 70"),
+            EndsWith(std::string("; FrontDoor's setup file, ") + c.place))))
+        << c.commandLine;
+  }
+}
+
 TEST_F(RunSequenceTest, NodelistDirectoryOnAnotherDrive) {
   platform.addFile("C:\\FD\\SETUP.FD",
                    setupFileBytes("D:\\NL\\", std::string(13, 'n')));

@@ -1,6 +1,6 @@
 // run/signal_end.h: the end a signal asks for (SIGINT, SIGTERM, SIGHUP). It
-// is not a failure: no handler takes it, and nothing but runProgram catches
-// it. The run asks at whole-record boundaries (checkForSignal); a SignalEnd
+// is not a failure: no handler takes it, and only runProgram catches it.
+// The run asks at whole-record boundaries (checkForSignal); a SignalEnd
 // then unwinds every step and runProgram ends the run with endBySignal.
 #pragma once
 
@@ -28,12 +28,13 @@ class SignalEnd : public RunException {
 /// where no record is half made.
 void checkForSignal(Run& run);
 
-/// The end of a run a signal ended: what is buffered written and every file
-/// closed, the claim released, the line on standard error, the terminal
-/// restored without a snapshot. Gives the exit status, 128 + the signal.
+/// The end of a run a signal ended: writes what is buffered and closes
+/// every file (closeAllFiles), writes the signal's line on standard error,
+/// tells a dry run's last line and restores the terminal without a
+/// snapshot. Returns the exit status, 128 + the signal.
 int endBySignal(Run& run, const SignalEnd& end);
 
-/// "tarnvek: stopped by signal 15 (SIGTERM)".
+/// Returns the signal's line: "tarnvek: stopped by signal 15 (SIGTERM)".
 std::string signalLine(int signal);
 
 }  // namespace tarnvek

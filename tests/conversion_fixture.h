@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/failure_handling.h"
+#include "run/output_file.h"
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
@@ -77,7 +78,7 @@ struct StepRun {
   StepRun() {
     drawBanner(run.screen, kVersionText, platform.clock_.date);
     run.log.open(platform.files(), "TARNVEK.LOG");
-    run.state.outputFileName = "fdpoint.pvt";
+    run.state.outputFileName = kOutputFileName;
   }
 
   /// A file of the nodelist directory C:\NODELIST.

@@ -189,7 +189,7 @@ class VirtualConsole : public Console {
     ++finishes;
     return finishWarning;
   }
-  void reportFailure(const std::string& line) override {
+  void writeErrorLine(const std::string& line) override {
     failureLines.push_back(line);
   }
   bool isInteractive() override { return interactive; }
