@@ -135,7 +135,7 @@ void handleBossLine(Run& run) {
     // a zone line is no boss of zone 2.
     state.bossRecord = "Boss," + state.bossMarker;
     if (ownZone.empty()) {
-      state.bossRecord += state.zonePrefix[state.listIndex - 1];
+      state.bossRecord += state.zonePrefixOfList();
     } else {
       state.bossRecord += ownZone;
     }
@@ -144,7 +144,7 @@ void handleBossLine(Run& run) {
       warnUtf8Line(run);
     }
     state.output->writeLine(state.bossRecord);
-    ++state.listRecords[state.listIndex - 1].bossRecords;
+    ++state.recordsOfList().bossRecords;
     return;
   }
   state.skipPoints = true;

@@ -201,8 +201,8 @@ void convertPointLine(Run& run, std::string_view line) {
     warnUtf8Line(run);
   }
   output.endLine(size);
-  ++state.listRecords[state.listIndex - 1].pointRecords;
-  run.screen.showEntry(state.zonePrefix[state.listIndex - 1], state.bossAddress,
+  ++state.recordsOfList().pointRecords;
+  run.screen.showEntry(state.zonePrefixOfList(), state.bossAddress,
                        record.fields.number);
 }
 

@@ -22,23 +22,22 @@ namespace tarnvek {
 namespace {
 
 void handleZoneLine(Run& run) {
-  run.state.zonePrefix[run.state.listIndex - 1] =
-      zonePrefixOf(run.state.currentLine);
+  run.state.zonePrefixOfList() = zonePrefixOf(run.state.currentLine);
 }
 
 // The opens of a pass; under the output failure an open that fails leaves
 // its file unopened, and its first use then fails with 52.
-void openListFiles(Run& run) {
-  RunState& state = run.state;
+void openListFiles(OutputStretch& stretch) {
   std::unique_ptr<File> pointlist;
-  attempt(run, [&] {
-    pointlist = run.platform.files().open(state.listFilePath, OpenMode::kRead,
-                                          Deny::kWrite);
+  stretch.attempt([&pointlist](Run& run) {
+    pointlist = run.platform.files().open(run.state.listFilePath,
+                                          OpenMode::kRead, Deny::kWrite);
   });
-  state.pointlist = std::make_unique<LineReader>(std::move(pointlist));
+  stretch.state().pointlist =
+      std::make_unique<LineReader>(std::move(pointlist));
   std::unique_ptr<File> output;
-  attempt(run, [&] { output = openOutput(run); });
-  state.output = std::make_unique<OutputWriter>(std::move(output), run.log);
+  stretch.attempt([&output](Run& run) { output = openOutput(run); });
+  stretch.startOutput(std::move(output));
 }
 
 // Reads the list at hand to its end; false when no line of it was a boss
@@ -47,7 +46,7 @@ bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   OutputWriter& output = *state.output;
-  state.listRecords[state.listIndex - 1].fileName = state.listFileName;
+  state.recordsOfList().fileName = state.listFileName;
   state.utf8Warned = false;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the
@@ -100,6 +99,22 @@ void warnListNotFound(Run& run, const std::string& name) {
                 archiveHint(run.platform.files(), name));
 }
 
+// The slot's list not found: logged, shown on the status row and, when
+// the search itself did not fail (its failure line says why), warned of.
+void tellListNotAvailable(OutputStretch& stretch, const std::string& name,
+                          bool searched) {
+  RunState& state = stretch.state();
+  stretch.attempt([&name](Run& run) {
+    run.log.writeLog("?           Error: " + logTextOf(name) +
+                     " not available !");
+  });
+  state.listNotice = "  " + name + ".??? not available !";
+  state.fellShort = true;
+  if (searched) {
+    stretch.attempt([&name](Run& run) { warnListNotFound(run, name); });
+  }
+}
+
 void closeListFiles(Run& run) {
   RunState& state = run.state;
   state.pointlist->close();
@@ -148,76 +163,70 @@ std::string zonePrefixOf(std::string_view line) {
   return four.substr(0, end) + ":";
 }
 
-void convertAllLists(Run& run) {
-  RunSettings& settings = run.settings;
-  RunState& state = run.state;
-  for (int slot = 1; slot <= kListSlots; ++slot) {
-    checkForSignal(run);
-    state.listIndex = slot;
-    const std::string& name = settings.pointlistNames[slot - 1];
-    if (isBlankText(name)) {
-      warnListsAfterEmptyName(run, slot);
-      return;
+SlotList openSlotList(OutputStretch& stretch, int slot) {
+  RunState& state = stretch.state();
+  state.listIndex = slot;
+  const std::string& name = stretch.settings().pointlistNames[slot - 1];
+  if (isBlankText(name)) {
+    stretch.attempt([slot](Run& run) { warnListsAfterEmptyName(run, slot); });
+    return SlotList::kEmpty;
+  }
+  // A search that fails finds nothing: no earlier name may stand in.
+  state.listFileName.clear();
+  state.listFilePath.clear();
+  std::optional<FoundFile> found;
+  bool searched = false;
+  stretch.attempt([&](Run& run) {
+    try {
+      found = findDayNumberedFile(run.platform.files(), name);
+    } catch (Failure& failure) {
+      failure.setPlace("the pointlist, from /I=" + shownText(name));
+      throw;
     }
-    // A search that fails finds nothing: no earlier name may stand in.
-    state.listFileName.clear();
-    state.listFilePath.clear();
-    std::optional<FoundFile> found;
-    bool searched = false;
-    attempt(run, [&] {
-      try {
-        found = findDayNumberedFile(run.platform.files(), name);
-      } catch (Failure& failure) {
-        failure.setPlace("the pointlist, from /I=" + shownText(name));
-        throw;
-      }
-      searched = true;
-    });
-    if (found) {
-      state.listFileName = found->name;
-      state.listFilePath = found->path;
+    searched = true;
+  });
+  if (found) {
+    state.listFileName = found->name;
+    state.listFilePath = found->path;
+    stretch.attempt([&found](Run& run) {
       warnYearEnd(run, found->name, found->earlyDayName);
-    } else {
-      attempt(run, [&] {
-        run.log.writeLog("?           Error: " + logTextOf(name) +
-                         " not available !");
-      });
-      state.listNotice = "  " + name + ".??? not available !";
-      state.fellShort = true;
-      // A search that failed has said why on its own line.
-      if (searched) {
-        warnListNotFound(run, name);
-      }
-    }
-    attempt(run, [&] { showStatus(run.screen, state.listNotice); });
-    state.zonePrefix[state.listIndex - 1] = " 2:";
-    if (!found) {
-      continue;
-    }
-    state.progressText =
-        "adding converted " + state.listFileName + " to FDPOINT.PVT";
-    attempt(run, [&] {
-      run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
-                             state.progressText);
     });
-    attempt(run, [&] {
-      run.log.writeLog("+ " + currentTime(run) + "  converting " +
-                       logTextOf(state.listFileName));
-    });
-    openListFiles(run);
-    state.handlerInForce = Handler::kList;
-    // Lines ahead of a list's first boss line belong to no boss.
-    state.skipPoints = true;
-    bool sawBossLine = readPointlist(run);
-    closeListFiles(run);
-    if (!sawBossLine) {
-      // An empty file, comments only, "host" in lower case, another format:
-      // the list gave nothing, as if it had not been found.
-      state.fellShort = true;
-      warn(run, "pointlist " + shownText(state.listFileName) +
-                    " gave no boss line (none begins with \"Host\"): nothing "
-                    "of it converted");
-    }
+  } else {
+    tellListNotAvailable(stretch, name, searched);
+  }
+  stretch.attempt(
+      [](Run& run) { showStatus(run.screen, run.state.listNotice); });
+  state.zonePrefixOfList() = " 2:";
+  if (!found) {
+    return SlotList::kNotFound;
+  }
+  state.progressText =
+      "adding converted " + state.listFileName + " to FDPOINT.PVT";
+  stretch.attempt([](Run& run) {
+    run.screen.showCentred(layout::kProgressRow, layout::kProgressCentre,
+                           run.state.progressText);
+  });
+  stretch.attempt([](Run& run) {
+    run.log.writeLog("+ " + currentTime(run) + "  converting " +
+                     logTextOf(run.state.listFileName));
+  });
+  openListFiles(stretch);
+  return SlotList::kOpened;
+}
+
+void convertOpenList(Run& run) {
+  RunState& state = run.state;
+  // Lines ahead of a list's first boss line belong to no boss.
+  state.skipPoints = true;
+  bool sawBossLine = readPointlist(run);
+  closeListFiles(run);
+  if (!sawBossLine) {
+    // An empty file, comments only, "host" in lower case, another format:
+    // the list gave nothing, as if it had not been found.
+    state.fellShort = true;
+    warn(run, "pointlist " + shownText(state.listFileName) +
+                  " gave no boss line (none begins with \"Host\"): nothing "
+                  "of it converted");
   }
 }
 

@@ -105,7 +105,16 @@ struct PassRun : StepRun {
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
       run.settings.pointlistNames[slot] = names[slot];
     }
-    convertAllLists(run);
+    // The slots as the run sequence walks them.
+    for (int slot = 1; slot <= kListSlots; ++slot) {
+      SlotList list = openSlotList(stretch, slot);
+      if (list == SlotList::kEmpty) {
+        break;
+      }
+      if (list == SlotList::kOpened) {
+        convertOpenList(run);
+      }
+    }
     return output();
   }
 };

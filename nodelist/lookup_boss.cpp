@@ -78,12 +78,12 @@ void lookupBoss(Run& run) {
                     "no nodelist line has its phone " + shownText(phoneText));
     return;
   }
-  state.bossRecord = "Boss," + state.zonePrefix[state.listIndex - 1] +
-                     hit->net + "/" + hit->node;
+  state.bossRecord =
+      "Boss," + state.zonePrefixOfList() + hit->net + "/" + hit->node;
   state.statusText = "Hit !  Changed to " + state.bossRecord;
   showStatus(run.screen, state.statusText);
   state.output->writeLine(state.bossRecord);
-  ++state.listRecords[state.listIndex - 1].bossRecords;
+  ++state.recordsOfList().bossRecords;
   ++state.bossesCorrected;
   state.output->logAfterRecords("? " + currentTime(run) + "  Error at " +
                                 logTextOf(state.bossAddress) +

@@ -1,5 +1,5 @@
-// platform/console.h: where the 80x25 screen is shown, and the console
-// lines for failures. The screen's rules are screen/screen.h's; a console
+// platform/console.h: where the 80x25 screen is shown, and the lines on
+// standard error. The screen's rules are screen/screen.h's; a console
 // only shows the picture it is handed.
 #pragma once
 
@@ -51,11 +51,12 @@ class Console {
   /// At a stop by signal: the terminal restored and the lines held written
   /// as finish() leaves them, but no snapshot is written.
   virtual void finishStopped(const ScreenImage& image) { (void)image; }
-  /// One line on standard error: a failure, a warning or the summary, code
-  /// page 437 text without control bytes. While the live screen is drawn on
-  /// the terminal standard error reaches, the line is held for the end (or
-  /// the wait for a key), so that the screen never draws over it.
-  virtual void reportFailure(const std::string& line) = 0;
+  /// Writes one line on standard error: a failure, a warning, the summary,
+  /// a dry run's own line, a signal's; code page 437 text without control
+  /// bytes. While the live screen is drawn on the terminal standard error
+  /// reaches, the line is held for the end (or the wait for a key), so that
+  /// the screen never draws over it.
+  virtual void writeErrorLine(const std::string& line) = 0;
   /// Standard error is a terminal (POSIX) or a console (Windows).
   virtual bool errorIsTerminal() { return false; }
   /// One line on standard output, for a run that shows no screen at all

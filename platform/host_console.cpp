@@ -58,7 +58,7 @@ void HostConsole::finishStopped(const ScreenImage& image) {
   }
 }
 
-void HostConsole::reportFailure(const std::string& line) {
+void HostConsole::writeErrorLine(const std::string& line) {
   if (!holdsErrorLines_ || linesBelowScreen_) {
     calls_.writeErrorLine(line);
     return;

@@ -44,7 +44,7 @@ class HostConsole : public Console {
   void finishStopped(const ScreenImage& image) override;
   /// `line` on standard error; held while the live screen is drawn on the
   /// terminal standard error reaches, below the screen once it has ended.
-  void reportFailure(const std::string& line) override;
+  void writeErrorLine(const std::string& line) override;
   bool errorIsTerminal() override;
   /// `line` on standard output, whatever the mode.
   void printLine(const std::string& line) override;

@@ -101,7 +101,7 @@ TEST(HostConsole, SnapshotIsWrittenOnceAndAFailedOneIsToldOf) {
   HostConsole console(ConsoleMode::kSnapshot, calls);
   EXPECT_FALSE(console.wantsDrawing());
   console.present(imageWith(1, 1, "x"));
-  console.reportFailure("tarnvek: warning: w");
+  console.writeErrorLine("tarnvek: warning: w");
   EXPECT_THAT(calls.take(), ElementsAre("error tarnvek: warning: w"));
   calls.snapshotError = "No space left on device";
   EXPECT_EQ(std::optional<std::string>("the screen could not be written to "
@@ -131,8 +131,8 @@ TEST(HostConsole, HoldsTheErrorLinesOnlyWhereTheLiveScreenWouldCoverThem) {
     RecordingCalls calls;
     calls.errorReachesTheScreen = c.errorReachesOutput;
     HostConsole console(c.mode, calls);
-    console.reportFailure("one");
-    console.reportFailure("two");
+    console.writeErrorLine("one");
+    console.writeErrorLine("two");
     std::vector<std::string> written = calls.take();
     if (c.held) {
       EXPECT_THAT(written, IsEmpty()) << c.name;
@@ -146,9 +146,9 @@ TEST(HostConsole, HeldLinesGoBelowTheScreenAfterItsLastDrawing) {
   RecordingCalls calls;
   HostConsole console(ConsoleMode::kLive, calls);
   // Before the first drawing too: it clears the terminal.
-  console.reportFailure("tarnvek: warning: early");
+  console.writeErrorLine("tarnvek: warning: early");
   console.present(imageWith(2, 1, "a"));
-  console.reportFailure("tarnvek: failure 53 (File not found): x");
+  console.writeErrorLine("tarnvek: failure 53 (File not found): x");
   calls.take();
   ScreenImage last = imageWith(2, 1, "b");
   last.cursorRow = 22;
@@ -159,7 +159,7 @@ TEST(HostConsole, HeldLinesGoBelowTheScreenAfterItsLastDrawing) {
                           "53 (File not found): x"));
   // The cursor stands below them now: what comes later follows at once,
   // and nothing is drawn over it.
-  console.reportFailure("tarnvek: stopped by signal 2 (SIGINT)");
+  console.writeErrorLine("tarnvek: stopped by signal 2 (SIGINT)");
   console.finishStopped(imageWith(2, 1, "c"));
   console.present(imageWith(2, 1, "d"));
   EXPECT_THAT(calls.take(),
@@ -175,15 +175,15 @@ TEST(HostConsole, NothingHeldAtTheEndLeavesTheCursorInThePicture) {
   EXPECT_THAT(calls.take(), ElementsAre("begin", "cells 1:1 a", "cursor 22:1",
                                         "send", "end 22:1"));
   // A line after the end still goes below the screen, and once.
-  console.reportFailure("late");
-  console.reportFailure("later");
+  console.writeErrorLine("late");
+  console.writeErrorLine("later");
   EXPECT_THAT(calls.take(), ElementsAre("below late", "error later"));
 }
 
 TEST(HostConsole, TheStopShowsTheHeldLinesBeforeItWaitsForAKey) {
   RecordingCalls calls;
   HostConsole console(ConsoleMode::kLive, calls);
-  console.reportFailure("tarnvek: failure 76 (Path not found): x");
+  console.writeErrorLine("tarnvek: failure 76 (Path not found): x");
   ScreenImage stop = imageWith(12, 1, "Hit any key to return to system");
   stop.cursorRow = 13;
   console.present(stop);
@@ -195,7 +195,7 @@ TEST(HostConsole, TheStopShowsTheHeldLinesBeforeItWaitsForAKey) {
       ElementsAre("end 13:1", "below tarnvek: failure 76 (Path not found): x",
                   "key"));
   // The end after the key has nothing left to draw or write.
-  console.reportFailure("tarnvek: warning: FDPOINT.PVT is left as it was");
+  console.writeErrorLine("tarnvek: warning: FDPOINT.PVT is left as it was");
   console.finish(stop);
   EXPECT_THAT(calls.take(),
               ElementsAre("error tarnvek: warning: FDPOINT.PVT is left as it "

@@ -192,7 +192,7 @@ TEST(LinuxConsole, NoneShowsNothingButTheErrorLines) {
   console.screenChanged(image);
   console.present(image);
   console.finish(image);
-  console.reportFailure("tarnvek: warning: x");
+  console.writeErrorLine("tarnvek: warning: x");
   EXPECT_EQ("", out.drain());
   EXPECT_EQ("tarnvek: warning: x\n", error.drain());
   EXPECT_FALSE(console.isInteractive());  // no key is waited for unseen
@@ -283,10 +283,10 @@ TEST(LinuxConsole, FailureLinesGoToTheErrorStream) {
   options.error = error.fds[1];
   LinuxConsole host(ConsoleMode::kSnapshot, options);
   HostConsole& console = host.console;
-  console.reportFailure("tarnvek: failure 53 (File not found): reading X");
+  console.writeErrorLine("tarnvek: failure 53 (File not found): reading X");
   EXPECT_EQ("tarnvek: failure 53 (File not found): reading X\n", error.drain());
   // Code page 437 from the files comes out as the screen shows it.
-  console.reportFailure("in M\x81LLER.123 \xB1");
+  console.writeErrorLine("in M\x81LLER.123 \xB1");
   EXPECT_EQ("in M\u00FCLLER.123 \u2592\n", error.drain());
   EXPECT_EQ("", out.drain());
 }

@@ -7,7 +7,7 @@
 
 namespace tarnvek {
 
-struct Run;
+class OutputStretch;
 
 /// Whether a private-list line is copied into FDPOINT.PVT.
 bool isCopiedPrivateLine(std::string_view line);
@@ -19,6 +19,6 @@ bool isCopiedPrivateLine(std::string_view line);
 /// archived Z_PNT_B.Xdd when there is one) and creates nothing.
 /// Runs under the output failure: a failing operation is shown and the
 /// inclusion goes on with the next.
-void includePrivateList(Run& run);
+void includePrivateList(OutputStretch& stretch);
 
 }  // namespace tarnvek

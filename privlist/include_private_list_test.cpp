@@ -131,7 +131,7 @@ TEST(IncludePrivateList, FileHoldsTheHeaderAndTheCopiedLines) {
   for (const Case& c : cases) {
     StepRun inclusion;
     inclusion.addNodelistFile("z_pnt_b.200", c.list);
-    includePrivateList(inclusion.run);
+    includePrivateList(inclusion.stretch);
     EXPECT_EQ(expectedHeader() + c.copied, inclusion.output())
         << "list: " << c.list;
     EXPECT_EQ(includingEntry("z_pnt_b.200"), inclusion.log());
@@ -238,6 +238,27 @@ TEST(IncludePrivateList, UnopenableListGivesHeaderAloneAndTheRunGoesOn) {
   // open, which ends the copy.
   EXPECT_EQ(" 70  70", fd.row(22));
   EXPECT_EQ(" 52  52", fd.row(23));
+}
+
+// Every operation of the inclusion is one the output failure goes on
+// after, the warning of a list not found too: a nodelist directory that
+// cannot be listed from step 17 on fails the search and the warning's look
+// for an archive alike, and the lists are still looked for.
+TEST(IncludePrivateList, FailingWarningOfNoListLetsTheRunGoOn) {
+  Installation fd;
+  fd.platform.whenAsked = [&fd](int ask) {
+    if (ask == 2) {  // between step 16 and step 17
+      fd.platform.host.failListing("/c/NODELIST", failures::kPermissionDenied);
+    }
+  };
+  EXPECT_EQ(1, fd.run("/ZYX /I=ZPOINTS"));
+  const std::vector<std::string>& lines = fd.platform.recorder.failureLines;
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_THAT(lines[0], testing::StartsWith("tarnvek: failure 70"));
+  EXPECT_THAT(lines[1], testing::StartsWith("tarnvek: failure 70"));
+  EXPECT_THAT(lines[2], EndsWith("; the pointlist, from /I=ZPOINTS"));
+  EXPECT_EQ(kLeftAsItWas, lines[3]);
+  EXPECT_THAT(fd.log(), HasSubstr("ZPOINTS not available !"));
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ void applySwitchWord(RunSettings& settings, const std::string& word) {
   }
   if (contains(word, "/TASK")) {
     settings.taskNumber = word.substr(5);
+    settings.taskFromSwitch = true;
   }
   if (!settings.taskNumber.empty() && settings.taskNumber[0] == '=') {
     settings.taskNumber.erase(0, 1);

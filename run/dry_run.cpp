@@ -11,7 +11,7 @@ namespace tarnvek {
 namespace {
 
 void tell(Run& run, const std::string& text) {
-  run.platform.console().reportFailure(
+  run.platform.console().writeErrorLine(
       withControlsEscaped("tarnvek: dry run: " + text));
 }
 

@@ -13,12 +13,13 @@ struct Run;
 /// the log's entries on standard error.
 void beginDryRun(Run& run);
 
-/// In a dry run, once, before the first lookup: "tarnvek: dry run: lookups
-/// search DIR\NODELIST.ddd", the nodelist found in the current directory,
-/// or "tarnvek: dry run: lookups find no nodelist". Nothing in a run.
+/// Writes, in a dry run, once, before the first lookup: "tarnvek: dry run:
+/// lookups search DIR\NODELIST.ddd", the nodelist found in the current
+/// directory, or "tarnvek: dry run: lookups find no nodelist". Nothing in a
+/// run.
 void tellLookupsSearch(Run& run);
 
-/// At the end of a dry run that was no help screen, as its last line:
+/// Writes, at the end of a dry run that was no help screen, as its last line:
 /// "tarnvek: dry run: FDPOINT.PVT would be replaced (N lines)" when the run
 /// came to the replace and its judgement let it, else "tarnvek: dry run:
 /// FDPOINT.PVT would be left as it was". Nothing in a run.

@@ -1,6 +1,7 @@
-// run/failure.h: Failure, the program's one exception type, and the named
-// failure numbers. An operation that fails raises a Failure; the handler in
-// force (run/failure_handling.h) decides what follows.
+// run/failure.h: Failure, the exception of an operation that fails, the
+// named failure numbers, and RunException, the root of every exception the
+// run raises on purpose. An operation that fails raises a Failure; the
+// handler in force (run/failure_handling.h) decides what follows.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,16 @@ constexpr int kPathNotFound = 76;
 /// a number the table does not hold.
 const char* failureText(int number);
 
-class Failure : public std::exception {
+/// The root of what the run raises on purpose: a Failure, which the
+/// handler in force takes, and the two ends that carry a run out of its
+/// steps to runProgram, RunEnd (run/run_ends.h) and SignalEnd
+/// (run/signal_end.h). runProgram ends the run on any other exception as on
+/// an internal error.
+class RunException : public std::exception {};
+
+/// Holds the number of a failed operation and what it was doing, for the
+/// handler in force and the failure's console line.
+class Failure : public RunException {
  public:
   /// `doing` says what the operation was doing ("opening for reading"),
   /// `name` the file or text involved; both only feed the console line.

@@ -13,7 +13,7 @@ void countFailure(Run& run, const Failure& failure) {
   ++run.state.failuresMet;
   bool inList = state.pointlist || state.privateList;
   if (!inList || !failure.place().empty()) {
-    run.platform.console().reportFailure(failureLine(failure));
+    run.platform.console().writeErrorLine(failureLine(failure));
     return;
   }
   // Met while a list was read or copied: the line is what the user can fix,
@@ -26,7 +26,7 @@ void countFailure(Run& run, const Failure& failure) {
   Failure placed = failure;
   placed.setPlace(state.pointlist ? "in " + list + ", " + line
                                   : "copying " + list + ", " + line);
-  run.platform.console().reportFailure(failureLine(placed));
+  run.platform.console().writeErrorLine(failureLine(placed));
 }
 
 }  // namespace tarnvek

@@ -9,8 +9,8 @@ namespace tarnvek {
 
 struct Run;
 
-/// The failure's console line, with the list and line it was met in while
-/// a list is read; counts the failure for the exit status.
+/// Writes the failure's line on standard error, with the list and line it
+/// was met in while a list is read, and counts it for the exit status.
 void countFailure(Run& run, const Failure& failure);
 
 }  // namespace tarnvek

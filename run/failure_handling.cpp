@@ -131,30 +131,22 @@ void splitFailure(Run& run, const Failure& failure) {
   countFailure(run, failure);
 }
 
+void OutputStretch::startOutput(std::unique_ptr<File> file) {
+  run_.state.output = std::make_unique<OutputWriter>(std::move(file), run_.log);
+}
+
 int stop(Run& run, const Failure& failure) {
   ++run.state.failuresMet;
   run.state.stopped = true;
   Console& console = run.platform.console();
-  console.reportFailure(failureLine(failure));
-  // The log entries that follow records already in the file are kept;
-  // records still buffered are not written at a stop, nor their entries.
-  if (run.state.output) {
-    try {
-      run.state.output->closeAtStop();
-    } catch (const Failure& logFailure) {
-      console.reportFailure(failureLine(logFailure));
-    }
-  }
-  // A stop never replaces FDPOINT.PVT: FDPOINT.$$$ goes, unwritten.
-  run.state.output.reset();
-  keepOldOutput(run);
+  console.writeErrorLine(failureLine(failure));
+  abandonOutput(run);
   // The screen shows the stop as DOS did: the text at the cursor.
   run.screen.write(failureText(failure.number()));
   run.screen.lineEnd();
   if (console.isInteractive()) {
     run.screen.write("Hit any key to return to system");
     run.screen.lineEnd();
-    run.screen.writePendingEntry();
     console.present(run.screen.image());
     console.waitForKey();
     // A signal ends the wait: the run ends as stopped by it.

@@ -20,8 +20,8 @@ using testing::StartsWith;
 // line: the handler that took that failure meets a failure of its own.
 class ExhaustedWhileHandlingConsole : public VirtualConsole {
  public:
-  void reportFailure(const std::string& line) override {
-    VirtualConsole::reportFailure(line);
+  void writeErrorLine(const std::string& line) override {
+    VirtualConsole::writeErrorLine(line);
     armed = !fired && line.starts_with("tarnvek: failure");
   }
   void screenChanged(const ScreenImage& image) override {

@@ -8,7 +8,7 @@ struct Run;
 
 /// Clears the screen, writes the help and the environment lines, restores
 /// the start directory after an environment failure, closes all files.
-/// Gives the exit status.
+/// Returns the exit status.
 int showHelpScreen(Run& run);
 
 }  // namespace tarnvek

@@ -155,7 +155,7 @@ void replaceOldOutput(Run& run) {
   }
 }
 
-void keepOldOutput(Run& run) {
+void settleOutput(Run& run) {
   RunState& state = run.state;
   if (state.workFile) {
     // By the file it holds, not by name: a name put in its place is not

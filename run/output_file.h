@@ -13,21 +13,24 @@ namespace tarnvek {
 struct Run;
 struct RunState;
 
+/// FDPOINT.PVT as the run names it (RunState::outputFileName).
+inline constexpr char kOutputFileName[] = "fdpoint.pvt";
+
 /// Step 16: claims the nodelist directory, removes a FDPOINT.$$$ an earlier
 /// run left (75 for what is no file), and checks every spelling of the old
 /// FDPOINT.PVT (70 while another open holds it at all, 75 for what is no
 /// file or is read-only), creating and deleting nothing of it.
 void checkOldOutput(Run& run);
 
-/// FDPOINT.$$$ for one list to write: the first call of the run creates it
-/// (75 when any entry of that name is there), others denied all access,
-/// and the run holds it open from then on (RunState::workFile); every call
-/// gives a use of that one file, whose close only ends the use. Nothing
-/// opens it by name again.
+/// Returns FDPOINT.$$$ for one list to write: the first call of the run
+/// creates it (raises 75 when any entry of that name is there), others
+/// denied all access, and the run holds it open from then on
+/// (RunState::workFile); every call returns a use of that one file, whose
+/// close only ends the use. Nothing opens it by name again.
 std::unique_ptr<File> openOutput(Run& run);
 
-/// The lines this run handed to FDPOINT.$$$: the header, the private
-/// list's lines and the records of every list.
+/// Returns the lines this run handed to FDPOINT.$$$: the header, the
+/// private list's lines and the records of every list.
 std::int64_t outputLines(const RunState& state);
 
 /// The last step of a run that would end with status 0 and created
@@ -40,12 +43,14 @@ std::int64_t outputLines(const RunState& state);
 /// one's place.
 void replaceOldOutput(Run& run);
 
-/// Every other end: FDPOINT.$$$ of this run removed (its name, while it is
-/// still the file the run holds) and closed and, once the run has
-/// come to step 16, the warning that FDPOINT.PVT is left as it was; or,
-/// when it was replaced but its directory could not be synced, that it is
-/// new but may not survive a power cut. The output must be closed. Never
-/// raises: a failure is reported.
-void keepOldOutput(Run& run);
+/// At every end, once FDPOINT.$$$'s writer is closed or dropped: settles
+/// what becomes of FDPOINT.PVT. Removes this run's FDPOINT.$$$ when no
+/// replace took it (its name, while it is still the file the run holds)
+/// and closes it; warns, once the run has come to step 16 and did not
+/// replace it, that FDPOINT.PVT is left as it was, or, when the replace
+/// took place but its directory could not be synced, that it is new but
+/// may not survive a power cut. After a whole replace it does nothing.
+/// Never raises: a failure is counted and reported.
+void settleOutput(Run& run);
 
 }  // namespace tarnvek

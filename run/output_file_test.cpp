@@ -189,7 +189,7 @@ struct OutputFileTest : testing::Test {
     addInstallation(platform);
     platform.addFile(kOutput, kOld);
     platform.files().changeDirectory("C:\\NODELIST");
-    run.state.outputFileName = "fdpoint.pvt";
+    run.state.outputFileName = kOutputFileName;
   }
   VirtualPlatform platform;
   tarnvek::Run run{platform};
@@ -201,7 +201,7 @@ TEST_F(OutputFileTest, SucceedingRunPutsItsFileInTheOldOnesPlace) {
   file->write(kNew, sizeof kNew - 1);
   file->close();
   replaceOldOutput(run);
-  keepOldOutput(run);
+  settleOutput(run);
   EXPECT_EQ(kNew, platform.content(kOutput));
   EXPECT_FALSE(platform.hasFile(kWorkFile));
   // Checked for any other open, never created or deleted, then replaced.
@@ -221,7 +221,7 @@ TEST_F(OutputFileTest, APlantedNameIsRefusedAndTheFileIsCreatedOnce) {
                   &Failure::number, failures::kPathFileAccessError)));
   EXPECT_EQ("planted", platform.content(kWorkFile));
   EXPECT_EQ(nullptr, run.state.workFile);
-  keepOldOutput(run);
+  settleOutput(run);
   EXPECT_EQ("planted", platform.content(kWorkFile)) << "not this run's";
 
   platform.host.remove("/c/NODELIST/FDPOINT.$$$", kWorkFile);

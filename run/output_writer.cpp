@@ -14,28 +14,8 @@ constexpr std::size_t kWaitingSize = std::size_t{64} * 1024;
 OutputWriter::OutputWriter(std::unique_ptr<File> file, RunLog& log)
     : lines_(std::move(file)), log_(log) {}
 
-template <typename Write>
-void OutputWriter::thenEntries(Write&& write, bool always) {
-  std::uint64_t written = lines_.bytesWritten();
-  try {
-    write();
-  } catch (const Failure&) {
-    afterRefusedWrite(written);
-    throw;
-  }
-  if (always || lines_.bytesWritten() != written) {
-    writeEntriesOfLinesWritten();
-  }
-}
-
 void OutputWriter::writeLine(std::string_view text) {
   thenEntries([&] { lines_.writeLine(text); }, false);
-}
-
-void OutputWriter::afterRefusedWrite(std::uint64_t written) {
-  if (lines_.bytesWritten() != written) {
-    writeEntriesOfLinesWritten();
-  }
 }
 
 void OutputWriter::logAfterRecords(const std::string& entry) {

@@ -25,44 +25,36 @@ namespace tarnvek {
 /// file included.
 class OutputWriter {
  public:
-  /// `file` may be null, an open that failed under the output failure:
-  /// every use of the lines is then failure 52.
+  /// Holds `file`, which may be null (an open that failed under the output
+  /// failure): every use of the lines then raises 52.
   OutputWriter(std::unique_ptr<File> file, RunLog& log);
 
   bool isOpen() const { return lines_.isOpen(); }
-  /// The list line the lines handed over from now on are made from
+  /// Sets the list line the lines handed over from now on are made from
   /// (LineWriter::setSourceLine).
   void setSourceLine(std::int64_t line) { lines_.setSourceLine(line); }
   /// Adds `text` and CR LF; may write the buffer. Raises 52 when not open.
   void writeLine(std::string_view text);
-  /// Room for a line of at most `size` bytes, handed over with endLine.
+  /// Returns room for a line of at most `size` bytes, handed over with
+  /// endLine.
   char* beginLine(std::size_t size) { return lines_.beginLine(size); }
   /// Adds the `size` bytes put at beginLine's place and CR LF; may write
-  /// the buffer.
+  /// the buffer. Inline, as thenEntries is: a point record a list line.
   void endLine(std::size_t size) {
-    std::uint64_t written = lines_.bytesWritten();
-    try {
-      lines_.endLine(size);
-    } catch (const Failure&) {
-      afterRefusedWrite(written);
-      throw;
-    }
-    if (lines_.bytesWritten() != written) {
-      writeEntriesOfLinesWritten();
-    }
+    thenEntries([this, size] { lines_.endLine(size); }, false);
   }
-  /// A log entry that follows the lines handed over so far. With the file
-  /// not open it is written at once; with the log not open the lines are
-  /// written first, then the entry's failure 52.
+  /// Holds `entry` until the lines handed over so far are in the file. With
+  /// the file not open, or in a dry run, writes it at once; with the log
+  /// not open, writes the lines first, then raises the entry's 52.
   void logAfterRecords(const std::string& entry);
   /// Writes the lines buffered, then the entries that follow them.
   void flush();
-  /// flush, then the file made durable and closed; it is closed even when
-  /// that fails. Nothing happens when it is not open.
+  /// Flushes, makes the file durable and closes it; closes it even when
+  /// that fails, and raises the failure. Does nothing when not open.
   void close();
-  /// The stop: the entries that follow lines already in the file are
-  /// written, the lines still buffered and their entries dropped, and the
-  /// file closed as it is.
+  /// The stop's close: writes the entries that follow lines already in the
+  /// file, drops the lines still buffered and their entries, and closes
+  /// the file as it is. Raises the log's failure.
   void closeAtStop();
 
  private:
@@ -70,13 +62,25 @@ class OutputWriter {
     std::uint64_t lines;  // bytes of lines handed over before the entry
     std::size_t end;      // its end in waiting_
   };
-  /// Runs `write` on the lines, then writes the entries its writes let go;
-  /// `always`: also when it wrote nothing (a flush).
+  /// Runs `write` on the lines, then writes the entries its writes let go
+  /// (`always`: also when it wrote nothing, a flush). A write refused may
+  /// still have kept some whole lines: their entries go out before its
+  /// failure does. Every write of lines goes through here.
   template <typename Write>
-  void thenEntries(Write&& write, bool always);
-  /// A write refused after `written` bytes may still have kept some whole
-  /// lines: their entries go out before the failure does.
-  void afterRefusedWrite(std::uint64_t written);
+  void thenEntries(Write&& write, bool always) {
+    std::uint64_t written = lines_.bytesWritten();
+    try {
+      write();
+    } catch (const Failure&) {
+      if (lines_.bytesWritten() != written) {
+        writeEntriesOfLinesWritten();
+      }
+      throw;
+    }
+    if (always || lines_.bytesWritten() != written) {
+      writeEntriesOfLinesWritten();
+    }
+  }
   /// Writes, in one write, the waiting entries whose lines are in the file.
   void writeEntriesOfLinesWritten();
 

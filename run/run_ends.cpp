@@ -2,8 +2,10 @@
 // back to the start directory and the exit status that every end shares.
 #include "run/run_ends.h"
 
+#include <new>
 #include <string>
 
+#include "run/dry_run.h"
 #include "run/failure_count.h"
 #include "run/output_file.h"
 #include "run/output_writer.h"
@@ -14,8 +16,39 @@
 
 namespace tarnvek {
 
+namespace {
+
+// The internal error's line for `raised`.
+std::string internalErrorLine(const std::exception_ptr& raised) {
+  try {
+    std::rethrow_exception(raised);
+  } catch (const Failure& failure) {
+    return failureLine(failure);
+  } catch (const std::bad_alloc&) {
+    return failureLine(Failure(failures::kOutOfMemory, "allocating memory"));
+  } catch (const std::exception& error) {
+    return withControlsEscaped(std::string("tarnvek: internal error: ") +
+                               error.what());
+  } catch (...) {
+    return "tarnvek: internal error: an exception of no known kind";
+  }
+}
+
+// Runs one part of the internal error's end. What it raises is not told:
+// telling is what failed, or what this end is for; the status still tells.
+template <typename Part>
+void lastResort(Part&& part) noexcept {
+  try {
+    part();
+  } catch (...) {
+    // Not told: see above.
+  }
+}
+
+}  // namespace
+
 void endRun(int exitStatus) {
-  throw RunEnd{exitStatus};
+  throw RunEnd(exitStatus);
 }
 
 int normalEnd(Run& run) {
@@ -75,7 +108,7 @@ void closeAllFiles(Run& run) {
   closeQuietly(state.pointlist);
   closeQuietly(state.privateList);
   // Before the claim goes: FDPOINT.$$$ is this run's alone until then.
-  keepOldOutput(run);
+  settleOutput(run);
   try {
     run.log.close();
   } catch (const Failure& failure) {
@@ -84,6 +117,29 @@ void closeAllFiles(Run& run) {
   // Only now, with FDPOINT.PVT whole, FDPOINT.$$$ gone and the log durable,
   // may another run begin.
   state.nodelistClaim.reset();
+}
+
+void abandonOutput(Run& run) {
+  RunState& state = run.state;
+  if (state.output) {
+    try {
+      state.output->closeAtStop();
+    } catch (const Failure& logFailure) {
+      run.platform.console().writeErrorLine(failureLine(logFailure));
+    }
+  }
+  // Never in FDPOINT.PVT's place: FDPOINT.$$$ goes, unwritten.
+  state.output.reset();
+  settleOutput(run);
+}
+
+int endOnInternalError(Run& run, const std::exception_ptr& raised) {
+  Console& console = run.platform.console();
+  lastResort([&] { console.writeErrorLine(internalErrorLine(raised)); });
+  lastResort([&] { abandonOutput(run); });
+  lastResort([&] { tellDryRunEnd(run); });
+  lastResort([&] { console.finishStopped(run.screen.image()); });
+  return 255;
 }
 
 int exitStatus(const Run& run) {

@@ -7,7 +7,6 @@
 
 #include "convert/pointlist_pass.h"
 #include "nodelist/locate_nodelist.h"
-#include "platform/dos_names.h"
 #include "platform/memory_exhaustion.h"
 #include "privlist/include_private_list.h"
 #include "run/command_line.h"
@@ -149,19 +148,21 @@ std::string setupFilePlace(Run& run) {
   }
   std::string place = "FrontDoor's setup file, from FD=" + settings.fdDirectory;
   if (!settings.taskNumber.empty()) {
-    // The task number is the switch's when the command line has one.
-    std::string commandText = dosUpper(settings.typedCommandText);
-    place += commandText.find("/TASK") != std::string::npos
-                 ? " and /TASK" + settings.taskNumber
-                 : " and TASK=" + settings.taskNumber;
+    place += settings.taskFromSwitch ? " and /TASK" + settings.taskNumber
+                                     : " and TASK=" + settings.taskNumber;
   }
   return place;
 }
 
-// Step 11.
+// Step 11, first half.
+void drawTheBanner(Run& run) {
+  drawBanner(run.screen, run.settings.versionText,
+             run.platform.clock().dateText());
+}
+
+// Step 11, second half.
 void goToFrontDoorsDirectory(Run& run) {
   const RunSettings& settings = run.settings;
-  drawBanner(run.screen, settings.versionText, run.platform.clock().dateText());
   fromPlace("FrontDoor's directory, from FD=" + settings.fdDirectory, [&] {
     run.platform.files().changeDrive(settings.fdDrive);
     run.platform.files().changeDirectory(settings.fdPath);
@@ -185,20 +186,36 @@ void writeRunHeader(Run& run) {
                    run.platform.clock().dateText());
 }
 
-// Step 16: the nodelist of the run, and the old FDPOINT.PVT checked.
-void checkTheOutput(Run& run) {
-  run.state.outputFileName = "fdpoint.pvt";
+// Step 16, first half: the nodelist of the run.
+void locateTheNodelist(Run& run) {
   locateNodelist(run);
+}
+
+// Step 16, second half: the old FDPOINT.PVT checked.
+void checkTheOldOutput(Run& run) {
+  run.state.outputFileName = kOutputFileName;
   checkOldOutput(run);
 }
 
-// Steps 17 and 18, and the normal end's first step under the handler then
-// in force: a refused replace ends the run as any failed run.
-void convertTheLists(Run& run) {
-  if (run.settings.zyxMode) {
-    includePrivateList(run);
+// Step 18: the slots in order, up to the first empty one. From the opening
+// of the first pointlist found the list failure is in force, and stays in
+// force to the end of the run: the later slots' search and opens too.
+void convertEachList(Run& run, OutputStretch& stretch) {
+  for (int slot = 1; slot <= kListSlots; ++slot) {
+    checkForSignal(run);
+    SlotList list = openSlotList(stretch, slot);
+    if (list == SlotList::kEmpty) {
+      return;
+    }
+    if (list == SlotList::kOpened) {
+      runUnder(run, Handler::kList, convertOpenList);
+    }
   }
-  convertAllLists(run);  // puts the list failure in force
+}
+
+// What follows the last list, the normal end's first step: a run that
+// would end with status 0 replaces FDPOINT.PVT.
+void replaceWhenWhole(Run& run) {
   warnMoreBossesLeftOut(run);
   if (exitStatus(run) == 0 && outputLines(run.state) == 0) {
     // Lists whose bosses were all left out: an empty file would replace a
@@ -209,6 +226,18 @@ void convertTheLists(Run& run) {
   if (exitStatus(run) == 0) {
     replaceOldOutput(run);
   }
+}
+
+// Steps 17 and 18, begun under the output failure, and the normal end's
+// first step under the handler then in force: a refused replace ends the
+// run as any failed run.
+void convertTheLists(Run& run) {
+  OutputStretch stretch(run);
+  if (run.settings.zyxMode) {
+    includePrivateList(stretch);
+  }
+  convertEachList(run, stretch);
+  stretch.attempt(replaceWhenWhole);
 }
 
 // The steps in their order, each with the handler in force for it. A
@@ -237,29 +266,36 @@ int runSteps(Run& run, const CommandLineParts& commandLine) {
     return endOnNothingToConvert(run);
   }
   checkForSignal(run);
+  runUnder(run, Handler::kGeneral, drawTheBanner);             // step 11
   runUnder(run, Handler::kGeneral, goToFrontDoorsDirectory);   // step 11
   runUnder(run, Handler::kGeneral, readTheSetupFile);          // step 12
   runUnder(run, Handler::kGeneral, showWorkingFor);            // step 13
   runUnder(run, Handler::kGeneral, goToTheNodelistDirectory);  // step 14
   runUnder(run, Handler::kGeneral, writeRunHeader);            // step 15
-  runUnder(run, Handler::kGeneral, checkTheOutput);            // step 16
+  runUnder(run, Handler::kGeneral, locateTheNodelist);         // step 16
+  runUnder(run, Handler::kGeneral, checkTheOldOutput);         // step 16
   checkForSignal(run);
   // From here every road leads to the normal end.
   runUnder(run, Handler::kOutput, convertTheLists);  // steps 17, 18
   return normalEnd(run);                             // step 19
 }
 
-}  // namespace
-
-int runProgram(Platform& platform) {
-  CommandLineParts commandLine = takeLongWords(platform.commandLine());
-  // Asked by scripts and package tools: one line, and no screen, file or
-  // log is touched; nothing else on the command line is looked at.
-  if (earlyRequestOf(commandLine) == EarlyRequest::kVersion) {
-    platform.console().printLine(std::string("tarnvek ") + kVersion);
-    return 0;
+// Runs the steps to their end. A failure met where no handler is in force
+// (memory exhausted in the first steps, before one is, or at an end) is
+// the stop; a signal that ends its wait for a key leaves as a SignalEnd,
+// as every other.
+int runToAnEnd(Run& run, const CommandLineParts& commandLine) {
+  try {
+    return failOnMemory([&] { return runSteps(run, commandLine); });
+  } catch (const Failure& failure) {
+    return stop(run, failure);
   }
-  Run run(platform);
+}
+
+// The run from its first step to the screen handed to the console, by
+// whichever end; returns the exit status.
+int runAndFinish(Run& run, const CommandLineParts& commandLine) {
+  Platform& platform = run.platform;
   for (const std::string& text : platform.takeStartWarnings()) {
     warn(run, text);
   }
@@ -267,25 +303,39 @@ int runProgram(Platform& platform) {
   raiseWhenMemoryIsExhausted();
   int status = 0;
   try {
-    status = failOnMemory([&] { return runSteps(run, commandLine); });
-  } catch (const Failure& failure) {
-    // Met where no handler is in force (memory exhausted in the first
-    // steps, before one is, or at an end): the stop.
-    status = stop(run, failure);
+    status = runToAnEnd(run, commandLine);
   } catch (const RunEnd& end) {
-    status = end.exitStatus;
+    status = end.exitStatus();
   } catch (const SignalEnd& end) {
     // A signal is not a failure: no handler takes it, this is its one end.
     return endBySignal(run, end);
   }
   tellDryRunEnd(run);
-  run.screen.writePendingEntry();
   // A screen that could not be written is told; the status is the run's.
   if (std::optional<std::string> lost =
           platform.console().finish(run.screen.image())) {
     warn(run, *lost);
   }
   return status;
+}
+
+}  // namespace
+
+int runProgram(Platform& platform) {
+  Run run(platform);
+  try {
+    CommandLineParts commandLine = takeLongWords(platform.commandLine());
+    // Asked by scripts and package tools: one line, and no screen, file or
+    // log is touched; nothing else on the command line is looked at.
+    if (earlyRequestOf(commandLine) == EarlyRequest::kVersion) {
+      platform.console().printLine(std::string("tarnvek ") + kVersion);
+      return 0;
+    }
+    return runAndFinish(run, commandLine);
+  } catch (...) {
+    // What no end was foreseen for ends here, never in std::terminate.
+    return endOnInternalError(run, std::current_exception());
+  }
 }
 
 }  // namespace tarnvek

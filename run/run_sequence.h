@@ -6,8 +6,11 @@
 
 namespace tarnvek {
 
-/// Runs the program on `platform`; gives the exit status. The screen is
-/// handed to the console at the end, whichever end the run takes.
+/// Runs the program on `platform`; returns the exit status. The screen is
+/// handed to the console at the end, whichever end the run takes. An
+/// exception no end was foreseen for ends the run with one line on
+/// standard error and status 255 (endOnInternalError, run/run_ends.h),
+/// never in std::terminate.
 int runProgram(Platform& platform);
 
 }  // namespace tarnvek

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "run/failure.h"
 #include "screen/banner.h"
 #include "tests/run_test_support.h"
@@ -285,6 +288,41 @@ TEST_F(RunSequenceTest, FailuresOfFrontDoorsInstallation) {
   }
 }
 
+// A failure of the setup file names where its task number came from.
+TEST_F(RunSequenceTest, SetupFileFailureNamesWhereTheTaskNumberCameFrom) {
+  struct Case {
+    const char* task;  // TASK; nullptr: not set
+    const char* commandLine;
+    const char* setupFile;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"3", "/I=X", "SETUP3.FD", "from FD=C:\\FD and TASK=3"},
+      {nullptr, "/I=X /TASK9", "SETUP9.FD", "from FD=C:\\FD and /TASK9"},
+      // A /TASK anywhere in the command text keeps TASK from being read.
+      {"3", "/I=X /task=7", "SETUP7.FD", "from FD=C:\\FD and /TASK7"},
+      {"3", "/I=X /B /X /D /E /F /G /Y /J /K /TASK9", "SETUP.FD",
+       "from FD=C:\\FD"},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    if (c.task != nullptr) {
+      fresh.environment_.variables["TASK"] = c.task;
+    }
+    fresh.addFile(std::string("C:\\FD\\") + c.setupFile, "");
+    fresh.host.failNextOpen(std::string("/c/FD/") + c.setupFile,
+                            failures::kPermissionDenied);
+    EXPECT_EQ(1, runWith(fresh, c.commandLine)) << c.commandLine;
+    EXPECT_THAT(
+        fresh.console_.failureLines,
+        Contains(testing::AllOf(
+            StartsWith("tarnvek: failure 70"),
+            EndsWith(std::string("; FrontDoor's setup file, ") + c.place))))
+        << c.commandLine;
+  }
+}
+
 TEST_F(RunSequenceTest, NodelistDirectoryOnAnotherDrive) {
   platform.addFile("C:\\FD\\SETUP.FD",
                    setupFileBytes("D:\\NL\\", std::string(13, 'n')));
@@ -490,6 +528,51 @@ TEST_F(RunSequenceTest, OutOfMemoryIsFailure7UnderEachHandler) {
       EXPECT_EQ(text, fresh.console_.row(row)) << example.exhausted;
     }
     EXPECT_EQ(1, fresh.console_.finishes);
+  }
+}
+
+// What no end was foreseen for, raised from inside a step: one line, the
+// work file removed, the terminal restored, 255; never std::terminate.
+TEST_F(RunSequenceTest, UnforeseenExceptionEndsWithOneLineAnd255) {
+  struct Case {
+    const char* name;
+    int ask;  // the ask for a signal it is raised at
+    std::function<void()> raise;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // Before the log is opened: nothing to remove or to keep.
+      {"an int at the first ask",
+       0,
+       [] { throw 42; },
+       {"tarnvek: internal error: an exception of no known kind"}},
+      // Before P.001's second line: FDPOINT.$$$ is open and holds the boss.
+      {"a std::runtime_error inside the pass",
+       5,
+       [] { throw std::runtime_error("broken \x1b promise\x1b[2J"); },
+       {"tarnvek: internal error: broken \\x1B promise\\x1B[2J", kLeftAsItWas}},
+  };
+  for (const Case& c : cases) {
+    VirtualPlatform fresh;
+    addInstallation(fresh);
+    fresh.addFile("C:\\NODELIST\\FDPOINT.PVT", "yesterday's\r\n");
+    fresh.addFile("C:\\NODELIST\\P.001",
+                  "Host,1,240/5,a,b,c,d,\r\n,1,P,S,J,4,1,2,\r\n"
+                  ",2,P,S,J,4,1,2,\r\n");
+    fresh.whenAsked = [&c](int ask) {
+      if (ask == c.ask) {
+        c.raise();
+      }
+    };
+    EXPECT_EQ(255, runWith(fresh, "/I=P")) << c.name;
+    EXPECT_EQ(c.lines, fresh.console_.failureLines) << c.name;
+    EXPECT_EQ("yesterday's\r\n", fresh.content("C:\\NODELIST\\FDPOINT.PVT"))
+        << c.name;
+    EXPECT_FALSE(fresh.hasFile("C:\\NODELIST\\FDPOINT.$$$")) << c.name;
+    EXPECT_FALSE(fresh.host.isClaimed("/c/NODELIST")) << c.name;
+    // The terminal restored, no snapshot of a run cut short.
+    EXPECT_EQ(0, fresh.console_.finishes) << c.name;
+    EXPECT_EQ(1, fresh.console_.stoppedFinishes) << c.name;
   }
 }
 

@@ -63,6 +63,7 @@ struct RunSettings {
   bool markUnpublished = false;  // /UP
   bool noLookup = false;         // /NOLOOK
   std::string listSwitches;      // the /I= words, each after a blank
+  bool taskFromSwitch = false;   // a /TASK word set taskNumber
   // The index of the word with /H or /? in it: the run ends on the help
   // screen.
   std::optional<std::size_t> helpWord;

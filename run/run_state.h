@@ -98,7 +98,7 @@ struct RunState {
   std::optional<DirectoryStamp> nodelistSearchStamp;
 
   // Step 16 on: FDPOINT.PVT and FDPOINT.$$$ (run/output_file.h).
-  std::string outputFileName;  // "fdpoint.pvt"
+  std::string outputFileName;  // kOutputFileName (run/output_file.h)
   OldOutput oldOutput = OldOutput::kNotReached;
   // The nodelist directory, one run's alone from step 16's check of the old
   // FDPOINT.PVT until the run ends; released after the closes (and,
@@ -118,6 +118,10 @@ struct RunState {
   // Each slot's zone prefix, slots 1 to 5 at 0 to 4: " 2:" when its pass
   // begins, replaced by the zone lines of its pointlist.
   std::array<std::string, kListSlots> zonePrefix;
+  /// Returns the zone prefix of the slot at hand (listIndex).
+  std::string& zonePrefixOfList() { return zonePrefix[slotPlace()]; }
+  /// Returns the records the slot at hand's list gave (listIndex).
+  ListRecords& recordsOfList() { return listRecords[slotPlace()]; }
   std::string listFileName;  // as stored, without a directory part
   std::string listFilePath;  // the directory it was found in + listFileName
   // Lines read of the list at hand; 0 between lists. Failures name it.
@@ -154,6 +158,12 @@ struct RunState {
   std::unique_ptr<NodelistIndex> nodelistIndex;
   // Steps 17 and 18: the files a year-end warning was given for, once each.
   std::set<std::string> warnedYearEnds;
+
+ private:
+  // The slot at hand's place in the slot tables: slot 1 at 0.
+  std::size_t slotPlace() const {
+    return static_cast<std::size_t>(listIndex - 1);
+  }
 };
 
 }  // namespace tarnvek

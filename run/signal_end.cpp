@@ -18,9 +18,8 @@ int endBySignal(Run& run, const SignalEnd& end) {
   // them, makes them durable and ends the claim on the directory.
   closeAllFiles(run);
   Console& console = run.platform.console();
-  console.reportFailure(signalLine(end.signal()));
+  console.writeErrorLine(signalLine(end.signal()));
   tellDryRunEnd(run);
-  run.screen.writePendingEntry();
   console.finishStopped(run.screen.image());
   return 128 + end.signal();
 }

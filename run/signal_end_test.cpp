@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "tests/run_test_support.h"
 
 namespace tarnvek {
@@ -108,6 +110,28 @@ TEST(SignalEnd, SignalWhileWaitingForAKeyEndsAsStopped) {
   EXPECT_EQ(1, platform.console_.stoppedFinishes);
   EXPECT_THAT(platform.console_.failureLines.back(),
               EndsWith("stopped by signal 2 (SIGINT)"));
+}
+
+TEST(SignalEnd, SignalWhileTheStopOfNoHandlerWaitsEndsAsStopped) {
+  VirtualPlatform platform;
+  addInstallation(platform);
+  platform.console_.interactive = true;
+  // Memory exhausted at the first ask, between two steps, where no handler
+  // takes it: the stop, whose wait for a key a signal then ends.
+  platform.whenAsked = [](int ask) {
+    if (ask == 0) {
+      throw std::bad_alloc();
+    }
+  };
+  platform.stopSignalNumber = 2;
+  platform.stopAfterAsks = 1;
+  EXPECT_EQ(128 + 2, runWith(platform, "/I=X"));
+  EXPECT_EQ(1, platform.console_.keysWaited);
+  EXPECT_EQ(0, platform.console_.finishes);
+  EXPECT_EQ(1, platform.console_.stoppedFinishes);
+  EXPECT_THAT(platform.console_.failureLines,
+              ElementsAre(StartsWith("tarnvek: failure 7 (Out of memory)"),
+                          "tarnvek: stopped by signal 2 (SIGINT)"));
 }
 
 TEST(SignalEnd, LineNamesTheSignal) {

@@ -106,7 +106,8 @@ void warn(Run& run, const std::string& text) {
 }
 
 void tell(Run& run, const std::string& text) {
-  run.platform.console().reportFailure(withControlsEscaped("tarnvek: " + text));
+  run.platform.console().writeErrorLine(
+      withControlsEscaped("tarnvek: " + text));
 }
 
 void noteBossLeftOut(Run& run, std::string why) {

@@ -14,19 +14,20 @@ namespace tarnvek {
 
 struct Run;
 
-/// "tarnvek: warning: " + `text` on standard error.
+/// Writes "tarnvek: warning: " + `text` on standard error.
 void warn(Run& run, const std::string& text);
 
-/// "tarnvek: " + `text` on standard error.
+/// Writes "tarnvek: " + `text` on standard error.
 void tell(Run& run, const std::string& text);
 
-/// The current boss (state.bossAddress, at line state.listLineNumber)
-/// gives no record, for `why`: counted, and its warning waits for the point
-/// lines passed over with it (state.leftOutBoss.pointLines).
+/// Notes that the current boss (state.bossAddress, at line
+/// state.listLineNumber) gives no record, for `why`: counts it, and holds
+/// its warning for the point lines passed over with it
+/// (state.leftOutBoss.pointLines).
 void noteBossLeftOut(Run& run, std::string why);
 
-/// The warning of the boss noted as left out, once its point lines are
-/// counted, for the first ten of a run; nothing when none waits.
+/// Writes the warning of the boss noted as left out, once its point lines
+/// are counted, for the first ten of a run; nothing when none waits.
 void tellBossLeftOut(Run& run);
 
 /// After the last list: how many bosses were left out beyond the ten told.
@@ -73,15 +74,15 @@ void warnWordsBeyondTenth(Run& run);
 void warnCommandWords(Run& run);
 
 /// When the word that asks for the help is not /H, /? or /HELP itself but
-/// only holds "/H" or "/?": that the help is shown and nothing converted.
-/// Gives whether it warned.
+/// only holds "/H" or "/?", warns that the help is shown and nothing
+/// converted. Returns whether it warned.
 bool warnHelpHeldInAWord(Run& run);
 
 /// After the list names are taken: each /I= word beyond the fifth.
 void warnListsBeyondFifth(Run& run);
 
-/// The names of the slots after `slot`, whose /I= word had no name and so
-/// ended the lists. Gives whether there were any.
+/// Warns of the names of the slots after `slot`, whose /I= word had no
+/// name and so ended the lists. Returns whether there were any.
 bool warnListsAfterEmptyName(Run& run, int slot);
 
 }  // namespace tarnvek

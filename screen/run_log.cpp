@@ -99,7 +99,7 @@ void RunLog::append(std::string_view entries) {
         }
       }
       // Code page 437 as the log holds it: the console shows it in its own.
-      console_->reportFailure(line);
+      console_->writeErrorLine(line);
       start = end + 2;
     }
     return;

@@ -42,17 +42,21 @@ class Screen {
   void showEntry(std::string_view zoneText, std::string_view bossAddress,
                  std::string_view pointNumber);
 
+  /// Returns the picture as every write so far gives it, an entry put off
+  /// included: that entry is written into it first.
+  const ScreenImage& image() {
+    writePendingEntry();
+    return image_;
+  }
+
+ private:
   /// Writes the entry put off, if any, into the picture, as every other
-  /// write does first; the ends call it before they hand the picture on.
+  /// write does first.
   void writePendingEntry() {
     if (entryPending_) {
       writeEntryPutOff();
     }
   }
-  /// The picture as written so far: an entry put off is not in it yet.
-  const ScreenImage& image() const { return image_; }
-
- private:
   // The writes themselves. The public ones write the entry put off first;
   // the entry put off is written through these, so that writing it never
   // comes back to it.

@@ -192,14 +192,12 @@ TEST(ScreenEntry, PutOffEntriesLeaveThePictureOfEveryEntryWritten) {
       drawBanner(eager, "TARNVEK v1.00", "03-06-1993");
       drawBanner(lazy, "TARNVEK v1.00", "03-06-1993");
     }
-    // Looked at: with the entry put off written, as the ends hand it on.
-    lazy.writePendingEntry();
+    // Looked at: whole, the entry put off written into it.
     const ScreenImage& shown = lazy.image();
     ASSERT_EQ(eager.image().cells, shown.cells) << step;
     ASSERT_EQ(eager.image().cursorRow, shown.cursorRow) << step;
     ASSERT_EQ(eager.image().cursorColumn, shown.cursorColumn) << step;
   }
-  lazy.writePendingEntry();
   EXPECT_EQ(eager.image().cells, lazy.image().cells);
 }
 

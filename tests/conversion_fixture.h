@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/failure_handling.h"
+#include "run/output_file.h"
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/version.h"
@@ -76,7 +78,7 @@ struct StepRun {
   StepRun() {
     drawBanner(run.screen, kVersionText, platform.clock_.date);
     run.log.open(platform.files(), "TARNVEK.LOG");
-    run.state.outputFileName = "fdpoint.pvt";
+    run.state.outputFileName = kOutputFileName;
   }
 
   /// A file of the nodelist directory C:\NODELIST.
@@ -99,6 +101,8 @@ struct StepRun {
 
   VirtualPlatform platform{"/c/NODELIST"};
   Run run{platform};
+  /// The run as the inclusion and the slots' opens work on it.
+  OutputStretch stretch{run};
 
  private:
   void flush() {

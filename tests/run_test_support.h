@@ -19,13 +19,15 @@ inline const std::string kNewButNotDurable =
 
 /// Whether `line` is the summary a run gives last ("tarnvek: P.001: 2
 /// bosses, ...; FDPOINT.PVT left as it was"): a line of the program's that
-/// is no failure, warning, dry run's own line or signal's line.
+/// is no failure, warning, dry run's own line, signal's line or internal
+/// error.
 inline bool isSummaryLine(const std::string& line) {
   return line.starts_with("tarnvek: ") &&
          !line.starts_with("tarnvek: warning: ") &&
          !line.starts_with("tarnvek: failure ") &&
          !line.starts_with("tarnvek: dry run: ") &&
-         !line.starts_with("tarnvek: stopped by signal ");
+         !line.starts_with("tarnvek: stopped by signal ") &&
+         !line.starts_with("tarnvek: internal error: ");
 }
 
 /// A setup file holding `nodelistPath` at byte 9904 and `systemName` at

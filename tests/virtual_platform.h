@@ -207,7 +207,7 @@ class VirtualConsole : public Console {
     ++finishes;
     return finishWarning;
   }
-  void reportFailure(const std::string& line) override {
+  void writeErrorLine(const std::string& line) override {
     failureLines.push_back(line);
   }
   bool isInteractive() override { return interactive; }
@@ -263,11 +263,14 @@ class VirtualPlatform : public Platform {
   Clock& clock() override { return clock_; }
   Environment& environment() override { return environment_; }
   std::string commandLine() override { return commandLineText; }
-  /// `stopSignalNumber` from the ask after `stopAfterAsks` asks on.
+  /// `stopSignalNumber` from the ask after `stopAfterAsks` asks on. Runs
+  /// `whenAsked` first, with the number of asks before this one.
   int stopSignal() override {
-    return stopSignalNumber != 0 && stopAsks_++ >= stopAfterAsks
-               ? stopSignalNumber
-               : 0;
+    int ask = stopAsks_++;
+    if (whenAsked) {
+      whenAsked(ask);
+    }
+    return stopSignalNumber != 0 && ask >= stopAfterAsks ? stopSignalNumber : 0;
   }
 
   std::vector<std::string> takeStartWarnings() override {
@@ -301,6 +304,10 @@ class VirtualPlatform : public Platform {
   std::string commandLineText;
   int stopSignalNumber = 0;
   int stopAfterAsks = 0;
+  /// Runs at every ask for a signal, a whole-record boundary of the run: a
+  /// test raises there what a step may meet anywhere (memory exhausted, an
+  /// exception nobody foresaw).
+  std::function<void(int ask)> whenAsked;
   /// What the platform met while it was built: warnings handed over once,
   /// and a failure checkStart raises.
   std::vector<std::string> startWarnings;
