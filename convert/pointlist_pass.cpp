@@ -46,7 +46,11 @@ bool readPointlist(Run& run) {
   RunState& state = run.state;
   LineReader& reader = *state.pointlist;
   OutputWriter& output = *state.output;
-  state.recordsOfList().fileName = state.listFileName;
+  // A list that could not be opened is not converted: the summary leaves
+  // it out.
+  if (reader.isOpen()) {
+    state.recordsOfList().fileName = state.listFileName;
+  }
   state.utf8Warned = false;
   bool sawBossLine = false;
   // Point lines, nearly all of them, are converted where they lie in the

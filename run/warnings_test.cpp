@@ -640,6 +640,25 @@ TEST(SummaryTest, NotAtASignalsEndNorAtTheHelp) {
   }
 }
 
+// A list found but held by another program is not converted: the summary
+// names only the lists read.
+TEST(SummaryTest, LeavesOutAListThatCouldNotBeOpened) {
+  Installation fd;
+  fd.addNodelistFile("POINTS.123", kPointlist);
+  fd.addNodelistFile("MORE.123", dosLines({"Host,1,240/6,x,y,1-1,300"}));
+  fd.platform.host.failNextOpen("/c/NODELIST/MORE.123",
+                                failures::kPermissionDenied);
+  fd.platform.recorder.errorTerminal = true;
+  // The first list's open is refused under the output failure, which
+  // goes on; reading it then ends the run.
+  EXPECT_EQ(1, fd.run("/I=MORE /I=POINTS"));
+  ASSERT_THAT(fd.platform.recorder.failureLines,
+              testing::Not(testing::IsEmpty()));
+  EXPECT_EQ(
+      "tarnvek: 0 bosses corrected, 0 left out; FDPOINT.PVT left as it was",
+      fd.platform.recorder.failureLines.back());
+}
+
 // The plain rule: decode each sequence and judge it by the code point it
 // gives, as RFC 3629 states it.
 bool holdsUtf8ByCodePoints(std::string_view text) {
