@@ -50,6 +50,9 @@ struct End {
   Key key;
   int exitStatus;
   bool clockInLines;  // the lines hold the time of the run
+  // The summary a run gives only when standard error is the console,
+  // last; empty when it gives none, or gives it into the file too.
+  std::string summaryOnConsole;
 };
 
 struct ConsoleCase {
@@ -210,6 +213,10 @@ bool runsUnderWine() {
          ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// The summary of a run that converted no list.
+const char kSummaryLeftAsItWas[] =
+    "tarnvek: 0 bosses corrected, 0 left out; FDPOINT.PVT left as it was";
+
 class WindowsConsoleTest : public testing::TestWithParam<ConsoleCase> {};
 
 // The same run twice: with standard error in a file, which gives the
@@ -252,6 +259,9 @@ TEST_P(WindowsConsoleTest, LinesStandWholeBelowTheScreen) {
   EXPECT_EQ(snapshot, screen);
   std::vector<std::string> lines = standardErrorLines(apart.errors);
   ASSERT_THAT(lines, testing::Not(testing::IsEmpty()));
+  if (!end.summaryOnConsole.empty()) {
+    lines.push_back(end.summaryOnConsole);
+  }
 
   // What the console holds above the cursor: the rows the shell left
   // above the window, the screen, the lines wrapped at the console's
@@ -306,9 +316,22 @@ INSTANTIATE_TEST_SUITE_P(
            {"/I=POINTZ", "/I=POINTS24", "/NOLOOOK"},
            Key::kNone,
            1,
-           false},
-          {"ErrorEnd", "Q:\\FD", {"/I=POINTS"}, Key::kNone, 1, false},
-          {"DryRun", "C:\\FD", {"--dry-run", "/I=POINTS"}, Key::kNone, 0, true},
+           false,
+           kSummaryLeftAsItWas},
+          {"ErrorEnd",
+           "Q:\\FD",
+           {"/I=POINTS"},
+           Key::kNone,
+           1,
+           false,
+           kSummaryLeftAsItWas},
+          {"DryRun",
+           "C:\\FD",
+           {"--dry-run", "/I=POINTS"},
+           Key::kNone,
+           0,
+           true,
+           ""},
           // The stop (a log in a directory that does not exist) and its
           // wait for a key, ended by a key, Ctrl-C or Ctrl-Break.
           {"KeyAtTheStop",
@@ -316,19 +339,22 @@ INSTANTIATE_TEST_SUITE_P(
            {"/L=C:\\NODIR\\RUN.LOG"},
            Key::kAny,
            255,
-           false},
+           false,
+           ""},
           {"ControlCAtTheKey",
            "C:\\FD",
            {"/L=C:\\NODIR\\RUN.LOG"},
            Key::kControlC,
            130,
-           false},
+           false,
+           ""},
           {"ControlBreakAtTheKey",
            "C:\\FD",
            {"/L=C:\\NODIR\\RUN.LOG"},
            Key::kControlBreak,
            130,
-           false}};
+           false,
+           ""}};
       std::vector<ConsoleCase> cases;
       for (const ConsoleWindow& console : consoles) {
         for (const End& end : ends) {
