@@ -1,7 +1,7 @@
 // platform/processor_check.h: whether this processor has what the build was
 // compiled for. The modern build (x86-64-v3) checks at start, before any
 // code compiled for that processor runs; each host gives only its two calls
-// (platform/<host>_processor_check.cpp). These files are compiled for the
+// (platform/<host>/processor_check.cpp). These files are compiled for the
 // generic instruction set and use no library code that another file may
 // have compiled for the newer one.
 #pragma once
