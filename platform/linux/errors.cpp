@@ -57,4 +57,8 @@ int failureNumberForErrno(int error) {
   return failures::kDeviceIoError;
 }
 
+void raiseHostError(int error, const char* doing, const std::string& name) {
+  raiseFailure(failureNumberForErrno(error), doing, name);
+}
+
 }  // namespace tarnvek

@@ -1,28 +1,16 @@
 // platform/linux/host_file_system.h: the host layer on Linux. Directories
-// held as descriptors and every name taken relative to one, host errors
-// translated to failure numbers, and the DOS sharing modes kept among
-// processes with open-file-description locks.
+// held as descriptors and every name taken relative to one
+// (platform/linux/directory.h), host errors translated to failure numbers,
+// and the DOS sharing modes kept among processes with open-file-description
+// locks (platform/linux/sharing_locks.h).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/host_file_system.h"
 
 namespace tarnvek {
-
-/// The offset of the four sharing bytes, far past any data (B = 2^62).
-constexpr std::int64_t kSharingLockBase = std::int64_t{1} << 62;
-
-/// The sharing bytes, as offsets from kSharingLockBase. A shared lock on
-/// one means that some open reads, writes, denies reading, denies writing.
-enum SharingByte : int {
-  kReadsByte = 0,
-  kWritesByte = 1,
-  kDeniesReadByte = 2,
-  kDeniesWriteByte = 3,
-};
 
 /// Host directories through POSIX calls: a drive's directory opened by its
 /// path, everything below it through descriptors (openat and friends).

@@ -29,6 +29,7 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/linux/sharing_locks.h"
 #include "run/failure.h"
 #include "tests/linux_process.h"
 #include "tests/process.h"
