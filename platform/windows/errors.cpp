@@ -52,4 +52,16 @@ int failureNumberForWindowsError(unsigned long error) {
   return failures::kDeviceIoError;
 }
 
+void raiseLastError(const char* doing, const std::string& name) {
+  raiseFailure(failureNumberForWindowsError(::GetLastError()), doing, name);
+}
+
+bool isMissingError(unsigned long error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_NOT_READY || error == ERROR_INVALID_DRIVE ||
+         error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
+         error == ERROR_DIRECTORY;
+}
+
 }  // namespace tarnvek

@@ -1,8 +1,8 @@
 // platform/windows/host_file_system.h: the host layer on Windows. Host
 // paths are "C:/FD/SETUP.FD" in code page 437, the directories they lie in
-// held open, Windows errors translated to failure numbers, and the DOS
-// sharing modes are the share flags of CreateFileW, so they hold against
-// every Windows program.
+// held open (platform/windows/directory.h), Windows errors translated to
+// failure numbers, and the DOS sharing modes are the share flags of
+// CreateFileW, so they hold against every Windows program.
 #pragma once
 
 #include <memory>
@@ -11,30 +11,6 @@
 #include "platform/host_file_system.h"
 
 namespace tarnvek {
-
-/// Whether Windows takes the entry name `name` as a device in whatever
-/// folder it stands: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
-/// any case, followed or not by blanks, an extension or a colon. Opening
-/// such a name by its path opens the device, never a file there.
-bool isWindowsDeviceName(const std::string& name);
-
-/// One run at a time per directory: an open of the directory itself that
-/// asks to add files and shares every access but that one. A second claim
-/// is a sharing violation (70), while listing the directory and opening,
-/// creating and deleting the files in it stay open to every program.
-class WindowsDirectoryClaim : public DirectoryClaim {
- public:
-  /// Claims `hostDirectory`; 70 while another claim holds it, else the
-  /// mapped failure. `dosName` names it in failures.
-  WindowsDirectoryClaim(const std::string& hostDirectory,
-                        const std::string& dosName);
-  ~WindowsDirectoryClaim() override;
-  WindowsDirectoryClaim(const WindowsDirectoryClaim&) = delete;
-  WindowsDirectoryClaim& operator=(const WindowsDirectoryClaim&) = delete;
-
- private:
-  void* handle_;
-};
 
 /// Host directories through the Win32 calls. A directory is held by a
 /// handle that shares everything but deleting, and so is each directory

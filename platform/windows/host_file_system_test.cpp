@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/windows/device_names.h"
 #include "platform/windows/host.h"
 #include "platform/windows/text.h"
 #include "run/failure.h"
