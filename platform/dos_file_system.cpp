@@ -11,20 +11,6 @@ namespace {
 
 constexpr std::size_t kLongestHostName = 255;
 
-std::string doingText(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kRead:
-    case OpenMode::kReadOrCreate:
-      return "opening for reading";
-    case OpenMode::kAppend:
-      return "opening for appending";
-    case OpenMode::kCreate:
-    case OpenMode::kCreateNew:
-      return "creating";
-  }
-  return "opening";
-}
-
 // A root of a whole host file system: "/", or a drive's "C:/". Only these
 // keep their '/': "C:" alone would be that drive's current directory.
 bool isHostRoot(const std::string& path) {
@@ -448,10 +434,10 @@ DosFileSystem::Place DosFileSystem::placeToOpen(const std::string& name,
   if (place.kind != HostKind::kMissing && place.kind != HostKind::kFile) {
     // Only regular files are files: a FIFO, socket or device is refused as
     // a directory is, so that no open waits for a partner process.
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 place.shownName + (place.kind == HostKind::kDirectory
-                                        ? ": a directory, not a file"
-                                        : ": not a regular file"));
+    raiseFailure(
+        failures::kPathFileAccessError, doing,
+        place.shownName +
+            (place.kind == HostKind::kDirectory ? kDirectoryWhy : kNoFileWhy));
   }
   return place;
 }

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string_view>
@@ -144,9 +143,7 @@ std::vector<HostEntry> LinuxDirectory::list() {
     }
     entries.push_back(entryOf(fd_, *entry));
   }
-  std::sort(
-      entries.begin(), entries.end(),
-      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  sortByName(entries);
   return entries;
 }
 

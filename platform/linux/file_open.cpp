@@ -29,7 +29,7 @@ struct ModeTraits {
   bool reads = false;
   bool writes = false;
   Creation creation = Creation::kNever;
-  const char* doing = "";
+  const char* doing = "";  // as failures say it: doingText(mode)
 };
 
 // Writing opens are read-write, so that they can take the shared locks, and
@@ -37,21 +37,20 @@ struct ModeTraits {
 // the name (O_NOFOLLOW); reads may.
 ModeTraits traitsOf(OpenMode mode) {
   constexpr int kWriting = O_RDWR | O_APPEND | O_NOFOLLOW;
+  const char* doing = doingText(mode);
   switch (mode) {
     case OpenMode::kRead:
-      return {O_RDONLY, true, false, Creation::kNever, "opening for reading"};
+      return {O_RDONLY, true, false, Creation::kNever, doing};
     case OpenMode::kReadOrCreate:
-      return {O_RDONLY, true, false, Creation::kWhenMissing,
-              "opening for reading"};
+      return {O_RDONLY, true, false, Creation::kWhenMissing, doing};
     case OpenMode::kAppend:
-      return {kWriting, false, true, Creation::kWhenMissing,
-              "opening for appending"};
+      return {kWriting, false, true, Creation::kWhenMissing, doing};
     case OpenMode::kCreateNew:
-      return {kWriting, false, true, Creation::kAlways, "creating"};
+      return {kWriting, false, true, Creation::kAlways, doing};
     case OpenMode::kCreate:
       break;
   }
-  return {kWriting, false, true, Creation::kWhenMissing, "creating"};
+  return {kWriting, false, true, Creation::kWhenMissing, doing};
 }
 
 // Opens the entry `name` as `traits` say; sets *created when this open made
@@ -212,8 +211,7 @@ void judgeCreate(int directory, const std::string& name,
     raiseFailure(failures::kPathFileAccessError, doing, dosName);
   }
   if (error == ELOOP && writes) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": a link, which no write follows");
+    raiseFailure(failures::kPathFileAccessError, doing, dosName + kLinkWhy);
   }
   raiseHostError(error, doing, dosName);
 }

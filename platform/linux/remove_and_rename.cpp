@@ -72,7 +72,7 @@ std::unique_ptr<LinuxFile> LinuxDirectory::holdRemoved(
   std::unique_ptr<LinuxFile> held;
   if (S_ISDIR(own.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": a directory, not a file");
+                 dosName + kDirectoryWhy);
   } else if (S_ISREG(own.st_mode)) {
     // DOS with file sharing refuses to delete a file that is open.
     int opened = openWithoutWaiting(fd_, name, O_RDONLY | O_NOFOLLOW);
@@ -83,8 +83,7 @@ std::unique_ptr<LinuxFile> LinuxDirectory::holdRemoved(
       raiseOpenError(errno, fd_, name, false, doing, dosName);
     }
   } else if (!S_ISLNK(own.st_mode)) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": not a regular file");
+    raiseFailure(failures::kPathFileAccessError, doing, dosName + kNoFileWhy);
   }
   return held;
 }
@@ -130,11 +129,10 @@ LinuxDirectory::Replaced LinuxDirectory::holdReplaced(
   }
   if (S_ISDIR(own.st_mode)) {
     raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": a directory, not a file");
+                 dosName + kDirectoryWhy);
   }
   if (!S_ISREG(own.st_mode)) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": not a regular file");
+    raiseFailure(failures::kPathFileAccessError, doing, dosName + kNoFileWhy);
   }
   // DOS refuses to delete a read-only file, whoever asks; here a file its
   // owner may not write is one.

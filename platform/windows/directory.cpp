@@ -2,7 +2,6 @@
 // their kinds, its subdirectories and its stamp.
 #include "platform/windows/directory.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -147,9 +146,7 @@ std::vector<HostEntry> WindowsDirectory::list() {
   if (error != ERROR_NO_MORE_FILES) {
     raiseFailure(failureNumberForWindowsError(error), "listing", path_);
   }
-  std::sort(
-      entries.begin(), entries.end(),
-      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  sortByName(entries);
   return entries;
 }
 

@@ -21,26 +21,27 @@ namespace {
 struct ModeTraits {
   DWORD access = 0;
   DWORD disposition = 0;
-  const char* doing = "";
+  const char* doing = "";  // as failures say it: doingText(mode)
   bool writes() const { return access != GENERIC_READ; }
 };
 
 // Writing opens ask for writing only, so that a reader who denies reading
 // does not keep out a program that only appends, as on DOS.
 ModeTraits traitsOf(OpenMode mode) {
+  const char* doing = doingText(mode);
   switch (mode) {
     case OpenMode::kRead:
-      return {GENERIC_READ, OPEN_EXISTING, "opening for reading"};
+      return {GENERIC_READ, OPEN_EXISTING, doing};
     case OpenMode::kReadOrCreate:
-      return {GENERIC_READ, OPEN_ALWAYS, "opening for reading"};
+      return {GENERIC_READ, OPEN_ALWAYS, doing};
     case OpenMode::kAppend:
-      return {GENERIC_WRITE, OPEN_ALWAYS, "opening for appending"};
+      return {GENERIC_WRITE, OPEN_ALWAYS, doing};
     case OpenMode::kCreateNew:
-      return {GENERIC_WRITE, CREATE_NEW, "creating"};
+      return {GENERIC_WRITE, CREATE_NEW, doing};
     case OpenMode::kCreate:
       break;
   }
-  return {GENERIC_WRITE, OPEN_ALWAYS, "creating"};
+  return {GENERIC_WRITE, OPEN_ALWAYS, doing};
 }
 
 // What the others may still do. Deleting is never shared: a file this
@@ -89,8 +90,7 @@ void checkWritable(WindowsFile& file, const char* doing,
     raiseLastError(doing, dosName);
   }
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ": a link, which no write follows");
+    raiseFailure(failures::kPathFileAccessError, doing, dosName + kLinkWhy);
   }
   if (information.nNumberOfLinks > 1) {
     raiseFailure(failures::kPathFileAccessError, doing, dosName + kHardLinkWhy);

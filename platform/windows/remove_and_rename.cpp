@@ -136,10 +136,10 @@ std::optional<DWORD> WindowsDirectory::checkReplaced(
     return std::nullopt;
   }
   if (kindOfAttributes(attributes) != HostKind::kFile) {
-    raiseFailure(failures::kPathFileAccessError, doing,
-                 dosName + ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                ? ": a directory, not a file"
-                                : ": not a regular file"));
+    raiseFailure(
+        failures::kPathFileAccessError, doing,
+        dosName + ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? kDirectoryWhy
+                                                                : kNoFileWhy));
   }
   // DOS refuses to delete a read-only file, and so does Windows.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
