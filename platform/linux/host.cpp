@@ -11,27 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/host_platform.h"
 #include "platform/linux/signals.h"
-#include "platform/memory_exhaustion.h"
 
 namespace tarnvek {
 
 namespace {
-
-// The end for memory exhausted before a run exists (memory_exhaustion.h).
-[[noreturn]] void endWithoutMemory() {
-  for (std::string_view text :
-       {std::string_view(kNoMemoryAtStartLine), std::string_view("\n")}) {
-    ssize_t ignored = ::write(2, text.data(), text.size());
-    (void)ignored;
-  }
-  ::_exit(kNoMemoryAtStartStatus);
-}
 
 // DosFileSystem matches the start directory against the drive directories
 // by prefix; getcwd gives a path without links, so the drives must too.
@@ -120,10 +108,8 @@ int LinuxHost::stopSignal() {
   return caughtStopSignal();
 }
 
-std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
-  std::set_new_handler(endWithoutMemory);
-  return std::make_unique<HostPlatform>(
-      std::make_unique<LinuxHost>(argc, argv));
+std::unique_ptr<Host> makeHost(int argc, const char* const* argv) {
+  return std::make_unique<LinuxHost>(argc, argv);
 }
 
 }  // namespace tarnvek

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/host_platform.h"
-#include "platform/memory_exhaustion.h"
 #include "platform/windows/newer_calls.h"
 #include "platform/windows/stop.h"
 #include "platform/windows/text.h"
@@ -219,27 +218,10 @@ int WindowsHost::stopSignal() {
   return caughtControlKey();
 }
 
-namespace {
-
-// The end for memory exhausted before a run exists (memory_exhaustion.h).
-[[noreturn]] void endWithoutMemory() {
-  HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  for (std::string_view text :
-       {std::string_view(kNoMemoryAtStartLine), std::string_view("\r\n")}) {
-    DWORD written = 0;
-    ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written,
-                nullptr);
-  }
-  ::ExitProcess(kNoMemoryAtStartStatus);
-}
-
-}  // namespace
-
-std::unique_ptr<Platform> makeHostPlatform(int, const char* const*) {
-  std::set_new_handler(endWithoutMemory);
-  // Windows keeps the command line in UTF-16; the C library's argv would
-  // have lost what the ANSI code page cannot hold.
-  return std::make_unique<HostPlatform>(std::make_unique<WindowsHost>());
+// Windows keeps the command line in UTF-16; the C library's argv would have
+// lost what the ANSI code page cannot hold.
+std::unique_ptr<Host> makeHost(int, const char* const*) {
+  return std::make_unique<WindowsHost>();
 }
 
 }  // namespace tarnvek
