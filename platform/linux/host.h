@@ -9,10 +9,10 @@
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
 #include "platform/host_platform.h"
-#include "platform/linux/clock.h"
 #include "platform/linux/console_calls.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/host_file_system.h"
+#include "platform/local_clock.h"
 
 namespace tarnvek {
 
@@ -74,7 +74,7 @@ class LinuxHost : public Host {
   LinuxEnvironment environment_;
   LinuxHostFileSystem files_;
   LinuxConsoleCalls console_;
-  LinuxClock clock_;
+  LocalClock clock_;
   std::string commandLine_;
 };
 

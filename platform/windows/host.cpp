@@ -9,7 +9,6 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include <ctime>
 #include <cwctype>
 #include <memory>
 #include <string_view>
@@ -22,20 +21,6 @@
 #include "platform/windows/text.h"
 
 namespace tarnvek {
-
-namespace {
-
-std::string localTimeText(const char* format) {
-  std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  std::tm zero{};
-  char text[32];
-  std::size_t length =
-      std::strftime(text, sizeof text, format, local ? local : &zero);
-  return std::string(text, length);
-}
-
-}  // namespace
 
 std::optional<std::string> WindowsEnvironment::get(const std::string& name) {
   std::wstring wideName = cp437ToWide(name);
@@ -52,14 +37,6 @@ std::optional<std::string> WindowsEnvironment::get(const std::string& name) {
     }
     value.resize(length + 1);
   }
-}
-
-std::string WindowsClock::timeText() {
-  return localTimeText("%H:%M:%S");
-}
-
-std::string WindowsClock::dateText() {
-  return localTimeText("%m-%d-%Y");
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/environment.h"
 #include "platform/host_platform.h"
+#include "platform/local_clock.h"
 #include "platform/windows/console_calls.h"
 #include "platform/windows/host_file_system.h"
 
@@ -20,15 +21,6 @@ class WindowsEnvironment : public Environment {
  public:
   /// The value of variable `name`; nothing when it is not set.
   std::optional<std::string> get(const std::string& name) override;
-};
-
-/// The host's local time (the C library's, so TZ is honoured).
-class WindowsClock : public Clock {
- public:
-  /// The local time now, "hh:mm:ss" on a 24-hour clock.
-  std::string timeText() override;
-  /// The local date now, "mm-dd-yyyy".
-  std::string dateText() override;
 };
 
 /// A directory as a host path ("C:/FD"): absolute (relative to the
@@ -103,7 +95,7 @@ class WindowsHost : public Host {
   WindowsEnvironment environment_;
   WindowsHostFileSystem files_;
   WindowsConsoleCalls console_;
-  WindowsClock clock_;
+  LocalClock clock_;
   std::string commandLine_;
 };
 

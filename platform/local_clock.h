@@ -1,5 +1,6 @@
-// platform/linux/clock.h: the host's local time of day and date, in the
-// forms DOS gave them.
+// platform/local_clock.h: the host's local time of day and date, in the
+// forms DOS gave them. The host gives only its call for the local time
+// (localTimeOf, platform/<host>/local_time.cpp).
 #pragma once
 
 #include <ctime>
@@ -10,7 +11,7 @@
 namespace tarnvek {
 
 /// The clock of the host, in its local time zone.
-class LinuxClock : public Clock {
+class LocalClock : public Clock {
  public:
   /// The local time now, "hh:mm:ss" on a 24-hour clock.
   std::string timeText() override;
@@ -23,5 +24,9 @@ class LinuxClock : public Clock {
   std::time_t textSecond_ = -1;
   std::string timeText_;
 };
+
+/// `time` in the host's local time zone; all fields 0 where the host cannot
+/// tell. Each host defines it.
+std::tm localTimeOf(std::time_t time);
 
 }  // namespace tarnvek

@@ -1,5 +1,5 @@
-// platform/linux/clock.cpp: local time through localtime_r and strftime.
-#include "platform/linux/clock.h"
+// platform/local_clock.cpp: the local time through strftime.
+#include "platform/local_clock.h"
 
 #include <ctime>
 
@@ -9,10 +9,7 @@ namespace {
 
 std::string localTimeText(const char* format,
                           std::time_t now = std::time(nullptr)) {
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) {
-    local = std::tm{};
-  }
+  std::tm local = localTimeOf(now);
   char text[32];
   std::size_t length = std::strftime(text, sizeof text, format, &local);
   return std::string(text, length);
@@ -20,7 +17,7 @@ std::string localTimeText(const char* format,
 
 }  // namespace
 
-std::string LinuxClock::timeText() {
+std::string LocalClock::timeText() {
   std::time_t now = std::time(nullptr);
   if (now != textSecond_) {
     timeText_ = localTimeText("%H:%M:%S", now);
@@ -29,7 +26,7 @@ std::string LinuxClock::timeText() {
   return timeText_;
 }
 
-std::string LinuxClock::dateText() {
+std::string LocalClock::dateText() {
   return localTimeText("%m-%d-%Y");
 }
 
