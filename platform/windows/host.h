@@ -12,16 +12,10 @@
 #include "platform/host_platform.h"
 #include "platform/local_clock.h"
 #include "platform/windows/console_calls.h"
+#include "platform/windows/environment.h"
 #include "platform/windows/host_file_system.h"
 
 namespace tarnvek {
-
-/// The process's environment variables, in code page 437.
-class WindowsEnvironment : public Environment {
- public:
-  /// The value of variable `name`; nothing when it is not set.
-  std::optional<std::string> get(const std::string& name) override;
-};
 
 /// A directory as a host path ("C:/FD"): absolute (relative to the
 /// current directory), links resolved and names in their stored case;

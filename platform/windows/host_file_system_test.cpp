@@ -1,8 +1,7 @@
 // platform/windows/host_file_system_test.cpp: the Windows host layer on
 // real files in a fresh temporary directory: kinds, listings, open modes,
 // the share flags against another open, deletes and replaces of held
-// files, held directories, links not written through, the standard
-// handles.
+// files, held directories, links not written through.
 #include "platform/windows/host_file_system.h"
 
 #include <gmock/gmock.h>
@@ -476,21 +475,6 @@ TEST_F(WindowsHostFileSystemTest, IdentityTellsTheSameFileFromAnother) {
                             windowsPath(file).c_str(),
                             MOVEFILE_REPLACE_EXISTING));
   EXPECT_NE(second.inode, identityOf().inode);
-}
-
-TEST(WindowsStandardHandles, MissingOnesBecomeNul) {
-  HANDLE saved = ::GetStdHandle(STD_ERROR_HANDLE);
-  ::SetStdHandle(STD_ERROR_HANDLE, nullptr);
-  fillMissingStandardHandles();
-  HANDLE filled = ::GetStdHandle(STD_ERROR_HANDLE);
-  EXPECT_NE(nullptr, filled);
-  EXPECT_NE(INVALID_HANDLE_VALUE, filled);
-  EXPECT_EQ(static_cast<DWORD>(FILE_TYPE_CHAR), ::GetFileType(filled));
-  ::SetStdHandle(STD_ERROR_HANDLE, saved);
-  ::CloseHandle(filled);
-  // One that is there stays.
-  fillMissingStandardHandles();
-  EXPECT_EQ(saved, ::GetStdHandle(STD_ERROR_HANDLE));
 }
 
 }  // namespace

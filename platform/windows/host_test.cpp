@@ -1,6 +1,5 @@
-// platform/windows/host_test.cpp: the pieces the Windows platform is
-// built from: code page 437 at the host's edge, the drives, the start
-// directory and the environment.
+// platform/windows/host_test.cpp: the pieces the Windows host is built
+// from: the drives, the start directory and the standard handles.
 #include "platform/windows/host.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +9,11 @@
 #include <filesystem>
 
 #include "platform/windows/newer_calls.h"
-#include "platform/windows/text.h"
 #include "tests/process.h"
 #include "tests/virtual_platform.h"
 
 namespace tarnvek {
 namespace {
-
-TEST(WindowsText, CodePage437AndPaths) {
-  EXPECT_EQ(L"M\u00fcller \u2592", cp437ToWide("M\x81ller \xb1"));
-  EXPECT_EQ(std::optional<std::string>("M\x81ller \xb1"),
-            wideToCp437(L"M\u00fcller \u2592"));
-  EXPECT_EQ(std::nullopt, wideToCp437(L"\u4e2d"));  // no place in 437
-  EXPECT_EQ("a?b", wideToCp437Lossy(L"a\u4e2db"));
-  EXPECT_EQ(L'\u263a', cp437Glyph(1));  // a control shows as its glyph
-  EXPECT_EQ(L"C:\\FD\\SETUP.FD", windowsPath("C:/FD/SETUP.FD"));
-  EXPECT_EQ(L"\\\\?\\C:\\" + std::wstring(300, L'x'),
-            windowsPath("C:/" + std::string(300, 'x')));
-  EXPECT_EQ(std::optional<std::string>("C:/FD"), hostPathOf(L"\\\\?\\c:\\FD"));
-  EXPECT_EQ(std::optional<std::string>("D:/"), hostPathOf(L"d:"));
-  EXPECT_EQ(std::optional<std::string>("//server/share/fd"),
-            hostPathOf(L"\\\\?\\UNC\\server\\share\\fd"));
-}
 
 TEST(WindowsDriveMap, RealDrivesUnlessMappedToAFolder) {
   ScopedTempDir dir;
@@ -160,16 +142,19 @@ TEST(WindowsShortNames, ReachAFolderWhoseNameHasABlank) {
       << leaf;
 }
 
-TEST(WindowsEnvironment, ValuesInCodePage437) {
-  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", L"C:\\M\u00fcller");
-  WindowsEnvironment environment;
-  EXPECT_EQ(std::optional<std::string>("C:\\M\x81ller"),
-            environment.get("TARNVEK_TEST_VALUE"));
-  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", L"");
-  EXPECT_EQ(std::optional<std::string>(""),
-            environment.get("TARNVEK_TEST_VALUE"));
-  ::SetEnvironmentVariableW(L"TARNVEK_TEST_VALUE", nullptr);
-  EXPECT_EQ(std::nullopt, environment.get("TARNVEK_TEST_VALUE"));
+TEST(WindowsStandardHandles, MissingOnesBecomeNul) {
+  HANDLE saved = ::GetStdHandle(STD_ERROR_HANDLE);
+  ::SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  fillMissingStandardHandles();
+  HANDLE filled = ::GetStdHandle(STD_ERROR_HANDLE);
+  EXPECT_NE(nullptr, filled);
+  EXPECT_NE(INVALID_HANDLE_VALUE, filled);
+  EXPECT_EQ(static_cast<DWORD>(FILE_TYPE_CHAR), ::GetFileType(filled));
+  ::SetStdHandle(STD_ERROR_HANDLE, saved);
+  ::CloseHandle(filled);
+  // One that is there stays.
+  fillMissingStandardHandles();
+  EXPECT_EQ(saved, ::GetStdHandle(STD_ERROR_HANDLE));
 }
 
 }  // namespace
