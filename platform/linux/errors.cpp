@@ -3,20 +3,16 @@
 
 #include <cerrno>
 
+#include "platform/host_error_table.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 
 namespace {
 
-struct ErrnoFailure {
-  int error;
-  int failure;
-};
-
 // EWOULDBLOCK equals EAGAIN on most hosts; a duplicate row is harmless, as
 // the first match wins.
-constexpr ErrnoFailure kErrnoFailures[] = {
+constexpr HostErrorFailure<int> kErrnoFailures[] = {
     {ENOENT, failures::kFileNotFound},
     {ENOTDIR, failures::kPathNotFound},
     {EACCES, failures::kPathFileAccessError},
@@ -49,12 +45,7 @@ constexpr ErrnoFailure kErrnoFailures[] = {
 }  // namespace
 
 int failureNumberForErrno(int error) {
-  for (const ErrnoFailure& entry : kErrnoFailures) {
-    if (entry.error == error) {
-      return entry.failure;
-    }
-  }
-  return failures::kDeviceIoError;
+  return failureNumberIn(kErrnoFailures, error);
 }
 
 void raiseHostError(int error, const char* doing, const std::string& name) {

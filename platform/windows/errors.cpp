@@ -4,18 +4,14 @@
 
 #include <windows.h>
 
+#include "platform/host_error_table.h"
 #include "run/failure.h"
 
 namespace tarnvek {
 
 namespace {
 
-struct WindowsFailure {
-  DWORD error;
-  int failure;
-};
-
-constexpr WindowsFailure kWindowsFailures[] = {
+constexpr HostErrorFailure<DWORD> kWindowsFailures[] = {
     {ERROR_FILE_NOT_FOUND, failures::kFileNotFound},
     {ERROR_PATH_NOT_FOUND, failures::kPathNotFound},
     {ERROR_DIRECTORY, failures::kPathNotFound},
@@ -44,12 +40,7 @@ constexpr WindowsFailure kWindowsFailures[] = {
 }  // namespace
 
 int failureNumberForWindowsError(unsigned long error) {
-  for (const WindowsFailure& entry : kWindowsFailures) {
-    if (entry.error == error) {
-      return entry.failure;
-    }
-  }
-  return failures::kDeviceIoError;
+  return failureNumberIn(kWindowsFailures, static_cast<DWORD>(error));
 }
 
 void raiseLastError(const char* doing, const std::string& name) {
