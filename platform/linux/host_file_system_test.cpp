@@ -20,10 +20,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -31,6 +29,7 @@
 #include "platform/host_file_system.h"
 #include "platform/linux/sharing_locks.h"
 #include "run/failure.h"
+#include "tests/host_file_system_test_support.h"
 #include "tests/linux_process.h"
 #include "tests/process.h"
 
@@ -39,32 +38,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::Field;
-using testing::Property;
-using testing::Throws;
-
-void putFile(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string fileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-std::string readAll(File& file) {
-  std::string contents;
-  char buffer[7];  // small, so that a read takes several calls
-  while (std::size_t count = file.read(buffer, sizeof buffer)) {
-    contents.append(buffer, count);
-  }
-  return contents;
-}
-
-auto throwsFailure(int number) {
-  return Throws<Failure>(Property(&Failure::number, number));
-}
 
 struct LinuxHostFileSystemTest : testing::Test {
   ScopedTempDir dir;
@@ -75,7 +48,7 @@ struct LinuxHostFileSystemTest : testing::Test {
 };
 
 TEST_F(LinuxHostFileSystemTest, KindFollowsLinks) {
-  putFile(file, "x");
+  writeFileBytes(file, "x");
   std::filesystem::create_directory(dir.path() + "/NET");
   std::filesystem::create_symlink(file, dir.path() + "/to-file");
   std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/to-dir");
@@ -98,8 +71,8 @@ TEST_F(LinuxHostFileSystemTest, KindFollowsLinks) {
 }
 
 TEST_F(LinuxHostFileSystemTest, ListGivesEntriesInByteOrderWithKinds) {
-  putFile(dir.path() + "/b.txt", "");
-  putFile(dir.path() + "/B.TXT", "");
+  writeFileBytes(dir.path() + "/b.txt", "");
+  writeFileBytes(dir.path() + "/B.TXT", "");
   std::filesystem::create_directory(dir.path() + "/NET");
   std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
   std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
@@ -132,11 +105,11 @@ TEST_F(LinuxHostFileSystemTest, StampMovesWithEveryEntryAndOnlyThen) {
     }
     return stamp;
   };
-  putFile(file, "x");
+  writeFileBytes(file, "x");
   std::optional<DirectoryStamp> before = trusted();
   ASSERT_TRUE(before);
   EXPECT_EQ(before, directory.stamp());
-  putFile(file, "written again, and longer");
+  writeFileBytes(file, "written again, and longer");
   EXPECT_EQ(before, trusted());
   struct Change {
     const char* what;
@@ -144,7 +117,7 @@ TEST_F(LinuxHostFileSystemTest, StampMovesWithEveryEntryAndOnlyThen) {
   };
   std::string path = dir.path();
   const Change changes[] = {
-      {"a file added", [&] { putFile(path + "/NODELIST.101", ""); }},
+      {"a file added", [&] { writeFileBytes(path + "/NODELIST.101", ""); }},
       {"renamed",
        [&] {
          std::filesystem::rename(path + "/NODELIST.101",
@@ -173,9 +146,9 @@ TEST_F(LinuxHostFileSystemTest, StampMovesWithEveryEntryAndOnlyThen) {
 }
 
 TEST_F(LinuxHostFileSystemTest, OpensDirectoriesThroughLinksAndNothingElse) {
-  putFile(file, "x");
+  writeFileBytes(file, "x");
   std::filesystem::create_directory(dir.path() + "/NET");
-  putFile(dir.path() + "/NET/IN", "in");
+  writeFileBytes(dir.path() + "/NET/IN", "in");
   std::filesystem::create_symlink(dir.path() + "/NET", dir.path() + "/link");
   std::filesystem::create_symlink(dir.path() + "/gone", dir.path() + "/x");
   for (const char* name : {"missing", "POINTS.PVT", "x"}) {
@@ -210,7 +183,7 @@ TEST_F(LinuxHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
   for (const Case& c : cases) {
     std::filesystem::remove(file);
     if (c.exists) {
-      putFile(file, "old");
+      writeFileBytes(file, "old");
     }
     auto opened = directory.open("POINTS.PVT", c.mode, Deny::kNone, "P");
     if (std::string(c.readsBack) != "-") {
@@ -219,7 +192,7 @@ TEST_F(LinuxHostFileSystemTest, ModesReadCreateAppendAndEmpty) {
       opened->write("new", 3);
     }
     opened->close();
-    EXPECT_EQ(c.after, fileContents(file)) << "row " << row;
+    EXPECT_EQ(c.after, readFileBytes(file)) << "row " << row;
     ++row;
   }
 }
@@ -265,7 +238,7 @@ TEST_F(LinuxHostFileSystemTest, DirectoryOpenedAsFileRaises75) {
 }
 
 TEST_F(LinuxHostFileSystemTest, ReadAtSeekAndIdentity) {
-  putFile(file, "0123456789");
+  writeFileBytes(file, "0123456789");
   auto opened =
       directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "POINTS.PVT");
   char buffer[4];
@@ -289,14 +262,14 @@ TEST_F(LinuxHostFileSystemTest, ReadAtSeekAndIdentity) {
 }
 
 TEST_F(LinuxHostFileSystemTest, WriteToReadingOpenAndUseAfterCloseRaise) {
-  putFile(file, "old");
+  writeFileBytes(file, "old");
   auto opened = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "P");
   EXPECT_THAT([&] { opened->write("x", 1); }, throwsFailure(57));
   opened->close();
   opened->close();  // a second close has nothing left to do
   char buffer[1];
   EXPECT_THAT([&] { opened->read(buffer, 1); }, throwsFailure(52));
-  EXPECT_EQ("old", fileContents(file));
+  EXPECT_EQ("old", readFileBytes(file));
 }
 
 // The sharing bytes an open holds, as seen by another open of the file:
@@ -336,7 +309,7 @@ TEST_F(LinuxHostFileSystemTest, OpenHoldsTheBytesOfItsAccessAndDenyMode) {
       {OpenMode::kAppend, Deny::kWrite, "13"},
       {OpenMode::kCreate, Deny::kReadWrite, "123"},
   };
-  putFile(file, "");
+  writeFileBytes(file, "");
   int row = 0;
   for (const Case& c : cases) {
     auto opened = directory.open("POINTS.PVT", c.mode, c.deny, "POINTS.PVT");
@@ -398,7 +371,7 @@ bool opens(HostDirectory& directory, const std::string& name,
 }
 
 TEST_F(LinuxHostFileSystemTest, SharingMatrixWithinOneProcess) {
-  putFile(file, "data");
+  writeFileBytes(file, "data");
   for (int first = 0; first < 6; ++first) {
     auto firstOpen = directory.open("POINTS.PVT", kOpenKinds[first].mode,
                                     kOpenKinds[first].deny, "POINTS.PVT");
@@ -454,7 +427,7 @@ class LockingChild {
 };
 
 TEST_F(LinuxHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
-  putFile(file, "data");
+  writeFileBytes(file, "data");
   for (int first = 0; first < 6; ++first) {
     LockingChild child(file, kOpenKinds[first].bytes);
     ASSERT_TRUE(child.locked) << "first " << first;
@@ -467,7 +440,7 @@ TEST_F(LinuxHostFileSystemTest, SharingMatrixAgainstAnotherProcess) {
 }
 
 TEST_F(LinuxHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
-  putFile(file, "keep");
+  writeFileBytes(file, "keep");
   auto reader =
       directory.open("POINTS.PVT", OpenMode::kRead, Deny::kWrite, "P");
   EXPECT_THAT(
@@ -476,7 +449,7 @@ TEST_F(LinuxHostFileSystemTest, RefusedOpenLeavesNoLocksAndNoDamage) {
       },
       throwsFailure(70));
   // The refused create neither emptied the file nor kept its deny-read.
-  EXPECT_EQ("keep", fileContents(file));
+  EXPECT_EQ("keep", readFileBytes(file));
   EXPECT_EQ("03", heldSharingBytes(file));
   auto second = directory.open("POINTS.PVT", OpenMode::kRead, Deny::kNone, "P");
   EXPECT_EQ("keep", readAll(*second));
@@ -528,7 +501,7 @@ TEST_F(LinuxHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
   out->write("abc", 3);
   out->makeDurable();
   out->close();
-  EXPECT_EQ("abc", fileContents(dir.path() + "/OUT"));
+  EXPECT_EQ("abc", readFileBytes(dir.path() + "/OUT"));
 }
 
 // What a write meets at its name: a link is never written through, whether
@@ -537,7 +510,7 @@ TEST_F(LinuxHostFileSystemTest, OnlyRegularFilesOpenAndNoneWaits) {
 TEST_F(LinuxHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
   ScopedTempDir outside;  // outside every drive
   std::string target = outside.path() + "/victim";
-  putFile(target, "precious");
+  writeFileBytes(target, "precious");
   std::filesystem::create_directory(outside.path() + "/DIR");
   struct Case {
     const char* name;
@@ -573,7 +546,7 @@ TEST_F(LinuxHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
       EXPECT_THAT(failureLine(failure), testing::HasSubstr("C:\\LINK"))
           << c.name;
     }
-    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    EXPECT_EQ("precious", readFileBytes(target)) << c.name;
     EXPECT_FALSE(std::filesystem::exists(nowhere)) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(directoryTarget)) << c.name;
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/LINK")) << c.name;
@@ -585,7 +558,7 @@ TEST_F(LinuxHostFileSystemTest, WritesNeverFollowALinkAtTheName) {
 TEST_F(LinuxHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
   ScopedTempDir outside;
   std::string target = outside.path() + "/victim";
-  putFile(target, "precious");
+  writeFileBytes(target, "precious");
   std::filesystem::create_directory(outside.path() + "/DIR");
   std::string name = dir.path() + "/FDPOINT.$$$";
   struct Case {
@@ -595,7 +568,7 @@ TEST_F(LinuxHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
   };
   int listening = -1;
   const Case cases[] = {
-      {"a file", [&] { putFile(name, "old"); }, 0},
+      {"a file", [&] { writeFileBytes(name, "old"); }, 0},
       {"a link to a file",
        [&] { std::filesystem::create_symlink(target, name); }, 0},
       {"a dangling link",
@@ -623,7 +596,7 @@ TEST_F(LinuxHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
     } catch (const Failure& failure) {
       EXPECT_EQ(c.failure, failure.number()) << c.name;
     }
-    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    EXPECT_EQ("precious", readFileBytes(target)) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(outside.path() + "/DIR"))
         << c.name;
     std::filesystem::remove(name);
@@ -635,12 +608,12 @@ TEST_F(LinuxHostFileSystemTest, RemoveTakesFilesAndLinksOnly) {
 }
 
 TEST_F(LinuxHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
-  putFile(file, "held");
+  writeFileBytes(file, "held");
   for (Deny deny : {Deny::kNone, Deny::kWrite, Deny::kReadWrite}) {
     auto holder = directory.open("POINTS.PVT", OpenMode::kRead, deny, "P");
     EXPECT_THAT([&] { directory.remove("POINTS.PVT", "P"); }, throwsFailure(70))
         << static_cast<int>(deny);
-    EXPECT_EQ("held", fileContents(file));
+    EXPECT_EQ("held", readFileBytes(file));
     EXPECT_EQ(deny == Deny::kNone    ? "0"
               : deny == Deny::kWrite ? "03"
                                      : "023",
@@ -656,19 +629,9 @@ TEST_F(LinuxHostFileSystemTest, RemoveIsRefusedWhileAnotherOpenHoldsTheFile) {
   EXPECT_EQ(HostKind::kMissing, directory.kind("POINTS.PVT"));
 }
 
-/// The file `name` of `directory` created new, holding `contents`.
-std::unique_ptr<File> createdWith(HostDirectory& directory,
-                                  const std::string& name,
-                                  const std::string& contents) {
-  std::unique_ptr<File> file =
-      directory.open(name, OpenMode::kCreateNew, Deny::kReadWrite, name);
-  file->write(contents.data(), contents.size());
-  return file;
-}
-
 TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   std::string fresh = dir.path() + "/FDPOINT.$$$";
-  putFile(file, "old");
+  writeFileBytes(file, "old");
   std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "new");
   auto rename = [&](const char* to) {
     directory.rename(*created, "FDPOINT.$$$", to, "W", to);
@@ -678,22 +641,22 @@ TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
     ASSERT_TRUE(reader.locked);
     EXPECT_THAT([&] { rename("POINTS.PVT"); }, throwsFailure(70));
   }
-  EXPECT_EQ("old", fileContents(file));
+  EXPECT_EQ("old", readFileBytes(file));
   rename("POINTS.PVT");
   created->close();
-  EXPECT_EQ("new", fileContents(file));
+  EXPECT_EQ("new", readFileBytes(file));
   EXPECT_EQ(HostKind::kMissing, directory.kind("FDPOINT.$$$"));
   EXPECT_EQ("", heldSharingBytes(file));  // the check let go of the file
   // A link at the old name is replaced itself, not followed.
   std::string target = dir.path() + "/target";
-  putFile(target, "elsewhere");
+  writeFileBytes(target, "elsewhere");
   ASSERT_EQ(0, ::unlink(file.c_str()));
   ASSERT_EQ(0, ::symlink(target.c_str(), file.c_str()));
   created = createdWith(directory, "FDPOINT.$$$", "newer");
   rename("POINTS.PVT");
-  EXPECT_EQ("newer", fileContents(file));
+  EXPECT_EQ("newer", readFileBytes(file));
   EXPECT_FALSE(std::filesystem::is_symlink(file));
-  EXPECT_EQ("elsewhere", fileContents(target));
+  EXPECT_EQ("elsewhere", readFileBytes(target));
   // A directory at the old name is no file to replace, nor is a read-only
   // file one, as DOS does not delete it.
   created = createdWith(directory, "FDPOINT.$$$", "newest");
@@ -703,8 +666,8 @@ TEST_F(LinuxHostFileSystemTest, RenameReplacesInOneStepUnlessTheOldIsHeld) {
   EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
               throwsFailure(75));
   EXPECT_THAT([&] { rename("POINTS.PVT"); }, throwsFailure(75));
-  EXPECT_EQ("newer", fileContents(file));
-  EXPECT_EQ("newest", fileContents(fresh));
+  EXPECT_EQ("newer", readFileBytes(file));
+  EXPECT_EQ("newest", readFileBytes(fresh));
 }
 
 // The rename takes the name only while it is the very file held open, of
@@ -726,7 +689,7 @@ TEST_F(LinuxHostFileSystemTest, RenameTakesOnlyTheFileHeld) {
       {"another file",
        [&] {
          ASSERT_EQ(0, ::unlink(work.c_str()));
-         putFile(work, "planted");
+         writeFileBytes(work, "planted");
        },
        kNotTheCreatedFileWhy},
       {"a symbolic link",
@@ -750,8 +713,8 @@ TEST_F(LinuxHostFileSystemTest, RenameTakesOnlyTheFileHeld) {
        kCreatedFileLinkedWhy, true},
   };
   for (const Case& c : cases) {
-    putFile(victim, "precious");
-    putFile(file, "old");
+    writeFileBytes(victim, "precious");
+    writeFileBytes(file, "old");
     std::unique_ptr<File> created = createdWith(directory, "FDPOINT.$$$", "a");
     c.swap();
     created->write("b", 1);
@@ -762,14 +725,14 @@ TEST_F(LinuxHostFileSystemTest, RenameTakesOnlyTheFileHeld) {
       EXPECT_EQ(75, failure.number()) << c.name;
       EXPECT_EQ("C:\\W" + std::string(c.why), failure.name()) << c.name;
     }
-    EXPECT_EQ("old", fileContents(file)) << c.name;
-    EXPECT_EQ("precious", fileContents(victim)) << c.name;
+    EXPECT_EQ("old", readFileBytes(file)) << c.name;
+    EXPECT_EQ("precious", readFileBytes(victim)) << c.name;
     auto before = std::filesystem::symlink_status(work).type();
     directory.removeHeld(*created, "FDPOINT.$$$", "C:\\W");
     EXPECT_EQ(c.ownAtName ? std::filesystem::file_type::not_found : before,
               std::filesystem::symlink_status(work).type())
         << c.name;
-    EXPECT_EQ("precious", fileContents(victim)) << c.name;
+    EXPECT_EQ("precious", readFileBytes(victim)) << c.name;
     std::filesystem::remove(work);
     std::filesystem::remove(outside.path() + "/copy");
   }
@@ -800,7 +763,7 @@ TEST_F(LinuxHostFileSystemTest, RenameGivesTheOldFilesPermissionsAndGroup) {
   const Case cases[] = {{0640, other}, {0600, std::nullopt}, {0664, other}};
   for (const Case& c : cases) {
     std::filesystem::remove(file);
-    putFile(file, "old");
+    writeFileBytes(file, "old");
     ASSERT_EQ(0, ::chmod(file.c_str(), c.mode));
     if (c.group) {
       ASSERT_EQ(0, ::chown(file.c_str(), static_cast<uid_t>(-1), *c.group));
@@ -826,7 +789,7 @@ TEST_F(LinuxHostFileSystemTest, RenameGivesTheOldFilesPermissionsAndGroup) {
 TEST_F(LinuxHostFileSystemTest, WritesRefuseAFileWithOtherNames) {
   ScopedTempDir outside;
   std::string victim = outside.path() + "/victim";
-  putFile(victim, "precious");
+  writeFileBytes(victim, "precious");
   ASSERT_EQ(0, ::link(victim.c_str(), file.c_str()));
   for (OpenMode mode : {OpenMode::kAppend, OpenMode::kCreate}) {
     try {
@@ -836,7 +799,7 @@ TEST_F(LinuxHostFileSystemTest, WritesRefuseAFileWithOtherNames) {
       EXPECT_EQ(75, failure.number());
       EXPECT_EQ("C:\\P" + std::string(kHardLinkWhy), failure.name());
     }
-    EXPECT_EQ("precious", fileContents(victim)) << static_cast<int>(mode);
+    EXPECT_EQ("precious", readFileBytes(victim)) << static_cast<int>(mode);
   }
   EXPECT_EQ("precious", readAll(*directory.open("POINTS.PVT", OpenMode::kRead,
                                                 Deny::kNone, "P")));
@@ -883,7 +846,7 @@ TEST_F(LinuxHostFileSystemTest, CreateThatFailsAfterwardsLeavesNoFile) {
 TEST_F(LinuxHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
   ScopedTempDir outside;
   std::string target = outside.path() + "/victim";
-  putFile(target, "precious");
+  writeFileBytes(target, "precious");
   std::filesystem::create_directory(outside.path() + "/DIR");
   LockingChild holder(target, {kReadsByte, kDeniesWriteByte});
   ASSERT_TRUE(holder.locked);
@@ -894,7 +857,7 @@ TEST_F(LinuxHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
   };
   int listening = -1;
   const Case cases[] = {
-      {"a file", [&] { putFile(file, "old"); }, 0},
+      {"a file", [&] { writeFileBytes(file, "old"); }, 0},
       {"a link to a held file",
        [&] { std::filesystem::create_symlink(target, file); }, 0},
       {"a dangling link",
@@ -921,24 +884,24 @@ TEST_F(LinuxHostFileSystemTest, CheckReplaceableJudgesTheEntryItself) {
       EXPECT_EQ(c.failure, failure.number()) << c.name;
     }
     EXPECT_EQ(before, std::filesystem::symlink_status(file).type()) << c.name;
-    EXPECT_EQ("precious", fileContents(target)) << c.name;
+    EXPECT_EQ("precious", readFileBytes(target)) << c.name;
     std::filesystem::remove(file);
     if (listening >= 0) {
       ::close(listening);
       listening = -1;
     }
   }
-  putFile(file, "held");
+  writeFileBytes(file, "held");
   LockingChild reader(file, {kReadsByte});
   ASSERT_TRUE(reader.locked);
   EXPECT_THAT([&] { directory.checkReplaceable("POINTS.PVT", "P"); },
               throwsFailure(70));
-  EXPECT_EQ("held", fileContents(file));
+  EXPECT_EQ("held", readFileBytes(file));
 }
 
 TEST_F(LinuxHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
   std::string target = dir.path() + "/target";
-  putFile(target, "elsewhere");
+  writeFileBytes(target, "elsewhere");
   ASSERT_EQ(0, ::symlink((dir.path() + "/none").c_str(),
                          (dir.path() + "/dangling").c_str()));
   ASSERT_EQ(0, ::symlink(target.c_str(), (dir.path() + "/linked").c_str()));
@@ -950,7 +913,7 @@ TEST_F(LinuxHostFileSystemTest, CreateNewRefusesAnyEntryAtTheName) {
         throwsFailure(75))
         << name;
   }
-  EXPECT_EQ("elsewhere", fileContents(target));
+  EXPECT_EQ("elsewhere", readFileBytes(target));
   EXPECT_EQ(HostKind::kMissing, directory.kind("none"));
   directory.open("POINTS.PVT", OpenMode::kCreateNew, Deny::kReadWrite, "X")
       ->close();
@@ -969,7 +932,7 @@ std::string entryState(const std::string& path) {
          std::to_string(status.st_mtim.tv_nsec) + " " +
          std::to_string(status.st_ctim.tv_sec) + "." +
          std::to_string(status.st_ctim.tv_nsec) + " " +
-         (S_ISREG(status.st_mode) ? fileContents(path) : "");
+         (S_ISREG(status.st_mode) ? readFileBytes(path) : "");
 }
 
 // What a dry run's open meets is what the open meets, failure line and
@@ -977,14 +940,14 @@ std::string entryState(const std::string& path) {
 TEST_F(LinuxHostFileSystemTest, OpenWithoutChangingMeetsWhatTheOpenMeets) {
   ScopedTempDir outside;
   std::string target = outside.path() + "/victim";
-  putFile(target, "precious");
+  writeFileBytes(target, "precious");
   struct Case {
     const char* name;
     std::function<void(const std::string&)> plant;  // at the path given
   };
   int listening = -1;
   const Case cases[] = {
-      {"a file", [](const std::string& at) { putFile(at, "old"); }},
+      {"a file", [](const std::string& at) { writeFileBytes(at, "old"); }},
       {"nothing", [](const std::string&) {}},
       {"a link to a file",
        [&](const std::string& at) {
@@ -1046,7 +1009,7 @@ TEST_F(LinuxHostFileSystemTest, OpenWithoutChangingMeetsWhatTheOpenMeets) {
       });
       EXPECT_EQ(run, dry) << which;
       EXPECT_EQ(before, entryState(dries + "/LOG")) << which;
-      EXPECT_EQ("precious", fileContents(target)) << which;
+      EXPECT_EQ("precious", readFileBytes(target)) << which;
     }
   }
 }
@@ -1058,7 +1021,7 @@ TEST_F(LinuxHostFileSystemTest, CheckRemovableJudgesAsTheRemoveAndKeeps) {
     std::function<void()> plant;
   };
   const Case cases[] = {
-      {"a file", [&] { putFile(name, "old"); }},
+      {"a file", [&] { writeFileBytes(name, "old"); }},
       {"a link", [&] { std::filesystem::create_symlink(file, name); }},
       {"a directory", [&] { std::filesystem::create_directory(name); }},
       {"a FIFO", [&] { ::mkfifo(name.c_str(), 0666); }},
@@ -1083,13 +1046,13 @@ TEST_F(LinuxHostFileSystemTest, CheckRemovableJudgesAsTheRemoveAndKeeps) {
     EXPECT_EQ(removed, checked) << c.name;
     std::filesystem::remove(name);
   }
-  putFile(name, "held");
+  writeFileBytes(name, "held");
   LockingChild reader(name, {kReadsByte});
   ASSERT_TRUE(reader.locked);
   EXPECT_THAT(
       [&] { directory.checkRemovable("FDPOINT.$$$", "C:\\FDPOINT.$$$"); },
       throwsFailure(70));
-  EXPECT_EQ("held", fileContents(name));
+  EXPECT_EQ("held", readFileBytes(name));
 }
 
 TEST_F(LinuxHostFileSystemTest, DirectoryClaimIsOneAtATime) {
@@ -1120,8 +1083,8 @@ TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
   ScopedTempDir drive;
   ScopedTempDir outside;
   std::filesystem::create_directory(drive.path() + "/NET");
-  putFile(drive.path() + "/NET/POINTS.123", "points");
-  putFile(drive.path() + "/NET/FDPOINT.PVT", "old");
+  writeFileBytes(drive.path() + "/NET/POINTS.123", "points");
+  writeFileBytes(drive.path() + "/NET/FDPOINT.PVT", "old");
   LinuxHostFileSystem host;
   DriveMap drives;
   drives[2] = drive.path();
@@ -1133,7 +1096,7 @@ TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
   std::filesystem::rename(drive.path() + "/NET", drive.path() + "/MOVED");
   std::filesystem::create_directory_symlink(outside.path(),
                                             drive.path() + "/NET");
-  putFile(outside.path() + "/POINTS.123", "planted");
+  writeFileBytes(outside.path() + "/POINTS.123", "planted");
 
   EXPECT_EQ("points",
             readAll(*files.open("POINTS.123", OpenMode::kRead, Deny::kNone)));
@@ -1149,7 +1112,7 @@ TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
   files.replace(*out, "FDPOINT.PVT");
   files.remove("TARNVEK.LOG");
 
-  EXPECT_EQ("new", fileContents(drive.path() + "/MOVED/FDPOINT.PVT"));
+  EXPECT_EQ("new", readFileBytes(drive.path() + "/MOVED/FDPOINT.PVT"));
   EXPECT_THAT(files.listFiles("").value(),
               ElementsAre("FDPOINT.PVT", "POINTS.123"));
   std::vector<std::string> outsideNames;
@@ -1158,7 +1121,7 @@ TEST(LinuxHeldDirectory, SwappedForALinkRedirectsNothing) {
     outsideNames.push_back(entry.path().filename().string());
   }
   EXPECT_THAT(outsideNames, ElementsAre("POINTS.123"));
-  EXPECT_EQ("planted", fileContents(outside.path() + "/POINTS.123"));
+  EXPECT_EQ("planted", readFileBytes(outside.path() + "/POINTS.123"));
   // The held directory's own descriptor took the claim.
   int other = ::open((drive.path() + "/MOVED").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_NE(0, ::flock(other, LOCK_EX | LOCK_NB));
@@ -1209,7 +1172,7 @@ TEST_F(LinuxHostFileSystemTest, WritePastSizeLimitRaises61AndIsCutBack) {
       }
     });
     EXPECT_EQ(61, exitStatus) << c.second;
-    EXPECT_EQ(c.first, fileContents(file)) << c.second;
+    EXPECT_EQ(c.first, readFileBytes(file)) << c.second;
   }
 }
 

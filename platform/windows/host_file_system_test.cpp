@@ -17,6 +17,7 @@
 #include "platform/windows/host.h"
 #include "platform/windows/text.h"
 #include "run/failure.h"
+#include "tests/host_file_system_test_support.h"
 #include "tests/process.h"
 
 namespace tarnvek {
@@ -25,21 +26,6 @@ namespace {
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::Field;
-using testing::Property;
-using testing::Throws;
-
-auto throwsFailure(int number) {
-  return Throws<Failure>(Property(&Failure::number, number));
-}
-
-std::string readAll(File& file) {
-  std::string contents;
-  char buffer[7];  // small, so that a read takes several calls
-  while (std::size_t count = file.read(buffer, sizeof buffer)) {
-    contents.append(buffer, count);
-  }
-  return contents;
-}
 
 struct WindowsHostFileSystemTest : testing::Test {
   ScopedTempDir scratch;
@@ -225,16 +211,6 @@ TEST_F(WindowsHostFileSystemTest, ShareFlagsHoldBetweenOpens) {
                 throwsFailure(70));
   }
   EXPECT_EQ("kept", readFileBytes(file));
-}
-
-/// The file `name` of `directory` created new, holding `contents`.
-std::unique_ptr<File> createdWith(HostDirectory& directory,
-                                  const std::string& name,
-                                  const std::string& contents) {
-  std::unique_ptr<File> file =
-      directory.open(name, OpenMode::kCreateNew, Deny::kReadWrite, name);
-  file->write(contents.data(), contents.size());
-  return file;
 }
 
 TEST_F(WindowsHostFileSystemTest, DeletingOrReplacingAHeldFileIsRefused) {
