@@ -3,7 +3,8 @@
 // owns its current directory; names are resolved one component at a time,
 // an exact match first, else the first match in byte order without regard
 // to case, each directory opened from the one above it. This is the one
-// place where DOS path rules live.
+// place where DOS path rules live: the drives and current directories in
+// dos_drives.cpp, names and the operations on them in dos_file_system.cpp.
 #pragma once
 
 #include <array>

@@ -14,21 +14,6 @@ bool reads(OpenMode mode) {
   return mode == OpenMode::kRead || mode == OpenMode::kReadOrCreate;
 }
 
-// What an open with `mode` does, as the host's failures say it.
-const char* doingText(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kRead:
-    case OpenMode::kReadOrCreate:
-      return "opening for reading";
-    case OpenMode::kAppend:
-      return "opening for appending";
-    case OpenMode::kCreate:
-    case OpenMode::kCreateNew:
-      break;
-  }
-  return "creating";
-}
-
 // "C:\NODELIST" for the directory that holds `key`; the root is "C:".
 std::string directoryOf(const std::string& key) {
   std::size_t split = key.find_last_of('\\');

@@ -23,6 +23,22 @@ enum class OpenMode {
                   // name, a link included, is failure 75
 };
 
+/// What an open with `mode` does, as its failures say it: "opening for
+/// reading", "opening for appending" or "creating".
+constexpr const char* doingText(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+    case OpenMode::kReadOrCreate:
+      return "opening for reading";
+    case OpenMode::kAppend:
+      return "opening for appending";
+    case OpenMode::kCreate:
+    case OpenMode::kCreateNew:
+      break;
+  }
+  return "creating";
+}
+
 /// What an open denies to the other opens of the same file.
 enum class Deny { kNone, kWrite, kReadWrite };
 

@@ -6,6 +6,7 @@
 // (tests/virtual_platform.h).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,12 @@ inline constexpr char kCreatedFileLinkedWhy[] =
     "link)";
 inline constexpr char kReadOnlyWhy[] =
     ": a read-only file, which DOS does not replace";
+/// What a failure 75 adds where a file is wanted and the entry is none: a
+/// directory, or anything else that is no regular file (kNoFileWhy); and
+/// where a write meets a link.
+inline constexpr char kDirectoryWhy[] = ": a directory, not a file";
+inline constexpr char kNoFileWhy[] = ": not a regular file";
+inline constexpr char kLinkWhy[] = ": a link, which no write follows";
 
 // kOther: a FIFO, socket, device or dangling link. Only regular files are
 // files: where a file is wanted, kOther is treated as a directory is.
@@ -41,6 +48,15 @@ struct HostEntry {
   // what it leads to, which may change while this directory does not.
   bool isLink = false;
 };
+
+/// Puts `entries` in the byte order of their names, as every listing
+/// gives them: DOS's match among names that differ only in case is the
+/// first in that order.
+inline void sortByName(std::vector<HostEntry>& entries) {
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+}
 
 /// A host directory held open. Every `name` given to it is one entry of it
 /// (no separator, not "." or ".."). What is done through it stays in this

@@ -1,11 +1,26 @@
 // platform/host_platform.cpp: the platform built from a host's pieces.
 #include "platform/host_platform.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
 
+#include "platform/memory_exhaustion.h"
+#include "platform/start_calls.h"
 #include "run/failure.h"
 
 namespace tarnvek {
+
+namespace {
+
+// The end for memory exhausted before a run exists (memory_exhaustion.h).
+[[noreturn]] void endWithoutMemory() {
+  writeErrorAtStart(kNoMemoryAtStartLine, std::strlen(kNoMemoryAtStartLine));
+  writeErrorAtStart(kStartLineEnd, std::strlen(kStartLineEnd));
+  endProcessAtStart(kNoMemoryAtStartStatus);
+}
+
+}  // namespace
 
 ConsoleChoice consoleModeOf(Environment& environment, ConsoleCalls& calls) {
   ScreenOutput output = calls.screenOutput();
@@ -40,6 +55,11 @@ void HostPlatform::checkStart() {
       "code page 437 cannot hold its name: start TARNVEK in a directory "
       "whose name it can hold");
   throw failure;
+}
+
+std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv) {
+  std::set_new_handler(endWithoutMemory);
+  return std::make_unique<HostPlatform>(makeHost(argc, argv));
 }
 
 }  // namespace tarnvek

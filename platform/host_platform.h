@@ -1,8 +1,8 @@
 // platform/host_platform.h: the platform of a real host, built the same way
 // on every host from what the host gives (a Host: its environment, files,
-// console calls, clock, start and command line). Each host defines
-// makeHostPlatform in its own files, and CMake builds only the host's
-// files, so main() names no host.
+// console calls, clock, start and command line). Each host defines makeHost
+// in its own folder (platform/<host>/host.cpp), and CMake builds only the
+// host's files, so main() names no host.
 #pragma once
 
 #include <memory>
@@ -90,7 +90,12 @@ class HostPlatform : public Platform {
   std::string commandLine_;
 };
 
-/// The platform of this process, run with `argv`.
+/// The host of this process, run with `argv`; each host defines it.
+std::unique_ptr<Host> makeHost(int argc, const char* const* argv);
+
+/// The platform of this process, run with `argv`, over makeHost's host.
+/// Memory exhausted from here on, until the run takes it
+/// (memory_exhaustion.h), ends the process at once.
 std::unique_ptr<Platform> makeHostPlatform(int argc, const char* const* argv);
 
 }  // namespace tarnvek

@@ -1,7 +1,8 @@
 // platform/memory_exhaustion.h: memory exhausted while the process starts,
-// before a run exists that could take it as failure 7. Each host's
-// makeHostPlatform makes it end the process at once; the run, once built,
-// takes it back as std::bad_alloc.
+// before a run exists that could take it as failure 7. makeHostPlatform
+// (host_platform.h) makes it end the process at once, through the host's
+// start calls (start_calls.h); the run, once built, takes it back as
+// std::bad_alloc.
 #pragma once
 
 #include <new>

@@ -4,6 +4,8 @@
 // file compiled for x86-64-v3 could have supplied instead.
 #include "platform/processor_check.h"
 
+#include "platform/start_calls.h"
+
 #if defined(__AVX__) || defined(__AVX2__) || defined(__BMI__) || \
     defined(__FMA__)
 #error "compiled for the generic instruction set only: it runs before the check"
@@ -153,7 +155,7 @@ __attribute__((constructor(101))) void checkProcessor() {
                                            sizeof line, kStartLineEnd);
   if (length > 0) {
     writeErrorAtStart(line, length);
-    endProcessAtStart();
+    endProcessAtStart(1);
   }
 }
 

@@ -1,9 +1,9 @@
 // platform/processor_check.h: whether this processor has what the build was
 // compiled for. The modern build (x86-64-v3) checks at start, before any
-// code compiled for that processor runs; each host gives only its two calls
-// (platform/<host>_processor_check.cpp). These files are compiled for the
-// generic instruction set and use no library code that another file may
-// have compiled for the newer one.
+// code compiled for that processor runs, and ends through the host's start
+// calls (start_calls.h). These files are compiled for the generic
+// instruction set and use no library code that another file may have
+// compiled for the newer one.
 #pragma once
 
 #include <cstddef>
@@ -35,15 +35,5 @@ int missingForX8664V3(const ProcessorFeatures& features, const char** names,
 /// needs.
 std::size_t x8664V3MismatchLine(const ProcessorFeatures& features, char* line,
                                 std::size_t size, const char* lineEnd = "\n");
-
-// The host's part of the check at start, which runs before every static
-// initialiser: plain system calls only.
-
-/// The host's line end on standard error ("\n"; Windows "\r\n").
-extern const char kStartLineEnd[];
-/// Writes `length` bytes of `bytes` on standard error.
-void writeErrorAtStart(const char* bytes, std::size_t length);
-/// Ends the process at once with status 1.
-[[noreturn]] void endProcessAtStart();
 
 }  // namespace tarnvek

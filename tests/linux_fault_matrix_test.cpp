@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux_host_file_system.h"
+#include "platform/linux/sharing_locks.h"
 #include "run/failure.h"
 #include "tests/linux_process.h"
 #include "tests/log_text.h"

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "platform/change_time.h"
-#include "platform/linux_host_file_system.h"
+#include "platform/linux/sharing_locks.h"
 #include "tests/drive_tree.h"
 #include "tests/linux_process.h"
 #include "tests/process.h"

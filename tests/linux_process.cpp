@@ -17,7 +17,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/linux_host_file_system.h"
+#include "platform/linux/sharing_locks.h"
 #include "tests/process.h"
 
 namespace tarnvek {

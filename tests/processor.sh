@@ -12,7 +12,7 @@ runs_x86_64_v3() {
   if ! "${CXX:-g++}" -std=c++20 -march=x86-64 -mtune=generic \
     -DTARNVEK_NEEDS_X86_64_V3=1 -I"$root" -o "$probe/probe" \
     "$root/platform/processor_check.cpp" \
-    "$root/platform/linux_processor_check.cpp" "$probe/main.cpp"; then
+    "$root/platform/linux/start_calls.cpp" "$probe/main.cpp"; then
     rm -rf "$probe"
     echo "tests/processor.sh: the processor probe could not be built" >&2
     exit 1

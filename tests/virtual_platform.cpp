@@ -58,21 +58,6 @@ const char* modeText(OpenMode mode) {
   return "?";
 }
 
-// What an open with `mode` does, as the hosts' failures say it.
-const char* doingText(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kRead:
-    case OpenMode::kReadOrCreate:
-      return "opening for reading";
-    case OpenMode::kAppend:
-      return "opening for appending";
-    case OpenMode::kCreate:
-    case OpenMode::kCreateNew:
-      break;
-  }
-  return "creating";
-}
-
 const char* denyText(Deny deny) {
   switch (deny) {
     case Deny::kNone:
@@ -304,7 +289,7 @@ std::unique_ptr<File> MemoryHostFileSystem::MemoryDirectory::openFile(
     if (writes(mode) || (mode == OpenMode::kReadOrCreate &&
                          host_.kind(path) == HostKind::kMissing)) {
       raiseFailure(failures::kPathFileAccessError, "opening",
-                   dosName + ": a link, which no write follows");
+                   dosName + kLinkWhy);
     }
   }
   if (host_.specials_.count(path) > 0 || host_.directories_.count(path) > 0) {
@@ -601,9 +586,7 @@ std::optional<std::vector<HostEntry>> MemoryHostFileSystem::list(
       entries.push_back({nameOf(path), kind(path), true});
     }
   }
-  std::sort(
-      entries.begin(), entries.end(),
-      [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  sortByName(entries);
   return entries;
 }
 

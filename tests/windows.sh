@@ -34,7 +34,7 @@ tidy_windows() {
   done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
     sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/p' |
     grep '/c++' | sed 's/^ *//')
-  tests/tidy.sh "$dir" '/platform/windows_' "${args[@]}"
+  tests/tidy.sh "$dir" '/platform/windows/' "${args[@]}"
 }
 tidy_windows
 
@@ -45,7 +45,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 
 echo "== windows: not built there, the POSIX host's own tests:" \
-  $(cd "$root" && ls platform/linux_*_test.cpp)
+  $(cd "$root" && ls platform/linux/*_test.cpp)
 
 cross_suite() {  # name, toolchain, wine loader, run the tests?, cmake options...
   local name="$1" toolchain="$2" wine="$3" run="$4" dir="build-check/$1"
@@ -111,7 +111,7 @@ check_xp_imports() {  # the program
   if [[ -n $new ]]; then
     echo "$new" | sed 's/^/   not in tests\/windows_xp_imports.txt: /'
     echo "== $1 imports what the list of XP's exports lacks: list it if XP" \
-      "SP3 has it, else reach it through GetProcAddress (platform/windows_newer_calls.h)"
+      "SP3 has it, else reach it through GetProcAddress (platform/windows/newer_calls.h)"
     exit 1
   fi
   echo "== $1 imports only what Windows XP SP3 exports"

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows_command_line.h"
+
 namespace {
 
 constexpr DWORD kCeilingMilliseconds = 60'000;
@@ -65,27 +67,6 @@ std::string utf8(const std::wstring& text) {
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                         result.data(), length, nullptr, nullptr);
   return result;
-}
-
-// The argument quoted as the child's C runtime splits it again.
-std::wstring quoted(const std::wstring& argument) {
-  if (!argument.empty() &&
-      argument.find_first_of(L" \t\"") == std::wstring::npos) {
-    return argument;
-  }
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text += c;
-  }
-  text.append(backslashes * 2, L'\\');
-  return text + L"\"";
 }
 
 struct Options {
@@ -315,7 +296,8 @@ bool start(HANDLE input, HANDLE console, const Options& options,
   }
   std::wstring commandLine;
   for (const std::wstring& word : options.program) {
-    commandLine += (commandLine.empty() ? L"" : L" ") + quoted(word);
+    commandLine +=
+        (commandLine.empty() ? L"" : L" ") + tarnvek::quotedArgument(word);
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/process.h"
+#include "tests/windows_command_line.h"
 
 namespace tarnvek {
 namespace {
@@ -26,28 +27,6 @@ std::wstring wide(const std::string& text) {
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": Windows error " +
                            std::to_string(::GetLastError()));
-}
-
-// One argument as the C runtime of the child splits it again: quoted when
-// it holds a blank or a quote, backslashes doubled before a quote.
-std::wstring quoted(const std::wstring& argument) {
-  if (!argument.empty() &&
-      argument.find_first_of(L" \t\"") == std::wstring::npos) {
-    return argument;
-  }
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text += c;
-  }
-  text.append(backslashes * 2, L'\\');
-  return text + L"\"";
 }
 
 std::wstring backslashed(std::wstring path) {
@@ -94,11 +73,11 @@ struct Child {
 
   explicit Child(const ProcessOptions& options)
       : program(backslashed(wide(options.program))),
-        commandLine(quoted(program)),
+        commandLine(quotedArgument(program)),
         environment(environmentBlock(options.environment)),
         directory(backslashed(wide(options.workingDirectory))) {
     for (const std::string& argument : options.arguments) {
-      commandLine += L" " + quoted(wide(argument));
+      commandLine += L" " + quotedArgument(wide(argument));
     }
   }
 
