@@ -5,11 +5,9 @@
 // taken while it runs (stopped there by strace), standard descriptors
 // closed at start, and what it makes durable, and says when that fails, as
 // strace sees and bends its system calls.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,7 +17,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -143,53 +140,6 @@ std::string programLines(const std::string& standardError,
     }
   }
   return kept;
-}
-
-/// The one child of process `parent`; -1 when it has none.
-pid_t childOf(pid_t parent) {
-  DIR* proc = ::opendir("/proc");
-  pid_t child = -1;
-  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) {
-      continue;
-    }
-    // pid (comm) state ppid ...: the name may hold anything but ends at
-    // the last ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 1));
-    std::string state;
-    pid_t ppid = 0;
-    if (fields >> state >> ppid && ppid == parent) {
-      child = static_cast<pid_t>(std::stol(entry->d_name));
-    }
-  }
-  if (proc != nullptr) {
-    ::closedir(proc);
-  }
-  return child;
-}
-
-/// Reads `fd` until `text` has come (true) or the pipe ends (false);
-/// everything read goes to `read`. The bound is only against a hang.
-bool readUntil(int fd, const std::string& text, std::string& read) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (read.find(text) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
-      return false;
-    }
-    char buffer[4096];
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count <= 0) {
-      return false;
-    }
-    read.append(buffer, static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 // --- Links planted where the run writes -------------------------------------
@@ -568,7 +518,8 @@ StoppedRun runStopped(const std::string& strace, const ProcessOptions& options,
   RunningProcess process =
       startProcess(underStrace(strace, options, traceArguments));
   std::string early;
-  run.stopped = readUntil(process.error, "--- stopped by SIGSTOP ---", early);
+  run.stopped =
+      readUntil(process.error, "--- stopped by SIGSTOP ---", 1, early);
   if (run.stopped) {
     whileStopped();
     ::kill(childOf(process.pid), SIGCONT);

@@ -4,11 +4,9 @@
 // nodelist replaced by a rename and rewritten in place, and the nodelist
 // held by another program, each while strace holds the program stopped
 // between two lookups.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +14,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,60 +61,6 @@ std::string convertedWith(const std::string& third) {
       third,
       ",1,ERROR_in_Pointlist,ERROR_in_Pointlist,Al_Roe,-Unpublished-,9600,",
   });
-}
-
-/// Reads `fd` until `text` has come `times` times (true) or the pipe ends
-/// (false); everything read goes to `read`. The bound is only against a
-/// hang.
-bool readUntil(int fd, const std::string& text, int times, std::string& read) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto count = [&] {
-    int found = 0;
-    for (std::size_t at = read.find(text); at != std::string::npos;
-         at = read.find(text, at + 1)) {
-      ++found;
-    }
-    return found;
-  };
-  while (count() < times) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
-      return false;
-    }
-    char buffer[4096];
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) {
-      return false;
-    }
-    read.append(buffer, static_cast<std::size_t>(got));
-  }
-  return true;
-}
-
-/// The one child of process `parent`; -1 when it has none.
-pid_t childOf(pid_t parent) {
-  DIR* proc = ::opendir("/proc");
-  pid_t child = -1;
-  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text;
-    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) {
-      continue;
-    }
-    std::istringstream fields(text.substr(text.rfind(')') + 1));
-    std::string state;
-    pid_t ppid = 0;
-    if (fields >> state >> ppid && ppid == parent) {
-      child = static_cast<pid_t>(std::stol(entry->d_name));
-    }
-  }
-  if (proc != nullptr) {
-    ::closedir(proc);
-  }
-  return child;
 }
 
 std::int64_t nanosecondsOf(const timespec& time) {

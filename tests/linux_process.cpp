@@ -3,6 +3,7 @@
 // child; the sharing protocol's locks of another program.
 #include "tests/linux_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/linux/sharing_locks.h"
@@ -232,6 +235,58 @@ ProcessResult runProcess(const ProcessOptions& options) {
   }
   RunningProcess process = startProcess(options);
   return finishProcess(process);
+}
+
+bool readUntil(int fd, const std::string& text, int times, std::string& read) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto count = [&] {
+    int found = 0;
+    for (std::size_t at = read.find(text); at != std::string::npos;
+         at = read.find(text, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  while (count() < times) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd ready{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      return false;
+    }
+    read.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+pid_t childOf(pid_t parent) {
+  DIR* proc = ::opendir("/proc");
+  pid_t child = -1;
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) {
+      continue;
+    }
+    // pid (comm) state ppid ...: the name may hold anything but ends at
+    // the last ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) {
+      child = static_cast<pid_t>(std::stol(entry->d_name));
+    }
+  }
+  if (proc != nullptr) {
+    ::closedir(proc);
+  }
+  return child;
 }
 
 }  // namespace tarnvek

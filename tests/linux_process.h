@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/process.h"
@@ -29,5 +30,14 @@ ProcessResult finishProcess(RunningProcess& process);
 /// an open descriptor, as a program taking part in the sharing protocol
 /// does; false when one is refused.
 bool takeSharingLocks(int fd, const std::vector<int>& bytes);
+
+/// Reads `fd` until `text` has come `times` times (true) or the pipe ends
+/// (false); everything read goes to `read`. The bound (60 s) is only
+/// against a hang.
+bool readUntil(int fd, const std::string& text, int times, std::string& read);
+
+/// The one child of process `parent` (strace's traced program); -1 when it
+/// has none.
+pid_t childOf(pid_t parent);
 
 }  // namespace tarnvek
