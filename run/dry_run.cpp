@@ -4,7 +4,6 @@
 #include <string>
 
 #include "run/failure.h"
-#include "run/output_file.h"
 #include "run/run.h"
 
 namespace tarnvek {
@@ -47,7 +46,7 @@ void tellDryRunEnd(Run& run) {
   }
   if (state.oldOutput == OldOutput::kReplaced) {
     tell(run, "FDPOINT.PVT would be replaced (" +
-                  std::to_string(outputLines(state)) + " lines)");
+                  std::to_string(state.outputLines()) + " lines)");
   } else {
     tell(run, "FDPOINT.PVT would be left as it was");
   }

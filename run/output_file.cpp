@@ -119,14 +119,6 @@ std::unique_ptr<File> openOutput(Run& run) {
   return std::make_unique<WorkFileUse>(*state.workFile);
 }
 
-std::int64_t outputLines(const RunState& state) {
-  std::int64_t lines = state.privateListLines;
-  for (const ListRecords& list : state.listRecords) {
-    lines += list.bossRecords + list.pointRecords;
-  }
-  return lines;
-}
-
 void replaceOldOutput(Run& run) {
   RunState& state = run.state;
   if (!state.workFile) {

@@ -29,10 +29,6 @@ void checkOldOutput(Run& run);
 /// close only ends the use. Nothing opens it by name again.
 std::unique_ptr<File> openOutput(Run& run);
 
-/// Returns the lines this run handed to FDPOINT.$$$: the header, the
-/// private list's lines and the records of every list.
-std::int64_t outputLines(const RunState& state);
-
 /// The last step of a run that would end with status 0 and created
 /// FDPOINT.$$$ (and is no dry run): FDPOINT.$$$ becomes FDPOINT.PVT in one
 /// step, taking the old file's permissions, the other spellings of the old

@@ -217,7 +217,7 @@ void convertEachList(Run& run, OutputStretch& stretch) {
 // would end with status 0 replaces FDPOINT.PVT.
 void replaceWhenWhole(Run& run) {
   warnMoreBossesLeftOut(run);
-  if (exitStatus(run) == 0 && outputLines(run.state) == 0) {
+  if (exitStatus(run) == 0 && run.state.outputLines() == 0) {
     // Lists whose bosses were all left out: an empty file would replace a
     // good one without a failure to tell of it.
     run.state.fellShort = true;

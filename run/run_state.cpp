@@ -10,4 +10,12 @@ namespace tarnvek {
 RunState::RunState() = default;
 RunState::~RunState() = default;
 
+std::int64_t RunState::outputLines() const {
+  std::int64_t lines = privateListLines;
+  for (const ListRecords& list : listRecords) {
+    lines += list.bossRecords + list.pointRecords;
+  }
+  return lines;
+}
+
 }  // namespace tarnvek

@@ -138,6 +138,9 @@ struct RunState {
   std::int64_t privateListLines = 0;  // the header and the Z_PNT_B lines
   // Each slot's list, slots 1 to 5 at 0 to 4, once its pass has begun.
   std::array<ListRecords, kListSlots> listRecords;
+  /// Returns the lines handed to FDPOINT.$$$: the header, the private
+  /// list's lines and the records of every list.
+  std::int64_t outputLines() const;
   std::int64_t bossesCorrected = 0;  // boss records the lookups wrote
   std::int64_t bossesLeftOut = 0;    // bosses that gave no record
   std::int64_t leftOutBossesTold = 0;

@@ -8,7 +8,6 @@
 #include "platform/byte_scan.h"
 #include "run/command_line.h"
 #include "run/failure.h"
-#include "run/output_file.h"
 #include "run/run.h"
 
 namespace tarnvek {
@@ -180,7 +179,7 @@ std::string summaryText(const Run& run) {
           std::to_string(state.bossesLeftOut) + " left out; ";
   // A dry run replaces nothing: its own last line tells what the run would.
   if (state.oldOutput == OldOutput::kReplaced && !run.settings.dryRun) {
-    text += "FDPOINT.PVT replaced (" + std::to_string(outputLines(state)) +
+    text += "FDPOINT.PVT replaced (" + std::to_string(state.outputLines()) +
             " lines)";
   } else {
     text += "FDPOINT.PVT left as it was";
