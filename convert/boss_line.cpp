@@ -6,6 +6,7 @@
 #include "convert/comma_fields.h"
 #include "nodelist/locate_nodelist.h"
 #include "nodelist/lookup_boss.h"
+#include "platform/cp437.h"
 #include "run/dry_run.h"
 #include "run/output_writer.h"
 #include "run/run.h"

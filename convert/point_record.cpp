@@ -7,6 +7,7 @@
 
 #include "convert/comma_fields.h"
 #include "platform/byte_scan.h"
+#include "platform/cp437.h"
 #include "run/output_writer.h"
 #include "run/run.h"
 #include "run/warnings.h"

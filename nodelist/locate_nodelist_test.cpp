@@ -36,12 +36,7 @@ std::string nodelistWith(const std::string& net, const std::string& node) {
 // nodelist directory C:\NODELIST with FDPOINT.$$$ open.
 struct Lookups : StepRun {
   Lookups() {
-    run.state.output = std::make_unique<OutputWriter>(
-        platform.files().open("FDPOINT.$$$", OpenMode::kAppend,
-                              Deny::kReadWrite),
-        run.log);
-    run.state.listIndex = 1;
-    run.state.zonePrefix[0] = " 2:";
+    openOutputInSlotOne();
     listingsBefore = platform.host.listings("/c/NODELIST");
   }
   /// The record the lookup writes, or "(no hit)".

@@ -78,14 +78,7 @@ const std::string kConverting = "+ 12:34:56  converting POINTS.123\r\n";
 // lookupBoss on its own, with FDPOINT.$$$ open as a list pass has it, so
 // that the nodelist can also change between two lookups.
 struct LookupRun : StepRun {
-  LookupRun() {
-    run.state.output = std::make_unique<OutputWriter>(
-        platform.files().open("FDPOINT.$$$", OpenMode::kAppend,
-                              Deny::kReadWrite),
-        run.log);
-    run.state.listIndex = 1;
-    run.state.zonePrefix[0] = " 2:";
-  }
+  LookupRun() { openOutputInSlotOne(); }
   /// The record a lookup of `phone` writes, or "(no hit)".
   std::string lookUp(const std::string& phone) {
     run.state.bossRest = "0/0,Name,Place," + phone + ",9600,CM";

@@ -1,6 +1,10 @@
 // platform/cp437.cpp: the 256-entry code page 437 to UTF-8 table.
 #include "platform/cp437.h"
 
+#include <cstddef>
+
+#include "platform/byte_scan.h"
+
 namespace tarnvek {
 
 namespace {
@@ -45,6 +49,62 @@ std::string cp437ToUtf8(std::string_view text) {
 
 void appendCp437AsUtf8(std::string& out, unsigned char character) {
   out += kGlyphs[character];
+}
+
+namespace {
+
+// The first byte that can begin a UTF-8 sequence of two or more bytes.
+constexpr unsigned char kFirstUtf8Lead = 0xC2;
+
+bool isContinuation(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The length of the valid UTF-8 sequence of two to four bytes that begins
+// at `p`, or 0; the first continuation byte is held to the range that
+// keeps out overlong forms, surrogates and values past U+10FFFF.
+std::size_t utf8SequenceAt(const char* p, const char* end) {
+  auto byte = [p](std::size_t at) { return static_cast<unsigned char>(p[at]); };
+  unsigned char lead = byte(0);
+  std::size_t size = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    low = lead == 0xE0 ? 0xA0 : low;
+    high = lead == 0xED ? 0x9F : high;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    low = lead == 0xF0 ? 0x90 : low;
+    high = lead == 0xF4 ? 0x8F : high;
+  } else {
+    return 0;
+  }
+  if (end - p < static_cast<std::ptrdiff_t>(size) || byte(1) < low ||
+      byte(1) > high) {
+    return 0;
+  }
+  for (std::size_t at = 2; at < size; ++at) {
+    if (!isContinuation(byte(at))) {
+      return 0;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+bool holdsUtf8Text(std::string_view text) {
+  const char* end = text.data() + text.size();
+  for (const char* p = findByteFrom(text.data(), end, kFirstUtf8Lead); p != end;
+       p = findByteFrom(p + 1, end, kFirstUtf8Lead)) {
+    if (utf8SequenceAt(p, end) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tarnvek

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "convert/day_file_search.h"
+#include "platform/cp437.h"
 #include "privlist/output_header.h"
 #include "run/failure_handling.h"
 #include "run/output_file.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/byte_scan.h"
+#include "platform/cp437.h"
 #include "run/command_line.h"
 #include "run/failure.h"
 #include "run/run.h"
@@ -54,49 +54,8 @@ void warnWordsAfterEmptyOne(Run& run, std::size_t k) {
   }
 }
 
-// The first byte that can begin a UTF-8 sequence of two or more bytes.
-constexpr unsigned char kFirstUtf8Lead = 0xC2;
-
 // The bosses left out that are named one by one; the log names them all.
 constexpr std::int64_t kLeftOutBossesTold = 10;
-
-bool isContinuation(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0xBF;
-}
-
-// The length of the valid UTF-8 sequence of two to four bytes that begins
-// at `p`, or 0; the first continuation byte is held to the range that
-// keeps out overlong forms, surrogates and values past U+10FFFF.
-std::size_t utf8SequenceAt(const char* p, const char* end) {
-  auto byte = [p](std::size_t at) { return static_cast<unsigned char>(p[at]); };
-  unsigned char lead = byte(0);
-  std::size_t size = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    low = lead == 0xE0 ? 0xA0 : low;
-    high = lead == 0xED ? 0x9F : high;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    low = lead == 0xF0 ? 0x90 : low;
-    high = lead == 0xF4 ? 0x8F : high;
-  } else {
-    return 0;
-  }
-  if (end - p < static_cast<std::ptrdiff_t>(size) || byte(1) < low ||
-      byte(1) > high) {
-    return 0;
-  }
-  for (std::size_t at = 2; at < size; ++at) {
-    if (!isContinuation(byte(at))) {
-      return 0;
-    }
-  }
-  return size;
-}
 
 }  // namespace
 
@@ -140,17 +99,6 @@ void warnMoreBossesLeftOut(Run& run) {
     warn(run,
          std::to_string(more) + " more bosses left out (the log names them)");
   }
-}
-
-bool holdsUtf8Text(std::string_view text) {
-  const char* end = text.data() + text.size();
-  for (const char* p = findByteFrom(text.data(), end, kFirstUtf8Lead); p != end;
-       p = findByteFrom(p + 1, end, kFirstUtf8Lead)) {
-    if (utf8SequenceAt(p, end) != 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 void warnUtf8Line(Run& run) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarnvek {
@@ -32,11 +31,6 @@ void tellBossLeftOut(Run& run);
 
 /// After the last list: how many bosses were left out beyond the ten told.
 void warnMoreBossesLeftOut(Run& run);
-
-/// Whether `text` holds a valid UTF-8 sequence of two to four bytes (0xC2
-/// to 0xF4, then its continuation bytes, no overlong form, surrogate or
-/// value past U+10FFFF).
-bool holdsUtf8Text(std::string_view text);
 
 /// Warns, once per list (state.utf8Warned), that line state.listLineNumber
 /// of the list at hand holds UTF-8 text, which goes into FDPOINT.PVT as it

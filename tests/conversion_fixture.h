@@ -4,6 +4,7 @@
 // opens they leave behind.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,16 @@ struct StepRun {
     run.state.outputFileName = kOutputFileName;
   }
 
+  /// FDPOINT.$$$ open for appending and slot 1 at hand, its zone prefix
+  /// " 2:", as a list pass has them when a boss is looked up.
+  void openOutputInSlotOne() {
+    run.state.output = std::make_unique<OutputWriter>(
+        platform.files().open("FDPOINT.$$$", OpenMode::kAppend,
+                              Deny::kReadWrite),
+        run.log);
+    run.state.listIndex = 1;
+    run.state.zonePrefix[0] = " 2:";
+  }
   /// A file of the nodelist directory C:\NODELIST.
   void addNodelistFile(const std::string& name, const std::string& content) {
     platform.addFile("C:\\NODELIST\\" + name, content);
